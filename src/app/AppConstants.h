@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Product constants compiled into the program.
+inline const QString APP_NAME = QStringLiteral("Merolin PDF Reader");
+inline const QString APP_VERSION = QStringLiteral("6.3.0");
+inline const QString OFFICIAL_VERSION = QStringLiteral("6.3.0");
+inline const QString COMPANY = QStringLiteral("Merolin Exhibition");
+inline const QString OFFICIAL_SITE = QStringLiteral("https://www.merolinexpo.com");
+inline const QString CONTACT_QQ = QStringLiteral("800018866");
+inline const QString CONTACT_EMAIL = QStringLiteral("support@merolinexpo.com");
+inline const QString STARTUP_MOTTO = QStringLiteral("Read every page, clearly and quickly");
+inline const QString STARTUP_MOTTO_EN = STARTUP_MOTTO;
+
+// Names of the engine components wherever a text mentions them.
+inline const QString FULL_ENGINE_LABEL = QStringLiteral("MuPDF");
+inline const QString BASIC_ENGINE_LABEL = QStringLiteral("Poppler");
+inline const QString FULL_ENGINE_INSTALL_HINT = QStringLiteral("sudo apt-get install libmupdf-dev");

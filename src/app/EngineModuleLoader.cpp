@@ -1,0 +1,46 @@
+#include "EngineModuleLoader.h"
+
+#include "document/PdfEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+#include <utility>
+
+EngineModuleLoader::EngineModuleLoader(QStringList searchFolders)
+    : _search_folders(std::move(searchFolders))
+{
+}
+
+QStringList EngineModuleLoader::defaultSearchFolders()
+{
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    folders << QStringLiteral(MEROLIN_INSTALLED_MODULE_DIR);
+    return folders;
+}
+
+PdfEngine *EngineModuleLoader::load(const QString &moduleBaseName) const
+{
+    for (const QString &folder : _search_folders) {
+        // QLibrary adds the platform's prefix and suffix to the base name.
+        // Kept loaded for the whole run: the engine it creates lives that long.
+        auto *library = new QLibrary(QDir(folder).filePath(moduleBaseName));
+        if (!library->load()) {
+            delete library;
+            continue;
+        }
+        auto factory = reinterpret_cast<MerolinEngineFactory>(
+            library->resolve(MEROLIN_ENGINE_FACTORY_SYMBOL));
+        if (!factory) {
+            library->unload();
+            delete library;
+            continue;
+        }
+        if (PdfEngine *engine = factory())
+            return engine;
+    }
+    return nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class PdfEngine;
+
+// Loads an engine module (a shared library exporting the engine factory)
+// from the first folder that holds it. A module that is absent, cannot be
+// loaded or cannot create a working engine yields null: the program then
+// runs in a lower engine mode.
+class EngineModuleLoader
+{
+public:
+    explicit EngineModuleLoader(QStringList searchFolders);
+
+    // The folders the shipped program searches: beside the executable,
+    // then the installed module folder.
+    static QStringList defaultSearchFolders();
+
+    PdfEngine *load(const QString &moduleBaseName) const;
+
+private:
+    QStringList _search_folders;
+};
+
+inline const QString FULL_ENGINE_MODULE = QStringLiteral("merolin-engine-mupdf");
+inline const QString BASIC_ENGINE_MODULE = QStringLiteral("merolin-engine-poppler");

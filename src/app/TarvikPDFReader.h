@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+class ModernSplashScreen;
+class PDFDocument;
+class PDFView;
+class QAction;
+class QLabel;
+class QMenu;
+class QSettings;
+class QStackedWidget;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+// The one main window: frame, document state, and every command.
+// Construction and the frame live in src/app; each group of commands is
+// defined in the folder of the subsystem it belongs to.
+class TarvikPDFReader : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TarvikPDFReader(QWidget *parent = nullptr, ModernSplashScreen *splash_screen = nullptr);
+    ~TarvikPDFReader() override;
+
+    static QIcon create_app_icon();
+
+    // Frame (src/app).
+    void show_loading(const QString &message);
+    void hide_loading();
+    void load_settings();
+    void save_settings();
+
+    // Document workflow (src/workflow).
+    void update_file_info();
+    void show_pdf_engine_status();
+    void add_to_recent_files(const QString &file_path);
+    void load_recent_files();
+    void save_recent_files();
+    void update_recent_menu();
+    // Schedules opening `file_path` once the event loop runs (command line).
+    void open_file_when_shown(const QString &file_path);
+
+    // Appearance (src/workflow).
+    void apply_styles();
+    void update_welcome_display();
+
+public Q_SLOTS:
+    void show_normal();
+    void tray_icon_activated(QSystemTrayIcon::ActivationReason reason);
+
+    // File menu.
+    void open_file(const QString &file_path = QString());
+    void load_pdf_file(const QString &file_path);
+    void close_current_file();
+    void clear_recent_files();
+    void print_document();
+    void print_preview();
+    void export_as_image();
+    void set_as_default_pdf_reader();
+    // Edit menu.
+    void find_text();
+    void copy_page();
+    void select_all();
+    // View menu.
+    void zoom_in();
+    void zoom_out();
+    void fit_to_width();
+    void fit_to_page();
+    void rotate_left();
+    void rotate_right();
+    void toggle_night_mode();
+    // Tools and Help menus, toolbar extras.
+    void show_properties();
+    void extract_text();
+    void install_pdf_modules();
+    void show_help();
+    void show_about();
+    void check_updates();
+    void open_feedback();
+    void open_website();
+    void open_hot_exhibitions();
+    void open_settings();
+
+    // Page view signals.
+    void on_view_closed();
+    void on_page_changed(int page);
+    void on_zoom_changed(double factor);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void report_progress(int value, const QString &text);
+    void init_ui();
+    void create_menu_bar();
+    void create_main_toolbar();
+    void create_toolbar_buttons();
+    void create_right_toolbar();
+    void create_central_widget();
+    void create_pdf_view();
+    void create_status_bar();
+    void create_system_tray();
+
+public:
+    // Settings store and document state.
+    QSettings *settings = nullptr;
+    ModernSplashScreen *splash_screen = nullptr;
+    QString current_file;
+    int total_pages = 0;
+    int current_page = 1;
+    double zoom_factor = 1.0;
+    bool night_mode = false;
+    QStringList recent_files;
+    PDFDocument *pdf_document = nullptr;
+    PDFView *pdf_view = nullptr;
+    bool is_pdf_loaded = false;
+
+    // Widgets other parts of the program use.
+    QAction *close_action = nullptr;
+    QMenu *recent_menu = nullptr;
+    QAction *night_mode_action = nullptr;
+    QToolBar *main_toolbar = nullptr;
+    QToolButton *close_btn = nullptr;
+    QStatusBar *status_bar = nullptr;
+    QLabel *status_label = nullptr;
+    QLabel *file_info_label = nullptr;
+    QLabel *page_info_label = nullptr;
+    QLabel *zoom_label = nullptr;
+    QSystemTrayIcon *tray_icon = nullptr;
+    QStackedWidget *view_stack = nullptr;
+    QLabel *welcome_label = nullptr;
+};

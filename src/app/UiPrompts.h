@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// Every modal message box and file dialog of the program goes through here,
+// so tests can answer them without a person. Without a responder the real
+// Qt dialog runs.
+struct PromptRecord
+{
+    enum class Kind { Question, Warning, Critical, Information, Exception, OpenFile, SaveFile, Dialog };
+    Kind kind = Kind::Information;
+    QWidget *parent = nullptr;
+    QString title;            // window title, or the file dialog's caption
+    QString text;             // message text, or the file dialog's start folder
+    QString informative_text; // exception box only
+    QString detailed_text;    // exception box only
+    QString filter;           // file dialogs only
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    QDialog *dialog = nullptr; // Dialog only
+};
+
+struct PromptAnswer
+{
+    QMessageBox::StandardButton button = QMessageBox::NoButton; // boxes
+    QString path;                                              // file dialogs
+    int dialog_result = 0;                                     // QDialog::exec result
+};
+
+class UiPrompts
+{
+public:
+    using Responder = std::function<PromptAnswer(const PromptRecord &)>;
+
+    // Tests install a responder; pass an empty one to restore the real dialogs.
+    static void setResponder(Responder responder);
+
+    static QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                                QMessageBox::StandardButton default_button = QMessageBox::No);
+    static void warning(QWidget *parent, const QString &title, const QString &text);
+    static void critical(QWidget *parent, const QString &title, const QString &text);
+    static void information(QWidget *parent, const QString &title, const QString &text);
+    // The last-resort "Program Exception" box.
+    static void exception(const QString &type, const QString &message, const QString &report);
+
+    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+    // Runs a dialog modally (exec); tests decide the result instead.
+    static int exec(QDialog *dialog);
+};
