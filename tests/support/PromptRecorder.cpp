@@ -1,0 +1,33 @@
+#include "PromptRecorder.h"
+
+PromptRecorder::PromptRecorder()
+{
+    UiPrompts::setResponder([this](const PromptRecord &record) {
+        records.append(record);
+        PromptAnswer answer;
+        switch (record.kind) {
+        case PromptRecord::Kind::OpenFile:
+        case PromptRecord::Kind::SaveFile:
+            answer.path = paths.isEmpty() ? QString() : paths.takeFirst();
+            break;
+        case PromptRecord::Kind::Dialog:
+            answer.dialog_result = dialog_results.isEmpty() ? 0 : dialog_results.takeFirst();
+            break;
+        case PromptRecord::Kind::Question:
+            answer.button = buttons.isEmpty() ? QMessageBox::No : buttons.takeFirst();
+            break;
+        default:
+            answer.button = QMessageBox::Ok;
+            break;
+        }
+        return answer;
+    });
+}
+
+PromptRecorder::~PromptRecorder() { UiPrompts::setResponder({}); }
+
+const PromptRecord &PromptRecorder::last() const
+{
+    Q_ASSERT(!records.isEmpty());
+    return records.last();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/UiPrompts.h"
+
+#include <QList>
+
+// Answers every message box and file dialog while it lives and keeps a
+// record of them. Answers are taken from the queues in order; an empty
+// queue answers No (questions), "" (file dialogs) or Rejected (dialogs).
+class PromptRecorder
+{
+public:
+    PromptRecorder();
+    ~PromptRecorder();
+
+    QList<PromptRecord> records;
+    QList<QMessageBox::StandardButton> buttons;
+    QStringList paths;
+    QList<int> dialog_results;
+
+    // The record of the last prompt; asserts there is one.
+    const PromptRecord &last() const;
+    void clear() { records.clear(); }
+};
