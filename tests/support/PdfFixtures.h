@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Small, well-formed PDF files written on the fly for tests: one Helvetica
+// text line per page, an Info dictionary near the start of the file and a
+// cross-reference table with exact offsets.
+struct FixtureOptions
+{
+    int pages = 1;
+    QString title;          // empty: no /Title in the Info dictionary
+    QString author;         // empty: no /Author
+    QStringList page_texts; // text drawn on page i; missing entries: "Page {i+1}"
+    double width = 612, height = 792; // media box in points
+    bool info_on_own_lines = true;    // Info entries one per line ("/Title (..)\n")
+    QString subject;                  // empty: no /Subject
+    QString creator;                  // empty: no /Creator
+    QString producer;                 // empty: no /Producer
+    QString user_password;            // not empty: RC4 40-bit encrypted with this password
+};
+
+// Text values that are plain ASCII are written as literal strings (with
+// "(", ")" and "\" escaped); anything else as UTF-16BE hexadecimal strings.
+QByteArray makePdf(const FixtureOptions &options = {});
+// Writes makePdf(options) to path; returns the path.
+QString writePdf(const QString &path, const FixtureOptions &options = {});
+// Writes raw bytes to path; returns the path.
+QString writeBytes(const QString &path, const QByteArray &bytes);
