@@ -1,0 +1,361 @@
+// Opening and closing documents: the central area, the document state and
+// the commands, handlers and events that keep it in step with the model.
+
+#include "app/TarvikPDFReader.h"
+
+#include "DocumentPath.h"
+#include "FileSizeText.h"
+#include "app/AppConstants.h"
+#include "app/Facilities.h"
+#include "app/Logger.h"
+#include "app/UiPrompts.h"
+#include "document/PDFDocument.h"
+#include "view/PDFView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <exception>
+
+namespace {
+constexpr int FIT_AFTER_OPEN_DELAY_MS = 100;
+
+QString plainTitle() { return QStringLiteral("%1 v%2").arg(APP_NAME, APP_VERSION); }
+
+QString failureMessage(const std::exception &failure) { return QString::fromLocal8Bit(failure.what()); }
+
+// Name of the engine in force, as the status line after an open gives it.
+QString openedEngineName()
+{
+    if (FULL_ENGINE_AVAILABLE())
+        return FULL_ENGINE_LABEL;
+    if (BASIC_ENGINE_AVAILABLE())
+        return BASIC_ENGINE_LABEL;
+    return QStringLiteral("virtual mode");
+}
+
+bool isPdfPath(const QString &local_path) { return local_path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive); }
+} // namespace
+
+void TarvikPDFReader::create_central_widget()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    create_pdf_view();
+
+    welcome_label = new QLabel(central);
+    welcome_label->setTextFormat(Qt::RichText);
+    welcome_label->setAlignment(Qt::AlignCenter);
+    welcome_label->setCursor(Qt::ArrowCursor);
+    update_welcome_display();
+
+    view_stack = new QStackedWidget(central);
+    view_stack->addWidget(welcome_label);
+    view_stack->addWidget(pdf_view);
+    view_stack->setCurrentWidget(welcome_label);
+    layout->addWidget(view_stack, 1);
+}
+
+void TarvikPDFReader::create_pdf_view()
+{
+    pdf_document = new PDFDocument(this);
+    pdf_view = new PDFView(this);
+    pdf_view->setDocument(pdf_document);
+    connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::on_page_changed);
+    connect(pdf_view, &PDFView::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
+    connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
+
+    if (FULL_ENGINE_AVAILABLE())
+        Logger::info(QStringLiteral("Using %1 PDF rendering engine").arg(FULL_ENGINE_LABEL));
+    else if (BASIC_ENGINE_AVAILABLE())
+        Logger::info(QStringLiteral("Using %1 PDF processing engine (basic mode)").arg(BASIC_ENGINE_LABEL));
+    else
+        Logger::warning(QStringLiteral("Using virtual PDF mode"));
+}
+
+void TarvikPDFReader::show_pdf_engine_status()
+{
+    if (FULL_ENGINE_AVAILABLE())
+        status_label->setText(QStringLiteral("PDF rendering engine: %1 loaded").arg(FULL_ENGINE_LABEL));
+    else if (BASIC_ENGINE_AVAILABLE())
+        status_label->setText(QStringLiteral("PDF processing engine: %1 loaded (basic mode)").arg(BASIC_ENGINE_LABEL));
+    else
+        status_label->setText(QStringLiteral("Warning: No PDF engine, using virtual mode"));
+}
+
+void TarvikPDFReader::update_file_info()
+{
+    if (current_file.isEmpty()) {
+        file_info_label->clear();
+        return;
+    }
+    const QString name = DocumentPath::fileName(current_file);
+    const QString engine = FULL_ENGINE_AVAILABLE() ? FULL_ENGINE_LABEL : QStringLiteral("Basic mode");
+    const QFileInfo info(current_file);
+    if (!info.exists()) {
+        file_info_label->setText(QStringLiteral("%1 | %2").arg(name, engine));
+        return;
+    }
+    file_info_label->setText(QStringLiteral("%1 | %2 | %3 pages | %4")
+                                 .arg(name, FileSizeText::format(info.size()))
+                                 .arg(total_pages)
+                                 .arg(engine));
+}
+
+void TarvikPDFReader::open_file(const QString &file_path)
+{
+    QString path = file_path;
+    try {
+        if (path.isEmpty()) {
+            const QString start_dir = settings->value(QStringLiteral("last_open_dir"), QString()).toString();
+            path = UiPrompts::getOpenFileName(this, QStringLiteral("Open PDF File"), start_dir,
+                                              QStringLiteral("PDF Files (*.pdf);;All Files (*.*)"));
+        }
+        if (path.isEmpty())
+            return;
+        settings->setValue(QStringLiteral("last_open_dir"), QFileInfo(path).absolutePath());
+    } catch (const std::exception &failure) {
+        UiPrompts::critical(this, QStringLiteral("Error"),
+                            QStringLiteral("Unable to open file:\n%1\n\nError: %2").arg(path, failureMessage(failure)));
+        return;
+    }
+    load_pdf_file(path);
+}
+
+void TarvikPDFReader::load_pdf_file(const QString &file_path)
+{
+    try {
+        Logger::info(QStringLiteral("Loading PDF file: %1").arg(file_path));
+        show_loading(QStringLiteral("Opening %1...").arg(DocumentPath::fileName(file_path)));
+    } catch (const std::exception &failure) {
+        UiPrompts::critical(this, QStringLiteral("Error"),
+                            QStringLiteral("Unable to open file:\n%1\n\nError: %2").arg(file_path, failureMessage(failure)));
+        return;
+    }
+
+    try {
+        const QFileInfo info(file_path);
+        if (!info.exists()) {
+            hide_loading();
+            UiPrompts::warning(this, QStringLiteral("Open Failed"), QStringLiteral("File does not exist"));
+            return;
+        }
+        if (info.isFile() && info.size() == 0) {
+            hide_loading();
+            UiPrompts::warning(this, QStringLiteral("Open Failed"), QStringLiteral("File is empty"));
+            return;
+        }
+
+        const QString path = DocumentPath::normalised(file_path);
+        if (!pdf_document->load(path)) {
+            const QString reason = pdf_document->errorString();
+            hide_loading();
+            UiPrompts::warning(this, QStringLiteral("Open Failed"),
+                               QStringLiteral("Unable to open PDF file: %1").arg(reason));
+            return;
+        }
+
+        current_file = path;
+        total_pages = pdf_document->pageCount();
+        current_page = 1;
+        is_pdf_loaded = true;
+        view_stack->setCurrentWidget(pdf_view);
+        update_file_info();
+        add_to_recent_files(path);
+        const QString name = DocumentPath::fileName(path);
+        setWindowTitle(QStringLiteral("%1 - %2").arg(plainTitle(), name));
+        close_action->setEnabled(true);
+        close_btn->setEnabled(true);
+        Logger::info(QStringLiteral("PDF loaded successfully: %1 pages").arg(total_pages));
+        QTimer::singleShot(FIT_AFTER_OPEN_DELAY_MS, this, &TarvikPDFReader::fit_to_width);
+        hide_loading();
+        status_label->setText(QStringLiteral("Opened %1, %2 pages, using %3 engine")
+                                  .arg(name)
+                                  .arg(total_pages)
+                                  .arg(openedEngineName()));
+    } catch (const std::exception &failure) {
+        const QString message = failureMessage(failure);
+        hide_loading();
+        Logger::error(QStringLiteral("Error loading PDF file: %1").arg(message));
+        UiPrompts::critical(
+            this, QStringLiteral("Error"),
+            QStringLiteral("Error loading PDF file:\n%1\n\nPlease check file path and permissions.").arg(message));
+    }
+}
+
+void TarvikPDFReader::close_current_file()
+{
+    if (!is_pdf_loaded || current_file.isEmpty())
+        return;
+    const QString question = QStringLiteral("Are you sure you want to close the current file?\n\n%1")
+                                 .arg(DocumentPath::fileName(current_file));
+    if (UiPrompts::question(this, QStringLiteral("Close File"), question, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+
+    show_loading(QStringLiteral("Closing file..."));
+    try {
+        pdf_document->close();
+        on_view_closed();
+        Logger::info(QStringLiteral("PDF file closed"));
+        update_welcome_display();
+        QApplication::processEvents();
+    } catch (const std::exception &failure) {
+        const QString message = failureMessage(failure);
+        Logger::error(QStringLiteral("Error closing file: %1").arg(message));
+        hide_loading();
+        UiPrompts::critical(this, QStringLiteral("Error"), QStringLiteral("Error closing file:\n%1").arg(message));
+        return;
+    }
+    hide_loading();
+}
+
+void TarvikPDFReader::on_view_closed()
+{
+    current_file.clear();
+    total_pages = 0;
+    current_page = 1;
+    zoom_factor = 1.0;
+    is_pdf_loaded = false;
+    view_stack->setCurrentWidget(welcome_label);
+    update_file_info();
+    page_info_label->clear();
+    zoom_label->setText(QStringLiteral("100%"));
+    setWindowTitle(plainTitle());
+    close_action->setEnabled(false);
+    close_btn->setEnabled(false);
+    status_label->setText(QStringLiteral("Closed current file"));
+}
+
+void TarvikPDFReader::on_page_changed(int page)
+{
+    current_page = page;
+    page_info_label->setText(QStringLiteral("Page %1/%2").arg(page).arg(total_pages));
+}
+
+void TarvikPDFReader::on_zoom_changed(double factor)
+{
+    zoom_factor = factor;
+    zoom_label->setText(QStringLiteral("%1%").arg(static_cast<long long>(factor * 100.0)));
+}
+
+void TarvikPDFReader::zoom_in()
+{
+    if (is_pdf_loaded)
+        pdf_view->zoom_in();
+}
+
+void TarvikPDFReader::zoom_out()
+{
+    if (is_pdf_loaded)
+        pdf_view->zoom_out();
+}
+
+void TarvikPDFReader::fit_to_width()
+{
+    if (is_pdf_loaded)
+        pdf_view->fit_to_width();
+}
+
+void TarvikPDFReader::fit_to_page()
+{
+    if (is_pdf_loaded)
+        pdf_view->fit_to_page();
+}
+
+void TarvikPDFReader::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        if (is_pdf_loaded)
+            pdf_view->go_prev_page();
+        break;
+    case Qt::Key_PageDown:
+        if (is_pdf_loaded)
+            pdf_view->go_next_page();
+        break;
+    case Qt::Key_Home:
+        if (is_pdf_loaded)
+            pdf_view->go_first_page();
+        break;
+    case Qt::Key_End:
+        if (is_pdf_loaded)
+            pdf_view->go_last_page();
+        break;
+    case Qt::Key_Escape:
+        break;
+    default:
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TarvikPDFReader::wheelEvent(QWheelEvent *event)
+{
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        QMainWindow::wheelEvent(event);
+        return;
+    }
+    if (event->angleDelta().y() > 0)
+        zoom_in();
+    else
+        zoom_out();
+    event->accept();
+}
+
+void TarvikPDFReader::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data && data->hasUrls()) {
+        for (const QUrl &url : data->urls()) {
+            if (isPdfPath(url.toLocalFile())) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+    event->ignore();
+}
+
+void TarvikPDFReader::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data || !data->hasUrls())
+        return;
+    for (const QUrl &url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (isPdfPath(path)) {
+            event->acceptProposedAction();
+            open_file(path);
+            return;
+        }
+    }
+}
+
+void TarvikPDFReader::open_file_when_shown(const QString &file_path)
+{
+    if (file_path.isEmpty())
+        return;
+    // Resolve now: the working directory is the one the program started in.
+    const QString path = QFileInfo(file_path).absoluteFilePath();
+    QTimer::singleShot(0, this, [this, path] { open_file(path); });
+}

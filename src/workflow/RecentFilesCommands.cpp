@@ -1,0 +1,88 @@
+// The recent-files list of the main window: persistence and the submenu.
+
+#include "app/TarvikPDFReader.h"
+
+#include "DocumentPath.h"
+#include "RecentFilesList.h"
+#include "app/Logger.h"
+#include "app/UiPrompts.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+
+#include <exception>
+
+namespace {
+const QString RECENT_FILES_KEY = QStringLiteral("recent_files");
+
+QString settingsFailure(QSettings::Status status)
+{
+    switch (status) {
+    case QSettings::AccessError: return QStringLiteral("the settings store could not be written");
+    case QSettings::FormatError: return QStringLiteral("the settings store is malformed");
+    default: return QString();
+    }
+}
+} // namespace
+
+void TarvikPDFReader::load_recent_files()
+{
+    recent_files = RecentFilesList::fromStoredValue(settings->value(RECENT_FILES_KEY));
+    update_recent_menu();
+}
+
+void TarvikPDFReader::save_recent_files()
+{
+    try {
+        settings->setValue(RECENT_FILES_KEY, RecentFilesList::toJson(recent_files));
+        settings->sync();
+        const QString failure = settingsFailure(settings->status());
+        if (!failure.isEmpty())
+            Logger::error(QStringLiteral("Save recent files failed: %1").arg(failure));
+    } catch (const std::exception &failure) {
+        Logger::error(QStringLiteral("Save recent files failed: %1").arg(QString::fromLocal8Bit(failure.what())));
+    }
+}
+
+void TarvikPDFReader::add_to_recent_files(const QString &file_path)
+{
+    if (file_path.isEmpty() || !QFileInfo::exists(file_path))
+        return;
+    recent_files = RecentFilesList::withAdded(recent_files, DocumentPath::normalised(file_path));
+    save_recent_files();
+    update_recent_menu();
+}
+
+void TarvikPDFReader::update_recent_menu()
+{
+    recent_menu->clear();
+    if (recent_files.isEmpty()) {
+        recent_menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+        return;
+    }
+    for (const QString &path : std::as_const(recent_files)) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QAction *entry = recent_menu->addAction(QStringLiteral("📄 ") + RecentFilesList::displayName(path));
+        entry->setToolTip(path);
+        connect(entry, &QAction::triggered, this, [this, path] { open_file(path); });
+    }
+    recent_menu->addSeparator();
+    QAction *clear = recent_menu->addAction(QStringLiteral("🗑️ Clear Recent Files"));
+    connect(clear, &QAction::triggered, this, &TarvikPDFReader::clear_recent_files);
+}
+
+void TarvikPDFReader::clear_recent_files()
+{
+    if (UiPrompts::question(this, QStringLiteral("Clear Recent Files"),
+                            QStringLiteral("Are you sure you want to clear the recent files list?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    recent_files.clear();
+    save_recent_files();
+    update_recent_menu();
+    UiPrompts::information(this, QStringLiteral("Cleared"), QStringLiteral("Recent files list cleared"));
+}
