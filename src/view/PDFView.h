@@ -37,6 +37,8 @@ public:
     const QPixmap &currentPixmap() const { return _current_pixmap; }
     QGraphicsView *graphicsView() const { return graphics_view; }
     bool isRendering() const { return _is_rendering; }
+    // How many render tasks the view has started so far.
+    int renderRequestCount() const { return _render_request_count; }
 
 public Q_SLOTS:
     void go_first_page();
@@ -56,6 +58,7 @@ Q_SIGNALS:
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
     void on_document_loaded();
@@ -78,6 +81,15 @@ private:
     void update_display();
     void update_controls();
     void apply_display_scale();
+    void preview_display_scale();
+    void zoom_by_wheel(const QWheelEvent *event);
+    void forward_wheel_to_graphics_view(QWheelEvent *event);
+    void drop_current_worker();
+    bool document_loaded() const;
+    bool document_rasterises() const;
+    QSizeF page_size_at_unit_zoom() const;
+    QPointF viewport_centre_fraction() const;
+    void centre_on_fraction(const QPointF &fraction);
 
     PDFDocument *_document = nullptr;
     int _current_page = 1;
@@ -88,6 +100,19 @@ private:
     bool _is_rendering = false;
     std::shared_ptr<PDFRenderWorker> _current_worker;
     bool _scene_rect_set = false;
+    // Results are accepted only from the task holding the current token;
+    // superseded tasks may still deliver after their last cancellation check.
+    quint64 _current_token = 0;
+    quint64 _last_token = 0;
+    int _render_request_count = 0;
+    // Zoom at which the pending task's image, and the image on screen, are
+    // shown pixel for pixel: the task's zoom for engine rasters, 1.0 for
+    // placeholder pages, which have a fixed size.
+    double _pending_image_zoom = 1.0;
+    double _pixmap_zoom = 1.0;
+    // Uniform scale currently applied to graphics_view on top of its reset.
+    double _applied_scale = 1.0;
+    bool _forwarding_wheel = false;
 
 public:
     // Widgets are public so the main window's commands and the tests can

@@ -1,0 +1,572 @@
+#include "PDFView.h"
+
+#include "app/Facilities.h"
+#include "document/PDFDocument.h"
+#include "document/PDFRenderWorker.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double MIN_ZOOM = 0.1;
+constexpr double MAX_ZOOM = 4.0;
+constexpr double ZOOM_STEP = 0.25;
+constexpr int FIT_MARGIN = 20;
+
+// The zoom as a whole percentage, truncated toward zero.
+int zoom_percent(double factor)
+{
+    return static_cast<int>(factor * 100.0);
+}
+
+QString zoom_text(double factor)
+{
+    return QStringLiteral("%1%").arg(zoom_percent(factor));
+}
+
+QPushButton *make_button(const QString &text, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    if (!tooltip.isEmpty())
+        button->setToolTip(tooltip);
+    return button;
+}
+} // namespace
+
+PDFView::PDFView(QWidget *parent)
+    : QWidget(parent)
+{
+    thread_pool.setMaxThreadCount(2);
+    build_ui();
+}
+
+PDFView::~PDFView()
+{
+    // Tasks still queued end at their first check; a running one finishes its
+    // engine step. The pool waits for them before the widgets go away.
+    if (_current_worker)
+        _current_worker->cancel();
+    _current_token = 0;
+    thread_pool.waitForDone();
+}
+
+void PDFView::build_ui()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    scene = new QGraphicsScene(this);
+    pixmap_item = scene->addPixmap(QPixmap());
+    pixmap_item->setPos(0, 0);
+
+    graphics_view = new QGraphicsView(scene, this);
+    graphics_view->setRenderHint(QPainter::Antialiasing, true);
+    graphics_view->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    graphics_view->setRenderHint(QPainter::TextAntialiasing, true);
+    graphics_view->setDragMode(QGraphicsView::ScrollHandDrag);
+    graphics_view->setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    graphics_view->setResizeAnchor(QGraphicsView::AnchorUnderMouse);
+    graphics_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    graphics_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    graphics_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Ctrl+wheel over the page zooms instead of paging the scroll bars.
+    graphics_view->viewport()->installEventFilter(this);
+    layout->addWidget(graphics_view, 1);
+
+    control_panel = new QWidget(this);
+    auto *controls = new QHBoxLayout(control_panel);
+    controls->setContentsMargins(10, 5, 10, 5);
+
+    page_info_label = new QLabel(QStringLiteral("Page 1 of 1"), control_panel);
+    page_info_label->setFixedWidth(120);
+    first_btn = make_button(QStringLiteral("First"), QStringLiteral("Go to first page"), control_panel);
+    prev_btn = make_button(QStringLiteral("Previous"), QStringLiteral("Go to previous page"), control_panel);
+    page_input = new QSpinBox(control_panel);
+    page_input->setRange(1, 1);
+    page_input->setValue(1);
+    page_input->setFixedWidth(60);
+    go_btn = make_button(QStringLiteral("Go"), QString(), control_panel);
+    next_btn = make_button(QStringLiteral("Next"), QStringLiteral("Go to next page"), control_panel);
+    last_btn = make_button(QStringLiteral("Last"), QStringLiteral("Go to last page"), control_panel);
+    for (QPushButton *button : {first_btn, prev_btn, next_btn, last_btn})
+        button->setFixedSize(60, 30);
+
+    auto *zoom_caption = new QLabel(QStringLiteral("Zoom:"), control_panel);
+    zoom_out_btn = make_button(QStringLiteral("-"), QString(), control_panel);
+    zoom_out_btn->setFixedSize(30, 30);
+    zoom_slider = new QSlider(Qt::Horizontal, control_panel);
+    zoom_slider->setRange(10, 400);
+    zoom_slider->setValue(100);
+    zoom_slider->setFixedWidth(100);
+    zoom_in_btn = make_button(QStringLiteral("+"), QString(), control_panel);
+    zoom_in_btn->setFixedSize(30, 30);
+    zoom_label = new QLabel(QStringLiteral("100%"), control_panel);
+    zoom_label->setFixedWidth(50);
+    fit_width_btn = make_button(QStringLiteral("Fit Width"), QString(), control_panel);
+    fit_page_btn = make_button(QStringLiteral("Fit Page"), QString(), control_panel);
+
+    controls->addWidget(page_info_label);
+    controls->addWidget(first_btn);
+    controls->addWidget(prev_btn);
+    controls->addWidget(page_input);
+    controls->addWidget(go_btn);
+    controls->addWidget(next_btn);
+    controls->addWidget(last_btn);
+    controls->addSpacing(20);
+    controls->addWidget(zoom_caption);
+    controls->addWidget(zoom_out_btn);
+    controls->addWidget(zoom_slider);
+    controls->addWidget(zoom_in_btn);
+    controls->addWidget(zoom_label);
+    controls->addWidget(fit_width_btn);
+    controls->addWidget(fit_page_btn);
+    controls->addStretch();
+    layout->addWidget(control_panel);
+
+    // Connected after the initial values are set, so no handler runs here.
+    connect(first_btn, &QPushButton::clicked, this, &PDFView::go_first_page);
+    connect(prev_btn, &QPushButton::clicked, this, &PDFView::go_prev_page);
+    connect(page_input, &QSpinBox::valueChanged, this, &PDFView::on_page_input_changed);
+    connect(go_btn, &QPushButton::clicked, this, &PDFView::on_go_button_clicked);
+    connect(next_btn, &QPushButton::clicked, this, &PDFView::go_next_page);
+    connect(last_btn, &QPushButton::clicked, this, &PDFView::go_last_page);
+    connect(zoom_out_btn, &QPushButton::clicked, this, &PDFView::zoom_out);
+    connect(zoom_slider, &QSlider::valueChanged, this, &PDFView::on_zoom_slider_changed);
+    connect(zoom_in_btn, &QPushButton::clicked, this, &PDFView::zoom_in);
+    connect(fit_width_btn, &QPushButton::clicked, this, &PDFView::fit_to_width);
+    connect(fit_page_btn, &QPushButton::clicked, this, &PDFView::fit_to_page);
+}
+
+// ---- document ---------------------------------------------------------------
+
+void PDFView::setDocument(PDFDocument *doc)
+{
+    if (_document)
+        disconnect(_document, nullptr, this, nullptr);
+    _document = doc;
+    if (!doc)
+        return;
+    connect(doc, &PDFDocument::documentLoaded, this, &PDFView::on_document_loaded);
+    connect(doc, &PDFDocument::documentLoadFailed, this, &PDFView::on_document_load_failed);
+    connect(doc, &PDFDocument::documentClosed, this, &PDFView::on_document_closed);
+    if (doc->isLoaded()) {
+        on_document_loaded();
+    } else {
+        _total_pages = 1;
+        _current_page = 1;
+        update_display();
+    }
+}
+
+bool PDFView::document_loaded() const
+{
+    return _document && _document->isLoaded();
+}
+
+bool PDFView::document_rasterises() const
+{
+    // Only the GUI thread replaces the engine handle, so looking at it here
+    // needs no lock (and must not wait for a render holding it).
+    return FULL_ENGINE_AVAILABLE() && _document && _document->engineDocument();
+}
+
+void PDFView::on_document_loaded()
+{
+    if (!_document)
+        return;
+    _total_pages = std::max(1, _document->pageCount());
+    _current_page = 1;
+    page_input->setMaximum(_total_pages);
+    update_display();
+    render_current_page();
+}
+
+void PDFView::on_document_load_failed(const QString &error)
+{
+    show_error_message(QStringLiteral("Document load failed: %1").arg(error));
+}
+
+void PDFView::on_document_closed()
+{
+    // The document has cancelled its registered tasks already; forgetting the
+    // token makes sure nothing they still deliver is shown.
+    _current_worker.reset();
+    _current_token = 0;
+    _is_rendering = false;
+    clear_view();
+    Q_EMIT viewClosed();
+}
+
+// ---- navigation ---------------------------------------------------------------
+
+bool PDFView::setCurrentPage(int page)
+{
+    if (page < 1 || page > _total_pages)
+        return false;
+    _current_page = page;
+    {
+        const QSignalBlocker blocker(page_input);
+        page_input->setValue(page);
+    }
+    update_display();
+    if (page != _last_rendered_page)
+        render_current_page();
+    Q_EMIT pageChanged(page);
+    return true;
+}
+
+bool PDFView::goToPage(int page)
+{
+    return setCurrentPage(page);
+}
+
+void PDFView::go_first_page()
+{
+    setCurrentPage(1);
+}
+
+void PDFView::go_prev_page()
+{
+    if (_current_page > 1)
+        setCurrentPage(_current_page - 1);
+}
+
+void PDFView::go_next_page()
+{
+    if (_current_page < _total_pages)
+        setCurrentPage(_current_page + 1);
+}
+
+void PDFView::go_last_page()
+{
+    setCurrentPage(_total_pages);
+}
+
+void PDFView::on_page_input_changed(int value)
+{
+    if (value != _current_page)
+        setCurrentPage(value);
+}
+
+void PDFView::on_go_button_clicked()
+{
+    setCurrentPage(page_input->value());
+}
+
+// ---- zoom ---------------------------------------------------------------------
+
+void PDFView::setZoomFactor(double factor)
+{
+    if (std::isnan(factor))
+        factor = _zoom_factor;
+    _zoom_factor = std::clamp(factor, MIN_ZOOM, MAX_ZOOM);
+    // Moving the slider re-enters here through its handler; the nested call
+    // leaves the factor it settled on in _zoom_factor.
+    zoom_slider->setValue(zoom_percent(_zoom_factor));
+    zoom_label->setText(zoom_text(_zoom_factor));
+    render_current_page();
+    preview_display_scale();
+    Q_EMIT zoomChanged(_zoom_factor);
+}
+
+void PDFView::zoom_in()
+{
+    setZoomFactor(std::min(MAX_ZOOM, _zoom_factor + ZOOM_STEP));
+}
+
+void PDFView::zoom_out()
+{
+    setZoomFactor(std::max(MIN_ZOOM, _zoom_factor - ZOOM_STEP));
+}
+
+void PDFView::on_zoom_slider_changed(int value)
+{
+    setZoomFactor(value / 100.0);
+}
+
+QSizeF PDFView::page_size_at_unit_zoom() const
+{
+    return QSizeF(_current_pixmap.size()) / _pixmap_zoom;
+}
+
+void PDFView::fit_to_width()
+{
+    if (_current_pixmap.isNull())
+        return;
+    const double available = graphics_view->viewport()->width() - FIT_MARGIN;
+    setZoomFactor(available / page_size_at_unit_zoom().width());
+}
+
+void PDFView::fit_to_page()
+{
+    if (_current_pixmap.isNull())
+        return;
+    const QSize viewport = graphics_view->viewport()->size();
+    const QSizeF page = page_size_at_unit_zoom();
+    const double by_width = (viewport.width() - FIT_MARGIN) / page.width();
+    const double by_height = (viewport.height() - FIT_MARGIN) / page.height();
+    setZoomFactor(std::min(by_width, by_height));
+}
+
+// ---- display scale ---------------------------------------------------------------
+
+// Engine rasters are made for the zoom in force and are shown pixel for
+// pixel; placeholder pages have a fixed size and are scaled by the zoom.
+void PDFView::apply_display_scale()
+{
+    graphics_view->resetTransform();
+    _applied_scale = _zoom_factor / _pixmap_zoom;
+    if (_applied_scale != 1.0)
+        graphics_view->scale(_applied_scale, _applied_scale);
+}
+
+// While a raster for a new zoom is on its way, the old one is shown scaled
+// to the new size. Scaling on top of the current transform keeps a rotation.
+void PDFView::preview_display_scale()
+{
+    if (!_is_rendering || _current_pixmap.isNull())
+        return;
+    const double wanted = _zoom_factor / _pixmap_zoom;
+    if (wanted == _applied_scale)
+        return;
+    const double step = wanted / _applied_scale;
+    graphics_view->scale(step, step);
+    _applied_scale = wanted;
+}
+
+QPointF PDFView::viewport_centre_fraction() const
+{
+    const QPointF centre = graphics_view->mapToScene(graphics_view->viewport()->rect().center());
+    const QSizeF size = _current_pixmap.size();
+    return QPointF(centre.x() / size.width(), centre.y() / size.height());
+}
+
+void PDFView::centre_on_fraction(const QPointF &fraction)
+{
+    const QSizeF size = _current_pixmap.size();
+    graphics_view->centerOn(fraction.x() * size.width(), fraction.y() * size.height());
+}
+
+// ---- rendering -------------------------------------------------------------------
+
+void PDFView::drop_current_worker()
+{
+    if (_current_worker) {
+        _current_worker->cancel();
+        // A superseded task has nothing more to deliver; keeping it in the
+        // document's registry would only grow the list while the user drags.
+        if (_document)
+            _document->remove_worker(_current_worker);
+    }
+    _current_worker.reset();
+    _current_token = 0;
+}
+
+void PDFView::render_current_page()
+{
+    if (!document_loaded())
+        return;
+    if (_is_rendering)
+        drop_current_worker();
+    _is_rendering = true;
+    show_loading_message();
+
+    auto worker = std::make_shared<PDFRenderWorker>(_document, _current_page, _zoom_factor);
+    const quint64 token = ++_last_token;
+    _current_worker = worker;
+    _current_token = token;
+    _pending_image_zoom = document_rasterises() ? _zoom_factor : 1.0;
+    ++_render_request_count;
+    _document->add_worker(worker);
+    connect(worker->signals, &PDFRenderSignals::render_finished, this,
+            [this, token](const QImage &image, int page_num) {
+                if (token == _current_token)
+                    on_page_rendered(image, page_num);
+            });
+    PDFRenderWorker::start_on(thread_pool, worker);
+}
+
+void PDFView::on_page_rendered(const QImage &image, int page_num)
+{
+    if (page_num != _current_page)
+        return;
+    const bool same_page = !_current_pixmap.isNull() && _last_rendered_page == page_num;
+    const QPointF centre = same_page ? viewport_centre_fraction() : QPointF();
+
+    _current_pixmap = QPixmap::fromImage(image);
+    pixmap_item->setPixmap(_current_pixmap);
+    _last_rendered_page = page_num;
+    _pixmap_zoom = _pending_image_zoom;
+
+    if (!_scene_rect_set) {
+        scene->setSceneRect(pixmap_item->boundingRect());
+        _scene_rect_set = true;
+    }
+    graphics_view->setSceneRect(pixmap_item->boundingRect());
+    apply_display_scale();
+    // A new raster of the same page keeps the part the user was looking at.
+    if (same_page)
+        centre_on_fraction(centre);
+
+    clear_scene_overlay();
+    _is_rendering = false;
+    if (_document && _current_worker)
+        _document->remove_worker(_current_worker);
+    _current_worker.reset();
+    _current_token = 0;
+}
+
+// ---- overlay and reset -------------------------------------------------------------
+
+void PDFView::clear_scene_overlay()
+{
+    const QList<QGraphicsItem *> items = scene->items();
+    for (QGraphicsItem *item : items) {
+        if (item == pixmap_item || item->parentItem())
+            continue;
+        scene->removeItem(item);
+        delete item;
+    }
+}
+
+namespace {
+void add_centred_text(QGraphicsScene *scene, const QString &text, const QColor &colour, int point_size)
+{
+    QGraphicsTextItem *item = scene->addText(text, QFont(QStringLiteral("Arial"), point_size));
+    item->setDefaultTextColor(colour);
+    const QRectF bounds = item->boundingRect();
+    item->setPos(-bounds.width() / 2, -bounds.height() / 2);
+}
+} // namespace
+
+void PDFView::show_loading_message()
+{
+    clear_scene_overlay();
+    add_centred_text(scene, QStringLiteral("Rendering page..."), QColor(100, 100, 100), 16);
+}
+
+void PDFView::show_error_message(const QString &text)
+{
+    clear_scene_overlay();
+    add_centred_text(scene, text, QColor(255, 50, 50), 12);
+}
+
+void PDFView::clear_view()
+{
+    _current_page = 1;
+    _total_pages = 1;
+    _zoom_factor = 1.0;
+    _current_pixmap = QPixmap();
+    _scene_rect_set = false;
+    _last_rendered_page = 0;
+    _pixmap_zoom = 1.0;
+
+    scene->clear();
+    pixmap_item = scene->addPixmap(QPixmap());
+    pixmap_item->setPos(0, 0);
+
+    page_info_label->setText(QStringLiteral("Page 1 of 1"));
+    page_input->setValue(1);
+    page_input->setMaximum(1);
+    // At another value the slider's handler runs setZoomFactor(1.0), which
+    // emits zoomChanged(1.0); its render request finds no loaded document.
+    zoom_slider->setValue(100);
+    zoom_label->setText(QStringLiteral("100%"));
+    update_controls();
+}
+
+void PDFView::update_display()
+{
+    page_info_label->setText(QStringLiteral("Page %1 of %2").arg(_current_page).arg(_total_pages));
+    update_controls();
+}
+
+void PDFView::update_controls()
+{
+    const bool loaded = document_loaded();
+    first_btn->setEnabled(loaded && _current_page > 1);
+    prev_btn->setEnabled(loaded && _current_page > 1);
+    next_btn->setEnabled(loaded && _current_page < _total_pages);
+    last_btn->setEnabled(loaded && _current_page < _total_pages);
+    page_input->setEnabled(loaded);
+    page_input->setMaximum(loaded ? _total_pages : 1);
+    for (QWidget *control : {static_cast<QWidget *>(go_btn), static_cast<QWidget *>(zoom_slider),
+                             static_cast<QWidget *>(zoom_out_btn), static_cast<QWidget *>(zoom_in_btn),
+                             static_cast<QWidget *>(fit_width_btn), static_cast<QWidget *>(fit_page_btn)})
+        control->setEnabled(loaded);
+}
+
+// ---- wheel and resize -------------------------------------------------------------
+
+void PDFView::zoom_by_wheel(const QWheelEvent *event)
+{
+    if (event->angleDelta().y() > 0)
+        zoom_in();
+    else
+        zoom_out();
+}
+
+void PDFView::forward_wheel_to_graphics_view(QWheelEvent *event)
+{
+    // An event the graphics view did not take may come back up to us.
+    if (_forwarding_wheel) {
+        event->ignore();
+        return;
+    }
+    QWidget *target = graphics_view->viewport();
+    QWheelEvent forwarded(target->mapFrom(this, event->position()), event->globalPosition(),
+                          event->pixelDelta(), event->angleDelta(), event->buttons(),
+                          event->modifiers(), event->phase(), event->inverted(), event->source());
+    _forwarding_wheel = true;
+    QCoreApplication::sendEvent(target, &forwarded);
+    _forwarding_wheel = false;
+    event->setAccepted(forwarded.isAccepted());
+}
+
+void PDFView::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoom_by_wheel(event);
+        event->accept();
+        return;
+    }
+    forward_wheel_to_graphics_view(event);
+}
+
+bool PDFView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == graphics_view->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            zoom_by_wheel(wheel);
+            wheel->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PDFView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!_current_pixmap.isNull())
+        apply_display_scale();
+}
