@@ -15,9 +15,14 @@ EngineModuleLoader::EngineModuleLoader(QStringList searchFolders)
 
 QStringList EngineModuleLoader::defaultSearchFolders()
 {
+    return defaultSearchFolders(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+}
+
+QStringList EngineModuleLoader::defaultSearchFolders(const QString &executableFolder)
+{
     QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
+    if (!executableFolder.isEmpty())
+        folders << executableFolder;
     folders << QStringLiteral(MEROLIN_INSTALLED_MODULE_DIR);
     return folders;
 }

@@ -17,6 +17,9 @@ public:
     // The folders the shipped program searches: beside the executable,
     // then the installed module folder.
     static QStringList defaultSearchFolders();
+    // The same for a given executable folder; usable before the
+    // application object exists.
+    static QStringList defaultSearchFolders(const QString &executableFolder);
 
     PdfEngine *load(const QString &moduleBaseName) const;
 

@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "app/ReaderStartup.h"
+
+int main(int argc, char **argv)
+{
+    return ReaderStartup::run(argc, argv);
+}

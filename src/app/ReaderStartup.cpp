@@ -1,0 +1,117 @@
+#include "ReaderStartup.h"
+
+#include "app/AppConstants.h"
+#include "app/ExceptionHandler.h"
+#include "app/Facilities.h"
+#include "app/FacilityDetection.h"
+#include "app/Logger.h"
+#include "app/ModernSplashScreen.h"
+#include "app/ReaderApplication.h"
+#include "app/TarvikPDFReader.h"
+#include "app/UiPrompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStyleFactory>
+
+#include <exception>
+#include <utility>
+
+ReaderStartup::ReaderStartup(QStringList arguments)
+    : _arguments(std::move(arguments))
+{
+}
+
+// The window goes before the splash it may still refer to.
+ReaderStartup::~ReaderStartup()
+{
+    _window.reset();
+    _splash.reset();
+}
+
+void ReaderStartup::apply_high_dpi_settings()
+{
+    try {
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "1");
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    } catch (const std::exception &error) {
+        Logger::plain(QStringLiteral("High DPI setting failed: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
+void ReaderStartup::prepare_application()
+{
+    QApplication::setApplicationName(APP_NAME);
+    QApplication::setOrganizationName(COMPANY);
+    QApplication::setOrganizationDomain(OFFICIAL_SITE);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void ReaderStartup::show_splash() { _splash = std::make_unique<ModernSplashScreen>(); }
+
+void ReaderStartup::install_exception_handler() { ExceptionHandler::install(); }
+
+void ReaderStartup::warn_when_no_engine()
+{
+    if (FULL_ENGINE_AVAILABLE() || BASIC_ENGINE_AVAILABLE())
+        return;
+    const auto answer = UiPrompts::question(
+        nullptr, QStringLiteral("PDF Engine Missing"),
+        QStringLiteral("No PDF rendering engine detected!\n\n"
+                       "The program will use virtual mode and cannot display real PDF content.\n\n"
+                       "Do you want to install PDF modules now?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    UiPrompts::information(nullptr, QStringLiteral("Install PDF Modules"),
+                           QStringLiteral("Please run the following command to install PDF modules:\n\n%1\n\n"
+                                          "Or use the installation function within the program.")
+                               .arg(FULL_ENGINE_INSTALL_HINT));
+}
+
+void ReaderStartup::start_main_window()
+{
+    _window = std::make_unique<TarvikPDFReader>(nullptr, _splash.get());
+    _window->show();
+    const QString file_path = command_line_file(_arguments);
+    if (!file_path.isEmpty())
+        _window->open_file_when_shown(file_path);
+}
+
+QString ReaderStartup::command_line_file(const QStringList &arguments)
+{
+    // Qt has already taken its own options out of the list.
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return QString();
+    return QFileInfo(QDir::current(), arguments.at(1)).absoluteFilePath();
+}
+
+int ReaderStartup::run(int &argc, char **argv)
+{
+    FacilityDetection::settle_at_startup(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
+    apply_high_dpi_settings();
+    ReaderApplication app(argc, argv);
+    prepare_application();
+
+    ReaderStartup startup(QApplication::arguments());
+    startup.show_splash();
+    startup.install_exception_handler();
+    try {
+        startup.warn_when_no_engine();
+    } catch (...) {
+        ExceptionHandler::handle_current_exception();
+        return 1;
+    }
+    try {
+        startup.start_main_window();
+        return QApplication::exec();
+    } catch (const std::exception &error) {
+        UiPrompts::critical(nullptr, QStringLiteral("Startup Failed"),
+                            QStringLiteral("Program startup failed:\n%1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        const ExceptionHandler::Failure failure = ExceptionHandler::current_failure();
+        UiPrompts::critical(nullptr, QStringLiteral("Startup Failed"),
+                            QStringLiteral("Program startup failed:\n%1").arg(failure.message));
+    }
+    return 1;
+}

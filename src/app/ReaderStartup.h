@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+class ModernSplashScreen;
+class TarvikPDFReader;
+
+// The program's start-up after the facilities are settled and the
+// application object exists: splash, last-resort handler, the missing-engine
+// question, the main window. `run` is the whole entry function.
+class ReaderStartup
+{
+public:
+    explicit ReaderStartup(QStringList arguments);
+    ~ReaderStartup();
+
+    static int run(int &argc, char **argv);
+
+    // Before the application object exists.
+    static void apply_high_dpi_settings();
+    // Names and style of the application object.
+    static void prepare_application();
+
+    void show_splash();
+    void install_exception_handler();
+    // With neither engine present, asks whether to install one and, on Yes,
+    // says how. Start-up goes on either way.
+    void warn_when_no_engine();
+    // Builds and shows the main window; a PDF named as the first argument is
+    // opened once the event loop runs.
+    void start_main_window();
+
+    // The PDF path given on the command line, absolute; empty when none.
+    static QString command_line_file(const QStringList &arguments);
+
+    ModernSplashScreen *splash() const { return _splash.get(); }
+    TarvikPDFReader *window() const { return _window.get(); }
+
+private:
+    QStringList _arguments;
+    std::unique_ptr<ModernSplashScreen> _splash;
+    std::unique_ptr<TarvikPDFReader> _window;
+};
