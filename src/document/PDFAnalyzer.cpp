@@ -1,1 +1,371 @@
 #include "PDFAnalyzer.h"
+
+#include "PdfEngine.h"
+#include "app/AppConstants.h"
+#include "app/Facilities.h"
+#include "app/Logger.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <optional>
+
+FileAccessError::FileAccessError(const QString &message, bool permission_denied)
+    : std::runtime_error(message.toStdString())
+    , _message(message)
+    , _permission_denied(permission_denied)
+{
+}
+
+namespace {
+
+constexpr qint64 BYTES_PER_ESTIMATED_PAGE = 102400;
+constexpr int MAX_ESTIMATED_PAGES = 1000;
+constexpr int ESTIMATE_ON_READ_FAILURE = 10;
+
+// A validation step that failed; its text goes into the record as is.
+struct Rejection
+{
+    QString error;
+};
+
+FileAccessError openFailure(const QFile &file, int error_number)
+{
+    const bool denied = file.error() == QFileDevice::PermissionsError || error_number == EACCES
+                        || error_number == EPERM;
+    return FileAccessError(file.errorString(), denied);
+}
+
+// Opens `path` for reading or throws FileAccessError.
+void openForReading(QFile &file)
+{
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error_number = errno;
+        throw openFailure(file, error_number);
+    }
+}
+
+QByteArray readOrThrow(QFile &file, qint64 max_size)
+{
+    const QByteArray data = file.read(max_size);
+    if (data.isNull() && file.error() != QFileDevice::NoError)
+        throw FileAccessError(file.errorString(), false);
+    return data;
+}
+
+// "%PDF" must begin at one of the first 100 offsets of the data read.
+bool hasPdfHeader(const QByteArray &head)
+{
+    if (head.left(10).contains("%PDF-"))
+        return true;
+    const qsizetype at = head.indexOf("%PDF");
+    return at >= 0 && at < 100;
+}
+
+bool isPdfByName(const QString &file_path)
+{
+    if (file_path.toLower().endsWith(QLatin1String(".pdf")))
+        return true;
+    const QMimeDatabase database;
+    return database.mimeTypeForFile(file_path, QMimeDatabase::MatchExtension).name()
+           == QLatin1String("application/pdf");
+}
+
+QString sizeInMegabytes(qint64 size)
+{
+    return QString::number(double(size) / 1048576.0, 'f', 1);
+}
+
+// Validation steps 1 to 6; fills file_size as soon as it is known.
+void validate(const QString &file_path, PDFAnalysis &analysis)
+{
+    const QFileInfo info(file_path);
+    if (!info.exists())
+        throw Rejection{QStringLiteral("File does not exist")};
+    if (!info.isReadable())
+        throw Rejection{QStringLiteral("File is not readable")};
+    analysis.file_size = info.size();
+    if (analysis.file_size == 0)
+        throw Rejection{QStringLiteral("File is empty")};
+    if (analysis.file_size > PDFAnalyzer::MAX_FILE_SIZE)
+        throw Rejection{
+            QStringLiteral("File too large (%1MB > 500MB)").arg(sizeInMegabytes(analysis.file_size))};
+    if (!isPdfByName(file_path))
+        throw Rejection{QStringLiteral("File is not a PDF")};
+
+    QFile file(file_path);
+    openForReading(file);
+    if (!hasPdfHeader(readOrThrow(file, PDFAnalyzer::HEADER_READ_SIZE)))
+        throw Rejection{QStringLiteral("File is not a valid PDF")};
+}
+
+// Reads page count and metadata with one engine; false (and a warning
+// line) when the engine fails on this file.
+bool analyzeWithEngine(PdfEngine *engine, const QString &label, const QString &file_path,
+                       PDFAnalysis &analysis)
+{
+    QString message;
+    try {
+        std::unique_ptr<PdfEngineDocument> document = engine->open(file_path, &message);
+        int page_count = 0;
+        QVariantMap metadata;
+        if (document && document->pageCount(&page_count, &message)
+            && document->metadata(&metadata, &message)) {
+            document.reset();
+            if (metadata.isEmpty())
+                metadata = PDFAnalyzer::extract_metadata(file_path, analysis.file_size);
+            analysis.page_count = page_count;
+            analysis.metadata = metadata;
+            analysis.valid = true;
+            return true;
+        }
+    } catch (const FileAccessError &failure) {
+        message = failure.message();
+    } catch (const std::exception &failure) {
+        message = QString::fromLocal8Bit(failure.what());
+    }
+    if (message.isEmpty())
+        message = QStringLiteral("unknown failure");
+    Logger::warning(QStringLiteral("%1 analysis failed: %2").arg(label, message));
+    return false;
+}
+
+void analyzeRawFile(const QString &file_path, PDFAnalysis &analysis)
+{
+    analysis.metadata = PDFAnalyzer::extract_metadata(file_path, analysis.file_size);
+    analysis.page_count = PDFAnalyzer::estimate_page_count(file_path, analysis.file_size);
+    analysis.valid = true;
+    analysis.error.clear();
+}
+
+// UTF-8 decoding that drops every invalid sequence instead of replacing it.
+QString decodeUtf8DroppingInvalid(const QByteArray &bytes)
+{
+    QByteArray valid;
+    const auto byte = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            valid.append(char(lead));
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0)
+                low = 0xa0;
+            if (lead == 0xed)
+                high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0)
+                low = 0x90;
+            if (lead == 0xf4)
+                high = 0x8f;
+        } else {
+            ++i; // not a lead byte
+            continue;
+        }
+        qsizetype next = i + 1;
+        for (int k = 1; k < length && next < bytes.size(); ++k, ++next) {
+            const unsigned char b = byte(next);
+            const bool ok = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xbf);
+            if (!ok)
+                break;
+        }
+        if (next - i == length)
+            valid.append(bytes.mid(i, length));
+        i = next; // an incomplete sequence is dropped as a whole
+    }
+    return QString::fromUtf8(valid);
+}
+
+// The text between the first "(" and the last ")" on the line that holds
+// the first occurrence of `key`; *found tells whether `key` occurs at all.
+std::optional<QString> scanEntry(const QByteArray &data, const QByteArray &key, bool *found)
+{
+    const qsizetype start = data.indexOf(key);
+    *found = start >= 0;
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype end = data.indexOf('\n', start);
+    if (end < 0)
+        return std::nullopt;
+    const QByteArray line = data.mid(start, end - start);
+    if (!line.contains('(') || !line.contains(')'))
+        return std::nullopt;
+    const qsizetype from = line.indexOf('(') + 1;
+    const qsizetype to = line.lastIndexOf(')');
+    if (to <= from)
+        return std::nullopt;
+    return decodeUtf8DroppingInvalid(line.mid(from, to - from));
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QList<QByteArray> splitAtSpace(const QByteArray &piece)
+{
+    QList<QByteArray> tokens;
+    qsizetype i = 0;
+    while (i < piece.size()) {
+        while (i < piece.size() && isAsciiSpace(piece[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < piece.size() && !isAsciiSpace(piece[i]))
+            ++i;
+        if (i > start)
+            tokens.append(piece.mid(start, i - start));
+    }
+    return tokens;
+}
+
+QByteArray trimAsciiSpace(const QByteArray &piece)
+{
+    qsizetype from = 0, to = piece.size();
+    while (from < to && isAsciiSpace(piece[from]))
+        ++from;
+    while (to > from && isAsciiSpace(piece[to - 1]))
+        --to;
+    return piece.mid(from, to - from);
+}
+
+// A decimal integer with an optional sign; huge values saturate.
+std::optional<int> parseCount(QByteArray token)
+{
+    QByteArray ascii;
+    for (char c : token) {
+        if (static_cast<unsigned char>(c) < 0x80)
+            ascii.append(c);
+    }
+    while (ascii.endsWith('>'))
+        ascii.chop(1);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-'))
+        negative = ascii[i++] == '-';
+    if (i == ascii.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < ascii.size(); ++i) {
+        if (ascii[i] < '0' || ascii[i] > '9')
+            return std::nullopt;
+        value = qMin<qint64>(value * 10 + (ascii[i] - '0'), qint64(INT_MAX) + 1);
+    }
+    if (negative)
+        return int(qMax<qint64>(-value, INT_MIN));
+    return int(qMin<qint64>(value, INT_MAX));
+}
+
+std::optional<int> findCountInTail(const QByteArray &tail)
+{
+    for (const QByteArray &raw_piece : tail.split('\n')) {
+        const QByteArray piece = trimAsciiSpace(raw_piece);
+        if (!piece.contains("/Count ") && !piece.contains("/N "))
+            continue;
+        const QList<QByteArray> tokens = splitAtSpace(piece);
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            if (tokens[i] != "/Count" && tokens[i] != "/N")
+                continue;
+            if (const std::optional<int> count = parseCount(tokens[i + 1]))
+                return count;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+PDFAnalysis PDFAnalyzer::analyze_pdf(const QString &file_path)
+{
+    PDFAnalysis analysis;
+    try {
+        validate(file_path, analysis);
+        if (FULL_ENGINE_AVAILABLE()
+            && analyzeWithEngine(facilities().full_engine, FULL_ENGINE_LABEL, file_path, analysis))
+            return analysis;
+        if (BASIC_ENGINE_AVAILABLE()
+            && analyzeWithEngine(facilities().basic_engine, BASIC_ENGINE_LABEL, file_path, analysis))
+            return analysis;
+        analyzeRawFile(file_path, analysis);
+    } catch (const Rejection &rejection) {
+        analysis.valid = false;
+        analysis.error = rejection.error;
+    } catch (const FileAccessError &failure) {
+        analysis.valid = false;
+        analysis.error = failure.permissionDenied()
+                             ? QStringLiteral("No file access permission")
+                             : QStringLiteral("File read error: %1").arg(failure.message());
+    } catch (const std::exception &failure) {
+        analysis.valid = false;
+        analysis.error = QStringLiteral("Unknown error: %1").arg(QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        analysis.valid = false;
+        analysis.error = QStringLiteral("Unknown error: unexpected failure");
+    }
+    return analysis;
+}
+
+QVariantMap PDFAnalyzer::extract_metadata(const QString &file_path, qint64 file_size)
+{
+    QFileInfo info(file_path);
+    info.setCaching(false);
+    const QDateTime modified = info.lastModified();
+    if (!info.exists() || !modified.isValid())
+        throw FileAccessError(QStringLiteral("Cannot read the modification time of %1: %2")
+                                  .arg(file_path, info.exists() ? QStringLiteral("not available")
+                                                                : QStringLiteral("No such file or directory")),
+                              false);
+    QVariantMap metadata;
+    metadata.insert(QStringLiteral("file_path"), file_path);
+    metadata.insert(QStringLiteral("file_name"), info.fileName());
+    metadata.insert(QStringLiteral("file_size"), file_size);
+    metadata.insert(QStringLiteral("modified"),
+                    modified.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return metadata;
+    const QByteArray head = file.read(RAW_SCAN_SIZE);
+    if (head.isNull() && file.error() != QFileDevice::NoError)
+        return metadata;
+
+    bool found = false;
+    if (const std::optional<QString> title = scanEntry(head, "/Title", &found))
+        metadata.insert(QStringLiteral("title"), *title);
+    else if (!found)
+        metadata.insert(QStringLiteral("title"), info.fileName());
+    if (const std::optional<QString> author = scanEntry(head, "/Author", &found))
+        metadata.insert(QStringLiteral("author"), *author);
+    return metadata;
+}
+
+int PDFAnalyzer::estimate_page_count(const QString &file_path, qint64 file_size)
+{
+    const qint64 by_size = qMax<qint64>(1, file_size / BYTES_PER_ESTIMATED_PAGE);
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ESTIMATE_ON_READ_FAILURE;
+    const qint64 tail_size = qMin(RAW_SCAN_SIZE, qMax<qint64>(0, file_size));
+    if (!file.seek(qMax<qint64>(0, file_size - tail_size)))
+        return ESTIMATE_ON_READ_FAILURE;
+    const QByteArray tail = file.read(tail_size);
+    if (tail.isNull() && file.error() != QFileDevice::NoError)
+        return ESTIMATE_ON_READ_FAILURE;
+    if (const std::optional<int> count = findCountInTail(tail))
+        return *count;
+    return int(qMin<qint64>(by_size, MAX_ESTIMATED_PAGES));
+}

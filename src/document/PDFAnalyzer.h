@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <stdexcept>
+
 // Decides whether a path names a usable PDF and finds its page count, size
 // and metadata with the best engine of this run, falling back to a scan of
 // the raw bytes. Stateless.
@@ -13,7 +15,25 @@ class PDFAnalyzer
 public:
     // Never throws: every failure ends as valid == false with an error text.
     static PDFAnalysis analyze_pdf(const QString &file_path);
-    // Throws std::runtime_error only when the modification time cannot be read.
+    // Throws std::runtime_error (a FileAccessError) only when the
+    // modification time cannot be read.
     static QVariantMap extract_metadata(const QString &file_path, qint64 file_size);
     static int estimate_page_count(const QString &file_path, qint64 file_size);
+
+    static constexpr qint64 MAX_FILE_SIZE = 524288000; // 500 MiB
+    static constexpr qint64 HEADER_READ_SIZE = 1024;
+    static constexpr qint64 RAW_SCAN_SIZE = 8192;
+};
+
+// The operating system refused a file operation.
+class FileAccessError : public std::runtime_error
+{
+public:
+    FileAccessError(const QString &message, bool permission_denied);
+    QString message() const { return _message; }
+    bool permissionDenied() const { return _permission_denied; }
+
+private:
+    QString _message;
+    bool _permission_denied;
 };

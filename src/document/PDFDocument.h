@@ -23,6 +23,7 @@ public:
     bool load(const QString &file_path);
     void close();
 
+    // At least 1 while a document is loaded, 0 otherwise.
     int pageCount() const { return _page_count; }
     QVariantMap metadata() const { return _metadata; }
     QString filePath() const { return _file_path; }
@@ -45,6 +46,9 @@ Q_SIGNALS:
     void documentClosed();
 
 private:
+    void open_engine_document();
+    void release_engine_document();
+
     int _page_count = 0;
     QString _file_path;
     QString _error;

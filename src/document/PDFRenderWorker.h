@@ -29,6 +29,12 @@ public:
     bool isCancelled() const { return _is_cancelled.load(); }
 
     static QStringList wrap_text(const QString &text, int max_length);
+    // The explanation a placeholder page carries in the given engine mode.
+    static QString placeholder_text(bool full_engine, bool basic_engine);
+
+    static constexpr int PAGE_IMAGE_WIDTH = 800;
+    static constexpr int PAGE_IMAGE_HEIGHT = 1000;
+    static constexpr double RASTER_SCALE_PER_ZOOM = 1.5;
 
     PDFDocument *const pdf_doc;
     const int page_num;
@@ -36,11 +42,17 @@ public:
     PDFRenderSignals *const signals; // built with QT_NO_KEYWORDS, so the name is free
 
 private:
-    void render_with_engine();
+    enum class EngineOutcome { NoEngineDocument, Delivered, Failed };
+
+    EngineOutcome render_with_engine(QString *failure);
     void create_placeholder_image();
     void create_error_image(const QString &error_msg);
+    void report_failure(const QString &message);
     void deliver(const QImage &image);
 
     std::atomic<bool> _is_cancelled{false};
+    // The engine mode is fixed for the run; taken on the constructing thread.
+    const bool _full_engine;
+    const bool _basic_engine;
     std::unique_ptr<PdfRenderCookie> _cookie;
 };

@@ -190,8 +190,17 @@ QByteArray pageContent(const FixtureOptions &options, int page_index)
     QByteArray latin;
     for (QChar c : text)
         latin.append(c.unicode() >= 0x20 && c.unicode() < 0x7f ? char(c.unicode()) : '?');
-    return "BT /F1 24 Tf 72 " + number(options.height - 100) + " Td " + literalString(latin)
-           + " Tj ET\n";
+    QByteArray content = "BT /F1 24 Tf 72 " + number(options.height - 100) + " Td "
+                         + literalString(latin) + " Tj ET\n";
+    for (int i = 0; i < options.busy_operations; ++i) {
+        // Many large filled curves make rasterising slow.
+        const int x = (i * 37) % 500, y = (i * 53) % 700;
+        const auto n = [](int v) { return QByteArray::number(v); };
+        content += "0." + n(i % 10) + " g " + n(x) + " " + n(y) + " m " + n(x + 100) + " "
+                   + n(y + 80) + " " + n(x + 40) + " " + n(y + 160) + " " + n(x + 200) + " "
+                   + n(y) + " c f\n";
+    }
+    return content;
 }
 
 } // namespace
@@ -208,11 +217,12 @@ QByteArray makePdf(const FixtureOptions &options)
     writer.object(InfoObject, infoDictionary(options, InfoObject, encryption));
     writer.object(CatalogObject, "<< /Type /Catalog /Pages 3 0 R >>");
 
-    QByteArray kids;
+    QByteArray kids = options.kids_loop ? "3 0 R" : "";
     for (int i = 0; i < pages; ++i)
-        kids += (i ? " " : "") + QByteArray::number(FirstPageObject + 2 * i) + " 0 R";
-    writer.object(PagesObject, "<< /Type /Pages\n/Kids [" + kids + "]\n/Count "
-                                   + QByteArray::number(pages) + "\n>>");
+        kids += (kids.isEmpty() ? "" : " ") + QByteArray::number(FirstPageObject + 2 * i) + " 0 R";
+    const QByteArray count =
+        options.count_text.isEmpty() ? QByteArray::number(pages) : options.count_text;
+    writer.object(PagesObject, "<< /Type /Pages\n/Kids [" + kids + "]\n/Count " + count + "\n>>");
     writer.object(FontObject, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
 
     const QByteArray media_box = "[0 0 " + number(options.width) + " " + number(options.height) + "]";
@@ -238,6 +248,12 @@ QByteArray makePdf(const FixtureOptions &options)
     const QByteArray id = "<" + DOCUMENT_ID.toHex() + ">";
     trailer += " /ID [" + id + " " + id + "]";
     return writer.finish(trailer);
+}
+
+QByteArray truncatedPdf(const FixtureOptions &options, int bytes_cut)
+{
+    const QByteArray whole = makePdf(options);
+    return whole.left(qMax(0, int(whole.size()) - bytes_cut));
 }
 
 QString writeBytes(const QString &path, const QByteArray &bytes)

@@ -19,6 +19,11 @@ struct FixtureOptions
     QString creator;                  // empty: no /Creator
     QString producer;                 // empty: no /Producer
     QString user_password;            // not empty: RC4 40-bit encrypted with this password
+
+    // Hostile variants, still with an exact cross-reference table:
+    QByteArray count_text;    // not empty: written after the Pages node's "/Count " instead of the real count
+    bool kids_loop = false;   // the Pages node lists itself among its /Kids
+    int busy_operations = 0;  // extra drawing operators per page, to make rasterising slow
 };
 
 // Text values that are plain ASCII are written as literal strings (with
@@ -26,5 +31,7 @@ struct FixtureOptions
 QByteArray makePdf(const FixtureOptions &options = {});
 // Writes makePdf(options) to path; returns the path.
 QString writePdf(const QString &path, const FixtureOptions &options = {});
+// makePdf(options) without its last `bytes_cut` bytes.
+QByteArray truncatedPdf(const FixtureOptions &options, int bytes_cut);
 // Writes raw bytes to path; returns the path.
 QString writeBytes(const QString &path, const QByteArray &bytes);

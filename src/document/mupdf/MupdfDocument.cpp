@@ -1,0 +1,334 @@
+#include "MupdfDocument.h"
+
+#include "MupdfEngine.h"
+#include "MupdfRenderCookie.h"
+
+#include <climits>
+#include <cstring>
+
+// MuPDF reports failures with setjmp/longjmp. Inside every fz_try body
+// below there are only plain C values (no objects with destructors), and
+// values assigned there and read afterwards are declared with fz_var.
+
+namespace {
+
+const char *const NO_CONTEXT_MESSAGE = "Cannot create a MuPDF context for this thread";
+const char *const LOCKED_MESSAGE = "The document is password protected";
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool failWithCaught(QString *error, fz_context *ctx)
+{
+    return fail(error, QString::fromUtf8(fz_caught_message(ctx)));
+}
+
+fz_document *openPdfFile(fz_context *ctx, const char *path, QString *error)
+{
+    fz_stream *stream = nullptr;
+    fz_document *document = nullptr;
+    fz_var(stream);
+    fz_var(document);
+    fz_try(ctx)
+    {
+        stream = fz_open_file(ctx, path);
+        // Always the PDF handler, whatever the file is called.
+        document = fz_open_document_with_stream(ctx, "application/pdf", stream);
+    }
+    fz_always(ctx)
+        fz_drop_stream(ctx, stream);
+    fz_catch(ctx)
+    {
+        failWithCaught(error, ctx);
+        return nullptr;
+    }
+    return document;
+}
+
+// Page `pageIndex` rasterised at `scale` into an RGB pixmap without alpha.
+fz_pixmap *rasterise(fz_context *ctx, fz_document *document, int pageIndex, float scale,
+                     fz_cookie *cookie, QString *error)
+{
+    fz_page *page = nullptr;
+    fz_device *device = nullptr;
+    fz_pixmap *pixmap = nullptr;
+    fz_var(page);
+    fz_var(device);
+    fz_var(pixmap);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, document, pageIndex);
+        const fz_matrix transform = fz_scale(scale, scale);
+        const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), transform));
+        const long long wide = (long long)box.x1 - box.x0;
+        const long long high = (long long)box.y1 - box.y0;
+        // Shown in messages only; MuPDF's formatter takes plain ints.
+        const int width = (int)(wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : wide);
+        const int height = (int)(high > INT_MAX ? INT_MAX : high < INT_MIN ? INT_MIN : high);
+        if (wide <= 0 || high <= 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "Page has no area to render (%d x %d pixels)",
+                     width, height);
+        if (wide > MupdfDocument::MAX_RASTER_SIDE || high > MupdfDocument::MAX_RASTER_SIDE
+            || wide * high * 3 > MupdfDocument::MAX_RASTER_BYTES)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "Page too large to render (%d x %d pixels)",
+                     width, height);
+        pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
+        fz_clear_pixmap_with_value(ctx, pixmap, 0xff);
+        device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        fz_run_page(ctx, page, device, transform, cookie);
+        fz_close_device(ctx, device);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, device);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_pixmap(ctx, pixmap);
+        failWithCaught(error, ctx);
+        return nullptr;
+    }
+    return pixmap;
+}
+
+// The page's plain text as a UTF-8 buffer.
+fz_buffer *extractText(fz_context *ctx, fz_document *document, int pageIndex, QString *error)
+{
+    fz_page *page = nullptr;
+    fz_stext_page *text_page = nullptr;
+    fz_buffer *buffer = nullptr;
+    fz_var(page);
+    fz_var(text_page);
+    fz_var(buffer);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, document, pageIndex);
+        text_page = fz_new_stext_page_from_page(ctx, page, nullptr);
+        buffer = fz_new_buffer_from_stext_page(ctx, text_page);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stext_page(ctx, text_page);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_buffer(ctx, buffer);
+        failWithCaught(error, ctx);
+        return nullptr;
+    }
+    return buffer;
+}
+
+QImage copyToImage(fz_context *ctx, fz_pixmap *pixmap)
+{
+    const int width = fz_pixmap_width(ctx, pixmap);
+    const int height = fz_pixmap_height(ctx, pixmap);
+    const int stride = fz_pixmap_stride(ctx, pixmap);
+    const unsigned char *samples = fz_pixmap_samples(ctx, pixmap);
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull())
+        return image;
+    const int row_bytes = width * 3;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), samples + static_cast<qsizetype>(y) * stride, row_bytes);
+    return image;
+}
+
+struct MetadataKey
+{
+    const char *engine_key;
+    const char *map_key;
+    bool from_info; // read from the Info dictionary, unreadable while locked
+};
+
+// MuPDF's metadata lookups and the keys they are reported under.
+const MetadataKey METADATA_KEYS[] = {
+    {FZ_META_FORMAT, "format", false},
+    {FZ_META_ENCRYPTION, "encryption", false},
+    {FZ_META_INFO_TITLE, "title", true},
+    {FZ_META_INFO_AUTHOR, "author", true},
+    {FZ_META_INFO_SUBJECT, "subject", true},
+    {FZ_META_INFO_KEYWORDS, "keywords", true},
+    {FZ_META_INFO_CREATOR, "creator", true},
+    {FZ_META_INFO_PRODUCER, "producer", true},
+    {FZ_META_INFO_CREATIONDATE, "creationDate", true},
+    {FZ_META_INFO_MODIFICATIONDATE, "modDate", true},
+};
+
+} // namespace
+
+std::unique_ptr<MupdfDocument> MupdfDocument::open(const QByteArray &encoded_path, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx) {
+        fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+        return nullptr;
+    }
+    fz_document *document = openPdfFile(ctx, encoded_path.constData(), error);
+    if (!document)
+        return nullptr;
+    int locked = 0;
+    fz_var(locked);
+    fz_try(ctx)
+        locked = fz_needs_password(ctx, document) && !fz_authenticate_password(ctx, document, "");
+    fz_catch(ctx)
+    {
+        failWithCaught(error, ctx);
+        fz_drop_document(ctx, document);
+        return nullptr;
+    }
+    return std::unique_ptr<MupdfDocument>(new MupdfDocument(document, locked != 0));
+}
+
+MupdfDocument::MupdfDocument(fz_document *document, bool locked)
+    : _document(document)
+    , _locked(locked)
+{
+}
+
+MupdfDocument::~MupdfDocument()
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return; // cannot happen once this thread made a context; leak rather than crash
+    fz_try(ctx)
+        fz_drop_document(ctx, _document);
+    fz_catch(ctx)
+    {
+        // Closing never fails outward.
+    }
+}
+
+bool MupdfDocument::pageCount(int *count, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    int pages = 0;
+    fz_var(pages);
+    fz_try(ctx)
+        pages = fz_count_pages(ctx, _document);
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    // A page tree may claim a negative /Count; no page is all it can mean.
+    *count = pages < 0 ? 0 : pages;
+    return true;
+}
+
+bool MupdfDocument::lookupMetadata(fz_context *ctx, const char *key, QString *value, bool *found,
+                                   QString *error)
+{
+    char small_buffer[512];
+    char *buffer = small_buffer;
+    int size = sizeof small_buffer;
+    QByteArray large_buffer;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int needed = -1;
+        fz_var(needed);
+        fz_try(ctx)
+            needed = fz_lookup_metadata(ctx, _document, key, buffer, size);
+        fz_catch(ctx)
+            return failWithCaught(error, ctx);
+        if (needed <= 0) {
+            *found = false;
+            return true;
+        }
+        if (needed <= size) {
+            *found = true;
+            *value = QString::fromUtf8(buffer);
+            return true;
+        }
+        large_buffer.resize(needed);
+        buffer = large_buffer.data();
+        size = needed;
+    }
+    *found = false;
+    return true;
+}
+
+bool MupdfDocument::metadata(QVariantMap *map, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    QVariantMap result;
+    for (const MetadataKey &key : METADATA_KEYS) {
+        if (key.from_info && _locked)
+            continue;
+        QString value;
+        bool found = false;
+        if (!lookupMetadata(ctx, key.engine_key, &value, &found, error))
+            return false;
+        if (found)
+            result.insert(QString::fromLatin1(key.map_key), value);
+    }
+    *map = result;
+    return true;
+}
+
+bool MupdfDocument::checkUsable(fz_context *ctx, int pageIndex, QString *error)
+{
+    if (_locked)
+        return fail(error, QString::fromUtf8(LOCKED_MESSAGE));
+    int count = 0;
+    if (!pageCount(&count, error))
+        return false;
+    if (pageIndex < 0 || pageIndex >= count)
+        return fail(error, QStringLiteral("Page %1 does not exist (page count: %2)")
+                               .arg(qint64(pageIndex) + 1)
+                               .arg(count));
+    Q_UNUSED(ctx);
+    return true;
+}
+
+bool MupdfDocument::pageText(int pageIndex, QString *text, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    if (!checkUsable(ctx, pageIndex, error))
+        return false;
+    fz_buffer *buffer = extractText(ctx, _document, pageIndex, error);
+    if (!buffer)
+        return false;
+    unsigned char *data = nullptr;
+    const size_t length = fz_buffer_storage(ctx, buffer, &data);
+    *text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(length));
+    fz_drop_buffer(ctx, buffer);
+    return true;
+}
+
+bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
+                               QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    if (!(scale > 0.0) || scale > 1000.0)
+        return fail(error, QStringLiteral("Invalid render scale %1").arg(scale));
+    if (!checkUsable(ctx, pageIndex, error))
+        return false;
+    auto *mupdf_cookie = dynamic_cast<MupdfRenderCookie *>(cookie);
+    if (mupdf_cookie && mupdf_cookie->aborted())
+        return fail(error, QStringLiteral("Rendering cancelled"));
+    fz_pixmap *pixmap = rasterise(ctx, _document, pageIndex, float(scale),
+                                  mupdf_cookie ? mupdf_cookie->cookie() : nullptr, error);
+    if (!pixmap)
+        return false;
+    if (mupdf_cookie && mupdf_cookie->aborted()) {
+        fz_drop_pixmap(ctx, pixmap);
+        return fail(error, QStringLiteral("Rendering cancelled"));
+    }
+    QImage copy = copyToImage(ctx, pixmap);
+    fz_drop_pixmap(ctx, pixmap);
+    if (copy.isNull())
+        return fail(error, QStringLiteral("Out of memory while copying the page image"));
+    *image = copy;
+    return true;
+}

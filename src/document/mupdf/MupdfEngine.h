@@ -1,0 +1,37 @@
+#pragma once
+
+#include "document/PdfEngine.h"
+
+#include <mupdf/fitz.h>
+
+#include <mutex>
+
+// The full engine. One base context with lock callbacks serves the whole
+// process; every thread that calls into MuPDF works on its own clone of it.
+class MupdfEngine : public PdfEngine
+{
+public:
+    // The process-wide engine, or null when MuPDF cannot start.
+    static MupdfEngine *instance();
+
+    QString name() const override;
+    bool canRender() const override { return true; }
+    std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) override;
+    std::unique_ptr<PdfRenderCookie> createCookie() override;
+
+    // This thread's context, cloned from the base one on first use and
+    // dropped when the thread ends. Null if MuPDF is out of memory.
+    static fz_context *threadContext();
+
+private:
+    MupdfEngine();
+    bool createBaseContext();
+
+    static void lockMutex(void *user, int lock);
+    static void unlockMutex(void *user, int lock);
+    static void discardMessage(void *user, const char *message);
+    static void silence(fz_context *ctx);
+
+    fz_context *_base_context = nullptr; // kept until the process ends
+    std::mutex _mutexes[FZ_LOCK_MAX];
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "document/PdfEngine.h"
+
+#include <memory>
+
+namespace poppler {
+class document;
+}
+
+// A PDF read with poppler, never a locked one (PopplerEngine::open refuses
+// those). Not thread-safe; the caller serialises calls.
+class PopplerDocument : public PdfEngineDocument
+{
+public:
+    explicit PopplerDocument(std::unique_ptr<poppler::document> document);
+    ~PopplerDocument() override;
+
+    bool pageCount(int *count, QString *error) override;
+    // Every entry of the document-information dictionary, keys as poppler
+    // names them.
+    bool metadata(QVariantMap *map, QString *error) override;
+    bool pageText(int pageIndex, QString *text, QString *error) override;
+    bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
+                    QString *error) override;
+
+private:
+    std::unique_ptr<poppler::document> _document;
+};

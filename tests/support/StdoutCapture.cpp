@@ -1,0 +1,69 @@
+#include "StdoutCapture.h"
+
+#include <QByteArray>
+#include <QString>
+
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define fileno _fileno
+#define close _close
+#else
+#include <unistd.h>
+#endif
+
+StdoutCapture::StdoutCapture()
+{
+    std::fflush(stdout);
+    _file = std::tmpfile();
+    if (!_file)
+        return;
+    _saved_stdout = dup(fileno(stdout));
+    dup2(fileno(_file), fileno(stdout));
+}
+
+StdoutCapture::~StdoutCapture()
+{
+    std::fflush(stdout);
+    if (_saved_stdout >= 0) {
+        dup2(_saved_stdout, fileno(stdout));
+        close(_saved_stdout);
+    }
+    if (_file)
+        std::fclose(_file);
+}
+
+QString StdoutCapture::text() const
+{
+    std::fflush(stdout);
+    if (!_file)
+        return QString();
+    QByteArray bytes;
+    std::rewind(_file);
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, _file)) > 0)
+        bytes.append(buffer, qsizetype(read));
+    std::fseek(_file, 0, SEEK_END);
+    return QString::fromUtf8(bytes);
+}
+
+QStringList StdoutCapture::lines() const
+{
+    QStringList result = text().split(QLatin1Char('\n'));
+    if (!result.isEmpty() && result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+QStringList StdoutCapture::logLines() const
+{
+    QStringList result;
+    for (const QString &line : lines()) {
+        if (line.startsWith(QLatin1String("[INFO] ")) || line.startsWith(QLatin1String("[WARNING] "))
+            || line.startsWith(QLatin1String("[ERROR] ")))
+            result.append(line);
+    }
+    return result;
+}
