@@ -1,0 +1,498 @@
+// Opening and closing documents through the real main window, headless,
+// with every box answered by the prompt recorder.
+
+#include "support/PdfFixtures.h"
+#include "support/PromptRecorder.h"
+#include "support/TestFacilities.h"
+
+#include "app/AppConstants.h"
+#include "app/TarvikPDFReader.h"
+#include "document/PDFDocument.h"
+#include "view/PDFView.h"
+#include "workflow/DocumentPath.h"
+#include "workflow/FileSizeText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(EngineMode)
+
+namespace {
+const QString PLAIN_TITLE = QStringLiteral("%1 v%2").arg(APP_NAME, APP_VERSION);
+
+QSettings store() { return QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")); }
+
+bool sendKey(QWidget *target, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+bool sendWheel(QWidget *target, int vertical_delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF centre(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, vertical_delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+QMimeData *urlData(const QList<QUrl> &urls)
+{
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+} // namespace
+
+class TestOpenClose : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TarvikPDFReader> window;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+    QString fixture(const QString &name, int pages = 3)
+    {
+        FixtureOptions options;
+        options.pages = pages;
+        return writePdf(path(name), options);
+    }
+    TarvikPDFReader &newWindow(EngineMode mode = EngineMode::Virtual)
+    {
+        window.reset();
+        useEngineMode(mode);
+        window = std::make_unique<TarvikPDFReader>();
+        return *window;
+    }
+    // Opens `file` in the window, which must succeed without any box.
+    void openCleanly(TarvikPDFReader &w, const QString &file)
+    {
+        PromptRecorder prompts;
+        w.open_file(file);
+        QVERIFY2(prompts.records.isEmpty(), qPrintable(prompts.records.value(0).text));
+        QVERIFY(w.is_pdf_loaded);
+    }
+    void verifyNoDocumentState(TarvikPDFReader &w)
+    {
+        QVERIFY(!w.is_pdf_loaded);
+        QVERIFY(w.current_file.isEmpty());
+        QCOMPARE(w.total_pages, 0);
+        QCOMPARE(w.current_page, 1);
+        QCOMPARE(w.zoom_factor, 1.0);
+        QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.welcome_label));
+        QCOMPARE(w.windowTitle(), PLAIN_TITLE);
+        QVERIFY(!w.close_action->isEnabled());
+        QVERIFY(!w.close_btn->isEnabled());
+        QCOMPARE(w.file_info_label->text(), QString());
+        QCOMPARE(w.page_info_label->text(), QString());
+        QCOMPARE(w.zoom_label->text(), QStringLiteral("100%"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        QSettings settings = store();
+        settings.clear();
+        settings.sync();
+    }
+    void cleanup()
+    {
+        window.reset();
+        dir.reset();
+    }
+
+    void fileSizeText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0 B";
+        QTest::newRow("largest bytes") << qint64(1023) << "1023 B";
+        QTest::newRow("one kilobyte") << qint64(1024) << "1.0 KB";
+        QTest::newRow("rounds to nearest") << qint64(1587) << "1.5 KB"; // 1.5498
+        QTest::newRow("rounds up") << qint64(1588) << "1.6 KB";         // 1.5508
+        QTest::newRow("largest kilobytes") << qint64(1048575) << "1024.0 KB";
+        QTest::newRow("one megabyte") << qint64(1048576) << "1.0 MB";
+        QTest::newRow("large") << qint64(3) * 1024 * 1024 * 1024 << "3072.0 MB";
+    }
+    void fileSizeText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(FileSizeText::format(bytes), text);
+    }
+
+    void startsWithoutDocument()
+    {
+        TarvikPDFReader &w = newWindow();
+        verifyNoDocumentState(w);
+        QCOMPARE(w.view_stack->count(), 2);
+        QCOMPARE(w.view_stack->widget(0), static_cast<QWidget *>(w.welcome_label));
+        QCOMPARE(w.view_stack->widget(1), static_cast<QWidget *>(w.pdf_view));
+        QCOMPARE(w.welcome_label->alignment(), Qt::AlignCenter);
+    }
+
+    void openSucceeds_data()
+    {
+        QTest::addColumn<EngineMode>("mode");
+        QTest::addColumn<QString>("status_engine");
+        QTest::addColumn<QString>("info_engine");
+        QTest::newRow("full") << EngineMode::Full << FULL_ENGINE_LABEL << FULL_ENGINE_LABEL;
+        QTest::newRow("basic") << EngineMode::Basic << BASIC_ENGINE_LABEL << "Basic mode";
+        QTest::newRow("virtual") << EngineMode::Virtual << "virtual mode" << "Basic mode";
+    }
+    void openSucceeds()
+    {
+        QFETCH(EngineMode, mode);
+        QFETCH(QString, status_engine);
+        QFETCH(QString, info_engine);
+        TarvikPDFReader &w = newWindow(mode);
+        // A path with ".." must come out normalised.
+        QDir(dir->path()).mkdir(QStringLiteral("sub"));
+        const QString file = fixture(QStringLiteral("doc.pdf"));
+        const QString given = path(QStringLiteral("sub/../doc.pdf"));
+        const QString normalised = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+
+        openCleanly(w, given);
+
+        QCOMPARE(w.current_file, normalised);
+        QCOMPARE(w.total_pages, w.pdf_document->pageCount());
+        QCOMPARE(w.total_pages, 3);
+        QCOMPARE(w.current_page, 1);
+        QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.pdf_view));
+        QCOMPARE(w.windowTitle(), PLAIN_TITLE + QStringLiteral(" - doc.pdf"));
+        QVERIFY(w.close_action->isEnabled());
+        QVERIFY(w.close_btn->isEnabled());
+        QCOMPARE(w.status_label->text(), QStringLiteral("Opened doc.pdf, 3 pages, using %1 engine").arg(status_engine));
+        QCOMPARE(w.file_info_label->text(), QStringLiteral("doc.pdf | %1 | 3 pages | %2")
+                                                .arg(FileSizeText::format(QFileInfo(file).size()), info_engine));
+        QCOMPARE(w.page_info_label->text(), QString());
+        QCOMPARE(w.zoom_label->text(), QStringLiteral("100%"));
+        QCOMPARE(w.recent_files, QStringList{normalised});
+        QCOMPARE(store().value(QStringLiteral("last_open_dir")).toString(), QFileInfo(given).absolutePath());
+    }
+
+    void openDialog()
+    {
+        TarvikPDFReader &w = newWindow();
+        const QString file = fixture(QStringLiteral("doc.pdf"));
+        PromptRecorder prompts;
+
+        w.open_file(); // cancelled
+        QCOMPARE(prompts.records.size(), 1);
+        QCOMPARE(prompts.last().kind, PromptRecord::Kind::OpenFile);
+        QCOMPARE(prompts.last().parent, static_cast<QWidget *>(&w));
+        QCOMPARE(prompts.last().title, QStringLiteral("Open PDF File"));
+        QCOMPARE(prompts.last().text, QString());
+        QCOMPARE(prompts.last().filter, QStringLiteral("PDF Files (*.pdf);;All Files (*.*)"));
+        QVERIFY(!store().contains(QStringLiteral("last_open_dir")));
+        verifyNoDocumentState(w);
+
+        store().setValue(QStringLiteral("last_open_dir"), dir->path());
+        prompts.paths << file;
+        w.open_file();
+        QCOMPARE(prompts.records.size(), 2);
+        QCOMPARE(prompts.last().text, dir->path());
+        QVERIFY(w.is_pdf_loaded);
+        QCOMPARE(w.current_file, DocumentPath::normalised(file));
+    }
+
+    void missingOrEmptyFileKeepsDocument_data()
+    {
+        QTest::addColumn<bool>("create_empty");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << false << "File does not exist";
+        QTest::newRow("empty") << true << "File is empty";
+    }
+    void missingOrEmptyFileKeepsDocument()
+    {
+        QFETCH(bool, create_empty);
+        QFETCH(QString, message);
+        TarvikPDFReader &w = newWindow();
+        const QString good = fixture(QStringLiteral("good.pdf"));
+        openCleanly(w, good);
+        QDir(dir->path()).mkdir(QStringLiteral("other"));
+        const QString bad = path(QStringLiteral("other/bad.pdf"));
+        if (create_empty)
+            writeBytes(bad, QByteArray());
+
+        PromptRecorder prompts;
+        w.open_file(bad);
+
+        QCOMPARE(prompts.records.size(), 1);
+        QCOMPARE(prompts.last().kind, PromptRecord::Kind::Warning);
+        QCOMPARE(prompts.last().parent, static_cast<QWidget *>(&w));
+        QCOMPARE(prompts.last().title, QStringLiteral("Open Failed"));
+        QCOMPARE(prompts.last().text, message);
+        QVERIFY(w.is_pdf_loaded);
+        QVERIFY(w.pdf_document->isLoaded());
+        QCOMPARE(w.current_file, DocumentPath::normalised(good));
+        QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.pdf_view));
+        QCOMPARE(w.windowTitle(), PLAIN_TITLE + QStringLiteral(" - good.pdf"));
+        QVERIFY(w.close_action->isEnabled());
+        QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(store().value(QStringLiteral("last_open_dir")).toString(), path(QStringLiteral("other")));
+        QCOMPARE(w.recent_files, QStringList{DocumentPath::normalised(good)});
+    }
+
+    void rejectedFileClosesPrevious()
+    {
+        TarvikPDFReader &w = newWindow();
+        openCleanly(w, fixture(QStringLiteral("good.pdf")));
+        const QString fake = writeBytes(path(QStringLiteral("fake.pdf")), "just some text, no header\n");
+
+        PromptRecorder prompts;
+        w.open_file(fake);
+
+        QCOMPARE(prompts.records.size(), 1);
+        QCOMPARE(prompts.last().kind, PromptRecord::Kind::Warning);
+        QCOMPARE(prompts.last().title, QStringLiteral("Open Failed"));
+        QCOMPARE(prompts.last().text, QStringLiteral("Unable to open PDF file: File is not a valid PDF"));
+        verifyNoDocumentState(w);
+        QVERIFY(!w.pdf_document->isLoaded());
+        QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
+        QCOMPARE(w.recent_files.size(), 1); // the rejected file is not added
+    }
+
+    void reopeningReloadsAndMovesToFront()
+    {
+        TarvikPDFReader &w = newWindow();
+        const QString first = fixture(QStringLiteral("first.pdf"), 2);
+        const QString second = fixture(QStringLiteral("second.pdf"), 4);
+        openCleanly(w, first);
+        openCleanly(w, second);
+        w.on_page_changed(3);
+        openCleanly(w, first);
+        QCOMPARE(w.total_pages, 2);
+        QCOMPARE(w.current_page, 1);
+        QCOMPARE(w.page_info_label->text(), QString());
+        QCOMPARE(w.recent_files, (QStringList{DocumentPath::normalised(first), DocumentPath::normalised(second)}));
+    }
+
+    void closeCommand()
+    {
+        TarvikPDFReader &w = newWindow();
+        PromptRecorder prompts;
+        w.close_current_file(); // nothing open: no box
+        QVERIFY(prompts.records.isEmpty());
+
+        openCleanly(w, fixture(QStringLiteral("doc.pdf")));
+        prompts.buttons << QMessageBox::No;
+        w.close_current_file();
+        QCOMPARE(prompts.records.size(), 1);
+        const PromptRecord asked = prompts.last();
+        QCOMPARE(asked.kind, PromptRecord::Kind::Question);
+        QCOMPARE(asked.parent, static_cast<QWidget *>(&w));
+        QCOMPARE(asked.title, QStringLiteral("Close File"));
+        QCOMPARE(asked.text, QStringLiteral("Are you sure you want to close the current file?\n\ndoc.pdf"));
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(asked.default_button, QMessageBox::No);
+        QVERIFY(w.is_pdf_loaded);
+        QVERIFY(w.pdf_document->isLoaded());
+        QCOMPARE(w.windowTitle(), PLAIN_TITLE + QStringLiteral(" - doc.pdf"));
+
+        prompts.buttons << QMessageBox::Yes;
+        w.close_current_file();
+        QCOMPARE(prompts.records.size(), 2);
+        verifyNoDocumentState(w);
+        QVERIFY(!w.pdf_document->isLoaded());
+        QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+
+        // The fit after the open fires into a closed document and does nothing.
+        QTest::qWait(150);
+        verifyNoDocumentState(w);
+        QCOMPARE(prompts.records.size(), 2);
+    }
+
+    void fileInfoWhenFileHasGone()
+    {
+        TarvikPDFReader &w = newWindow();
+        const QString file = fixture(QStringLiteral("gone.pdf"));
+        openCleanly(w, file);
+        QVERIFY(QFile::remove(file));
+        w.update_file_info();
+        QCOMPARE(w.file_info_label->text(), QStringLiteral("gone.pdf | Basic mode"));
+    }
+
+    void pageAndZoomFields_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("truncates 1.255") << 1.255 << "125%";
+        QTest::newRow("truncates 0.987") << 0.987 << "98%";
+        QTest::newRow("product below whole") << 0.29 << "28%"; // 0.29 * 100 = 28.999...
+        QTest::newRow("minimum") << 0.1 << "10%";
+        QTest::newRow("maximum") << 4.0 << "400%";
+    }
+    void pageAndZoomFields()
+    {
+        QFETCH(double, factor);
+        QFETCH(QString, shown);
+        TarvikPDFReader &w = newWindow();
+        openCleanly(w, fixture(QStringLiteral("doc.pdf")));
+        Q_EMIT w.pdf_view->zoomChanged(factor);
+        QCOMPARE(w.zoom_factor, factor);
+        QCOMPARE(w.zoom_label->text(), shown);
+        Q_EMIT w.pdf_view->pageChanged(2);
+        QCOMPARE(w.current_page, 2);
+        QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 2/3"));
+    }
+
+    void pageKeysWithoutDocument()
+    {
+        TarvikPDFReader &w = newWindow();
+        for (int key : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_Escape})
+            QVERIFY2(sendKey(&w, key), qPrintable(QString::number(key, 16)));
+        QCOMPARE(w.current_page, 1);
+        QCOMPARE(w.page_info_label->text(), QString());
+        QVERIFY(!sendKey(&w, Qt::Key_A)); // other keys go to the base class
+    }
+
+    void pageKeysWithDocument()
+    {
+        TarvikPDFReader &w = newWindow();
+        openCleanly(w, fixture(QStringLiteral("doc.pdf"), 5));
+        const QList<QPair<int, int>> steps = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_End, 5},
+                                              {Qt::Key_PageUp, 4},   {Qt::Key_Home, 1},     {Qt::Key_Escape, 1}};
+        for (const auto &[key, page] : steps) {
+            QVERIFY(sendKey(&w, key));
+            QCOMPARE(w.current_page, page);
+            QCOMPARE(w.pdf_view->currentPage(), page);
+        }
+        QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 1/5"));
+    }
+
+    void ctrlWheelZooms_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<double>("change");
+        QTest::newRow("ctrl up") << 120 << Qt::KeyboardModifiers(Qt::ControlModifier) << 0.25;
+        QTest::newRow("ctrl down") << -120 << Qt::KeyboardModifiers(Qt::ControlModifier) << -0.25;
+        QTest::newRow("ctrl zero delta") << 0 << Qt::KeyboardModifiers(Qt::ControlModifier) << -0.25;
+        QTest::newRow("ctrl shift up") << 120 << (Qt::ControlModifier | Qt::ShiftModifier) << 0.25;
+        QTest::newRow("no ctrl") << 120 << Qt::KeyboardModifiers(Qt::NoModifier) << 0.0;
+    }
+    void ctrlWheelZooms()
+    {
+        QFETCH(int, delta);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(double, change);
+        TarvikPDFReader &w = newWindow();
+        openCleanly(w, fixture(QStringLiteral("doc.pdf")));
+        const double before = w.pdf_view->zoomFactor();
+        const bool accepted = sendWheel(&w, delta, modifiers);
+        QCOMPARE(accepted, modifiers.testFlag(Qt::ControlModifier));
+        QCOMPARE(w.pdf_view->zoomFactor(), before + change);
+        if (change != 0.0)
+            QCOMPARE(w.zoom_factor, before + change);
+    }
+
+    void zoomCommandsNeedDocument()
+    {
+        TarvikPDFReader &w = newWindow();
+        QVERIFY(sendWheel(&w, 120, Qt::ControlModifier));
+        w.zoom_in();
+        w.zoom_out();
+        w.fit_to_width();
+        w.fit_to_page();
+        QCOMPARE(w.pdf_view->zoomFactor(), 1.0);
+        QCOMPARE(w.zoom_label->text(), QStringLiteral("100%"));
+    }
+
+    void dragEnter_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("text and upper-case PDF")
+            << QList<QUrl>{QUrl::fromLocalFile("/tmp/notes.txt"), QUrl::fromLocalFile("/tmp/REPORT.PDF")} << true;
+        QTest::newRow("mixed case") << QList<QUrl>{QUrl::fromLocalFile("/tmp/a.Pdf")} << true;
+        QTest::newRow("text only") << QList<QUrl>{QUrl::fromLocalFile("/tmp/notes.txt")} << false;
+        QTest::newRow("remote pdf") << QList<QUrl>{QUrl("https://example.com/a.pdf")} << false;
+        QTest::newRow("pdf inside name") << QList<QUrl>{QUrl::fromLocalFile("/tmp/a.pdf.txt")} << false;
+        QTest::newRow("no urls") << QList<QUrl>{} << false;
+    }
+    void dragEnter()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(bool, accepted);
+        TarvikPDFReader &w = newWindow();
+        std::unique_ptr<QMimeData> data(urlData(urls));
+        if (urls.isEmpty())
+            data->setText(QStringLiteral("/tmp/a.pdf"));
+        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &event);
+        QCOMPARE(event.isAccepted(), accepted);
+    }
+
+    void dropOpensFirstPdf()
+    {
+        TarvikPDFReader &w = newWindow();
+        const QString text = writeBytes(path(QStringLiteral("notes.txt")), "%PDF-1.4 not really\n");
+        const QString upper = fixture(QStringLiteral("REPORT.PDF"), 2);
+        const QString other = fixture(QStringLiteral("other.pdf"), 4);
+        std::unique_ptr<QMimeData> data(urlData({QUrl("https://example.com/remote.pdf"), QUrl::fromLocalFile(text),
+                                                 QUrl::fromLocalFile(upper), QUrl::fromLocalFile(other)}));
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        PromptRecorder prompts;
+        QCoreApplication::sendEvent(&w, &event);
+        QVERIFY(prompts.records.isEmpty());
+        QVERIFY(w.is_pdf_loaded);
+        QCOMPARE(w.current_file, DocumentPath::normalised(upper));
+        QCOMPARE(w.total_pages, 2);
+        QCOMPARE(w.recent_files, QStringList{DocumentPath::normalised(upper)});
+    }
+
+    void commandLineOpensOnceEventLoopRuns()
+    {
+        TarvikPDFReader &w = newWindow();
+        const QString file = fixture(QStringLiteral("cli.pdf"));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir->path()));
+        PromptRecorder prompts;
+        w.open_file_when_shown(QStringLiteral("cli.pdf"));
+        QVERIFY(QDir::setCurrent(previous)); // resolved when asked, not when run
+        QVERIFY(!w.is_pdf_loaded);
+        QTRY_VERIFY(w.is_pdf_loaded);
+        QVERIFY(prompts.records.isEmpty());
+        QCOMPARE(w.current_file, DocumentPath::normalised(file));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Settings and everything else the window writes go to a private home.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    TestOpenClose test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_open_close.moc"
