@@ -1,0 +1,517 @@
+// Start-up: facility report, the missing-engine question, splash screen,
+// the last-resort exception handler and the real executable's console.
+
+#include "support/PdfFixtures.h"
+#include "support/PromptRecorder.h"
+#include "support/StdoutCapture.h"
+#include "support/TestFacilities.h"
+
+#include "app/AppConstants.h"
+#include "app/ExceptionHandler.h"
+#include "app/FacilityDetection.h"
+#include "app/ModernSplashScreen.h"
+#include "app/ReaderApplication.h"
+#include "app/ReaderStartup.h"
+#include "app/TarvikPDFReader.h"
+#include "document/PdfEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <csignal>
+#include <stdexcept>
+
+#include <signal.h>
+
+namespace merolin_test {
+struct RenderFailure : std::logic_error
+{
+    using std::logic_error::logic_error;
+};
+} // namespace merolin_test
+
+namespace {
+// Stands in for a loaded engine where only its presence matters.
+class PresentEngine : public PdfEngine
+{
+public:
+    QString name() const override { return QStringLiteral("present"); }
+    bool canRender() const override { return false; }
+    std::unique_ptr<PdfEngineDocument> open(const QString &, QString *) override { return nullptr; }
+    std::unique_ptr<PdfRenderCookie> createCookie() override { return nullptr; }
+};
+
+PresentEngine *presentEngine()
+{
+    static PresentEngine engine;
+    return &engine;
+}
+
+TarvikPDFReader *findMainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<TarvikPDFReader *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+const QString ENGINE_MISSING_TEXT = QStringLiteral(
+    "No PDF rendering engine detected!\n\nThe program will use virtual mode and cannot display real PDF content."
+    "\n\nDo you want to install PDF modules now?");
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void console_lines_per_facility_data();
+    void console_lines_per_facility();
+    void detection_without_modules();
+    void executable_folder_is_this_program_folder();
+    void command_line_file_data();
+    void command_line_file();
+
+    void engine_missing_question_data();
+    void engine_missing_question();
+    void engine_question_comes_before_the_window();
+    void start_shows_window_and_opens_command_line_file();
+
+    void splash_layout();
+    void splash_progress_data();
+    void splash_progress();
+    void splash_icon();
+    void splash_animations();
+
+    void uncaught_exception_reaches_program_exception_data();
+    void uncaught_exception_reaches_program_exception();
+    void throwing_command_leaves_window_working();
+
+    void real_executable_reports_engines_and_ignores_interrupt();
+};
+
+void TestStartup::init() { QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")).clear(); }
+
+void TestStartup::cleanup()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        widget->close();
+    useEngineMode(EngineMode::Full);
+}
+
+void TestStartup::console_lines_per_facility_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("basic");
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString full_ok = QStringLiteral("PDF rendering module: MuPDF available");
+    const QString full_missing = QStringLiteral("Warning: MuPDF not installed, will use fallback mode");
+    const QString basic_ok = QStringLiteral("PDF processing module: Poppler available");
+    const QString basic_missing = QStringLiteral("Warning: Poppler not installed, will use basic mode");
+    const QString no_print = QStringLiteral("Warning: Print functionality not available");
+
+    QTest::newRow("everything") << true << true << true << true << QStringList{full_ok, basic_ok};
+    QTest::newRow("full only, no tray") << true << false << true << false << QStringList{full_ok, basic_missing};
+    QTest::newRow("basic only") << false << true << true << true << QStringList{full_missing, basic_ok};
+    QTest::newRow("nothing") << false << false << false << false
+                             << QStringList{full_missing, basic_missing, no_print};
+    QTest::newRow("engines, no print") << true << true << false << true << QStringList{full_ok, basic_ok, no_print};
+}
+
+void TestStartup::console_lines_per_facility()
+{
+    QFETCH(bool, full);
+    QFETCH(bool, basic);
+    QFETCH(bool, print);
+    QFETCH(bool, tray);
+    QFETCH(QStringList, expected);
+
+    Facilities facilities;
+    facilities.full_engine = full ? presentEngine() : nullptr;
+    facilities.basic_engine = basic ? presentEngine() : nullptr;
+    facilities.print = print;
+    facilities.tray = tray;
+
+    StdoutCapture capture;
+    FacilityDetection::report(facilities);
+    // Plain lines: no log prefix, nothing else.
+    QCOMPARE(capture.lines(), expected);
+}
+
+void TestStartup::detection_without_modules()
+{
+    QTemporaryDir empty_folder;
+    const Facilities found = FacilityDetection::detect({empty_folder.path()});
+    QVERIFY(!found.full_engine);
+    QVERIFY(!found.basic_engine);
+    QVERIFY(found.print);
+    QVERIFY(found.tray);
+}
+
+void TestStartup::executable_folder_is_this_program_folder()
+{
+    QCOMPARE(FacilityDetection::executable_folder("ignored"), QCoreApplication::applicationDirPath());
+}
+
+void TestStartup::command_line_file_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    const QString here = QDir::currentPath();
+    QTest::newRow("no argument") << QStringList{QStringLiteral("reader")} << QString();
+    QTest::newRow("empty argument") << QStringList{QStringLiteral("reader"), QString()} << QString();
+    QTest::newRow("relative") << QStringList{QStringLiteral("reader"), QStringLiteral("docs/a.pdf")}
+                              << here + QStringLiteral("/docs/a.pdf");
+    QTest::newRow("absolute, extra ignored")
+        << QStringList{QStringLiteral("reader"), QStringLiteral("/tmp/b.pdf"), QStringLiteral("/tmp/c.pdf")}
+        << QStringLiteral("/tmp/b.pdf");
+}
+
+void TestStartup::command_line_file()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QCOMPARE(ReaderStartup::command_line_file(arguments), expected);
+}
+
+void TestStartup::engine_missing_question_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("virtual, No") << int(EngineMode::Virtual) << QMessageBox::No
+                                 << QStringList{QStringLiteral("PDF Engine Missing")};
+    QTest::newRow("virtual, dismissed") << int(EngineMode::Virtual) << QMessageBox::Escape
+                                        << QStringList{QStringLiteral("PDF Engine Missing")};
+    QTest::newRow("virtual, Yes") << int(EngineMode::Virtual) << QMessageBox::Yes
+                                  << QStringList{QStringLiteral("PDF Engine Missing"),
+                                                 QStringLiteral("Install PDF Modules")};
+    QTest::newRow("basic engine") << int(EngineMode::Basic) << QMessageBox::Yes << QStringList();
+    QTest::newRow("full engine") << int(EngineMode::Full) << QMessageBox::Yes << QStringList();
+}
+
+void TestStartup::engine_missing_question()
+{
+    QFETCH(int, mode);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QStringList, titles);
+
+    useEngineMode(EngineMode(mode));
+    PromptRecorder recorder;
+    recorder.buttons = {answer};
+    ReaderStartup({}).warn_when_no_engine();
+
+    QStringList shown;
+    for (const PromptRecord &record : recorder.records) {
+        shown << record.title;
+        QVERIFY(!record.parent);
+    }
+    QCOMPARE(shown, titles);
+    if (titles.isEmpty())
+        return;
+    const PromptRecord &question = recorder.records.first();
+    QCOMPARE(question.kind, PromptRecord::Kind::Question);
+    QCOMPARE(question.text, ENGINE_MISSING_TEXT);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    if (titles.size() == 2) {
+        const PromptRecord &note = recorder.records.at(1);
+        QCOMPARE(note.kind, PromptRecord::Kind::Information);
+        QCOMPARE(note.text, QStringLiteral("Please run the following command to install PDF modules:\n\n%1\n\n"
+                                           "Or use the installation function within the program.")
+                                .arg(FULL_ENGINE_INSTALL_HINT));
+    }
+}
+
+void TestStartup::engine_question_comes_before_the_window()
+{
+    useEngineMode(EngineMode::Virtual);
+    ReaderStartup startup({QStringLiteral("reader")});
+    startup.show_splash();
+
+    int splash_value = -1;
+    QString splash_text;
+    bool window_existed = true;
+    UiPrompts::setResponder([&](const PromptRecord &) {
+        splash_value = startup.splash()->progress_bar->value();
+        splash_text = startup.splash()->status_label->text();
+        window_existed = findMainWindow() != nullptr;
+        PromptAnswer answer;
+        answer.button = QMessageBox::No;
+        return answer;
+    });
+    startup.warn_when_no_engine();
+    UiPrompts::setResponder({});
+
+    QCOMPARE(splash_value, 0);
+    QCOMPARE(splash_text, QStringLiteral("Starting..."));
+    QVERIFY(!window_existed);
+    QVERIFY(startup.splash()->isVisible());
+}
+
+void TestStartup::start_shows_window_and_opens_command_line_file()
+{
+    QTemporaryDir folder;
+    writePdf(folder.filePath(QStringLiteral("given.pdf")), FixtureOptions{.pages = 2});
+    const QString previous_folder = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+
+    PromptRecorder recorder;
+    ReaderStartup startup({QStringLiteral("reader"), QStringLiteral("given.pdf")});
+    startup.show_splash();
+    startup.start_main_window();
+    QDir::setCurrent(previous_folder);
+
+    TarvikPDFReader *window = startup.window();
+    QVERIFY(window->isVisible());
+    QCOMPARE(startup.splash()->progress_bar->value(), 100);
+    QCOMPARE(startup.splash()->status_label->text(), QStringLiteral("Startup complete!"));
+    // The file opens and the splash closes only once the event loop runs.
+    QVERIFY(window->current_file.isEmpty());
+    QVERIFY(startup.splash()->isVisible());
+    QTRY_COMPARE(window->current_file, folder.filePath(QStringLiteral("given.pdf")));
+    QCOMPARE(window->total_pages, 2);
+    QTRY_VERIFY(!startup.splash()->isVisible());
+    QVERIFY(recorder.records.isEmpty());
+}
+
+void TestStartup::splash_layout()
+{
+    ModernSplashScreen splash;
+    QVERIFY(splash.isVisible());
+    QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(splash.windowFlags().testFlag(Qt::SplashScreen));
+    QVERIFY(splash.testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(splash.minimumSize(), QSize(600, 400));
+    QCOMPARE(splash.maximumSize(), QSize(600, 400));
+
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(splash.pos(), QPoint((available.width() - 600) / 2, (available.height() - 400) / 2));
+
+    QCOMPARE(splash.background_container->objectName(), QStringLiteral("splashBackground"));
+    QVERIFY(splash.background_container->styleSheet().contains(QStringLiteral("#splashBackground")));
+    QVERIFY(splash.background_container->styleSheet().contains(QStringLiteral("stop:0 #1e3c72")));
+    QCOMPARE(splash.title_label->text(), APP_NAME);
+    QCOMPARE(splash.subtitle_label->text(), STARTUP_MOTTO);
+    QCOMPARE(splash.version_label->text(), QStringLiteral("Version v6.3.0"));
+    QCOMPARE(splash.status_label->text(), QStringLiteral("Starting..."));
+    QVERIFY(splash.copyright_label->text().contains(COMPANY));
+
+    QCOMPARE(splash.progress_bar->minimum(), 0);
+    QCOMPARE(splash.progress_bar->maximum(), 100);
+    QCOMPARE(splash.progress_bar->value(), 0);
+    QVERIFY(!splash.progress_bar->isTextVisible());
+    QCOMPARE(splash.progress_bar->height(), 6);
+
+    // Top to bottom: icon and title, version, bar, status, notice.
+    auto top = [&](QWidget *widget) { return widget->mapTo(&splash, QPoint(0, 0)).y(); };
+    QVERIFY(top(splash.icon_label) < top(splash.version_label));
+    QVERIFY(top(splash.version_label) < top(splash.progress_bar));
+    QVERIFY(top(splash.progress_bar) < top(splash.status_label));
+    QVERIFY(top(splash.status_label) < top(splash.copyright_label));
+    // The title's place (where its slide-in ends) is right of the icon's.
+    QVERIFY(splash.title_animation->endValue().toPoint().x() > splash.icon_animation->endValue().toRect().right());
+}
+
+void TestStartup::splash_progress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("value only keeps the text") << QString() << QStringLiteral("Starting...");
+    QTest::newRow("value and text") << QStringLiteral("x") << QStringLiteral("x");
+}
+
+void TestStartup::splash_progress()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    ModernSplashScreen splash;
+    splash.update_progress(40, text);
+    QCOMPARE(splash.progress_bar->value(), 40);
+    QCOMPARE(splash.status_label->text(), expected);
+    splash.update_progress(55);
+    QCOMPARE(splash.progress_bar->value(), 55);
+    QCOMPARE(splash.status_label->text(), expected);
+}
+
+void TestStartup::splash_icon()
+{
+    const QImage icon = ModernSplashScreen::create_app_icon().toImage();
+    QCOMPARE(icon.size(), QSize(80, 80));
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);   // outside the rounded corner
+    QCOMPARE(qAlpha(icon.pixel(79, 79)), 0);
+    const QColor edge = icon.pixelColor(5, 40);
+    QCOMPARE(edge.alpha(), 255);
+    QVERIFY(edge.blue() > edge.red());
+}
+
+void TestStartup::splash_animations()
+{
+    ModernSplashScreen splash;
+    QCOMPARE(splash.title_animation->targetObject(), splash.title_label);
+    QCOMPARE(splash.title_animation->propertyName(), QByteArray("pos"));
+    QCOMPARE(splash.title_animation->duration(), 800);
+    QCOMPARE(splash.title_animation->easingCurve().type(), QEasingCurve::OutCubic);
+    QCOMPARE(splash.title_animation->startValue().toPoint(),
+             splash.title_animation->endValue().toPoint() - QPoint(100, 0));
+
+    QCOMPARE(splash.icon_animation->targetObject(), splash.icon_label);
+    QCOMPARE(splash.icon_animation->propertyName(), QByteArray("geometry"));
+    QCOMPARE(splash.icon_animation->duration(), 1000);
+    QCOMPARE(splash.icon_animation->easingCurve().type(), QEasingCurve::OutBack);
+    const QRect placed = splash.icon_animation->endValue().toRect();
+    QCOMPARE(placed.size(), QSize(80, 80));
+    QCOMPARE(splash.icon_animation->startValue().toRect(), placed.translated(0, -50));
+
+    QCOMPARE(splash.title_animation->state(), QAbstractAnimation::Running);
+    QCOMPARE(splash.icon_animation->state(), QAbstractAnimation::Running);
+    QTRY_COMPARE(splash.icon_animation->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(splash.icon_label->geometry(), placed);
+}
+
+void TestStartup::uncaught_exception_reaches_program_exception_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("standard") << 0 << QStringLiteral("std::runtime_error") << QStringLiteral("disk full");
+    QTest::newRow("own class") << 1 << QStringLiteral("merolin_test::RenderFailure") << QStringLiteral("bad page");
+    QTest::newRow("not an exception class") << 2 << QStringLiteral("int")
+                                            << QStringLiteral("no message available");
+}
+
+void TestStartup::uncaught_exception_reaches_program_exception()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, type);
+    QFETCH(QString, message);
+
+    PromptRecorder recorder;
+    StdoutCapture capture;
+    QObject context;
+    bool after_ran = false;
+    QTimer::singleShot(0, &context, [kind] {
+        if (kind == 0)
+            throw std::runtime_error("disk full");
+        if (kind == 1)
+            throw merolin_test::RenderFailure("bad page");
+        throw 7;
+    });
+    QTimer::singleShot(0, &context, [&after_ran] { after_ran = true; });
+    QTRY_VERIFY(after_ran); // the loop went on after the failure
+
+    QCOMPARE(recorder.records.size(), 1);
+    const PromptRecord &box = recorder.last();
+    QCOMPARE(box.kind, PromptRecord::Kind::Exception);
+    QCOMPARE(box.title, QStringLiteral("Program Exception"));
+    QCOMPARE(box.text, QStringLiteral("An unexpected error occurred"));
+    QCOMPARE(box.informative_text, QStringLiteral("Error type: %1\nError message: %2").arg(type, message));
+    QVERIFY(box.detailed_text.endsWith(type + QStringLiteral(": ") + message));
+    QVERIFY(!box.parent);
+    QVERIFY(capture.text().contains(QStringLiteral("Program exception:\n") + box.detailed_text + QLatin1Char('\n')));
+}
+
+void TestStartup::throwing_command_leaves_window_working()
+{
+    PromptRecorder recorder;
+    TarvikPDFReader window;
+    window.show();
+    auto *command_button = new QToolButton(&window);
+    command_button->setGeometry(0, 0, 20, 20);
+    command_button->show();
+    connect(command_button, &QToolButton::clicked, &window,
+            [] { throw std::runtime_error("command failed"); });
+
+    QTest::mouseClick(command_button, Qt::LeftButton);
+    QCOMPARE(recorder.records.size(), 1);
+    QCOMPARE(recorder.last().informative_text,
+             QStringLiteral("Error type: std::runtime_error\nError message: command failed"));
+
+    // Input still reaches the window's own commands.
+    QToolButton *open_button = nullptr;
+    for (QToolButton *button : window.main_toolbar->findChildren<QToolButton *>()) {
+        if (button->text() == QStringLiteral("Open"))
+            open_button = button;
+    }
+    QVERIFY(open_button);
+    QTest::mouseClick(open_button, Qt::LeftButton);
+    QCOMPARE(recorder.records.size(), 2);
+    QCOMPARE(recorder.last().kind, PromptRecord::Kind::OpenFile);
+    QVERIFY(window.isVisible());
+}
+
+void TestStartup::real_executable_reports_engines_and_ignores_interrupt()
+{
+    const QString module = QStringLiteral(MEROLIN_MODULE_DIR "/libmerolin-engine-poppler.so");
+    if (!QFile::exists(module))
+        QSKIP("The basic engine module is not built here");
+
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("merolin-pdf-reader"));
+    QVERIFY(QFile::copy(QStringLiteral(MEROLIN_EXECUTABLE), program));
+    QVERIFY(QFile::copy(module, folder.filePath(QStringLiteral("libmerolin-engine-poppler.so"))));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("config"))));
+
+    QProcess reader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    reader.setProcessEnvironment(environment);
+    reader.setWorkingDirectory(folder.path());
+    reader.setProcessChannelMode(QProcess::SeparateChannels);
+    reader.start(program, {});
+    QVERIFY2(reader.waitForStarted(), qPrintable(reader.errorString()));
+
+    QByteArray output;
+    const QByteArray started = "[INFO] Starting Merolin PDF Reader v6.3.0";
+    while (!output.contains(started) && reader.state() == QProcess::Running) {
+        reader.waitForReadyRead(1000);
+        output += reader.readAllStandardOutput();
+    }
+    const QList<QByteArray> lines = output.split('\n');
+    QVERIFY2(lines.size() >= 3, output.constData());
+    // The module beside the executable is found; MuPDF is not there.
+    QCOMPARE(lines.at(0), QByteArray("Warning: MuPDF not installed, will use fallback mode"));
+    QCOMPARE(lines.at(1), QByteArray("PDF processing module: Poppler available"));
+    QVERIFY(output.contains(started));
+
+    // Ctrl+C keeps its default effect: the process ends, no dialog, no report.
+    ::kill(reader.processId(), SIGINT);
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitStatus(), QProcess::CrashExit);
+    output += reader.readAllStandardOutput();
+    QVERIFY(!output.contains("Program exception"));
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    ReaderApplication app(argc, argv);
+    useEngineMode(EngineMode::Full);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
