@@ -1,0 +1,680 @@
+#include "support/PdfFixtures.h"
+#include "support/TestFacilities.h"
+
+#include "app/Facilities.h"
+#include "document/PDFDocument.h"
+#include "view/PDFView.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QSignalBlocker>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+const bool offscreen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+// Occupies both threads of a pool, so tasks started meanwhile stay queued.
+class PoolBlocker
+{
+public:
+    explicit PoolBlocker(QThreadPool &pool)
+        : _pool(pool)
+    {
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([this] {
+                _started.release();
+                _release.acquire();
+            });
+        _started.acquire(pool.maxThreadCount());
+    }
+    ~PoolBlocker() { release(); }
+    void release()
+    {
+        if (_released)
+            return;
+        _released = true;
+        _release.release(_pool.maxThreadCount());
+    }
+
+private:
+    QThreadPool &_pool;
+    QSemaphore _started;
+    QSemaphore _release;
+    bool _released = false;
+};
+
+// Waits until the view's tasks are done and their results are handled.
+void settle(PDFView &view)
+{
+    view.thread_pool.waitForDone();
+    QCoreApplication::processEvents();
+    // The scroll bars show or hide on a queued call after the image changes.
+    QCoreApplication::processEvents();
+}
+
+QList<QGraphicsTextItem *> overlays(const PDFView &view)
+{
+    QList<QGraphicsTextItem *> texts;
+    for (QGraphicsItem *item : view.scene->items())
+        if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item))
+            texts.append(text);
+    return texts;
+}
+
+QString overlayText(const PDFView &view)
+{
+    const QList<QGraphicsTextItem *> texts = overlays(view);
+    return texts.size() == 1 ? texts.first()->toPlainText() : QString();
+}
+
+QList<double> factors(const QSignalSpy &spy)
+{
+    QList<double> values;
+    for (const QList<QVariant> &call : spy)
+        values.append(call.at(0).toDouble());
+    return values;
+}
+
+QList<int> pages(const QSignalSpy &spy)
+{
+    QList<int> values;
+    for (const QList<QVariant> &call : spy)
+        values.append(call.at(0).toInt());
+    return values;
+}
+
+// A document and a shown view attached to it.
+struct Fixture
+{
+    QTemporaryDir dir;
+    PDFDocument doc;
+    PDFView view;
+
+    Fixture()
+    {
+        view.resize(900, 700);
+        view.setDocument(&doc);
+        view.show();
+    }
+
+    void load(int page_count, FixtureOptions options = {})
+    {
+        options.pages = page_count;
+        const QString path = writePdf(dir.filePath(QStringLiteral("doc%1.pdf").arg(page_count)), options);
+        QVERIFY(doc.load(path));
+        settle(view);
+        QVERIFY(!view.isRendering());
+        QVERIFY(!view.currentPixmap().isNull());
+    }
+
+    double displayedWidth() const { return view.currentPixmap().width() * view.graphics_view->transform().m11(); }
+    double displayedHeight() const { return view.currentPixmap().height() * view.graphics_view->transform().m22(); }
+};
+} // namespace
+
+class TestPdfView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    void init() { useEngineMode(EngineMode::Virtual); }
+
+    void zoomCommands_data();
+    void zoomCommands();
+    void sliderSettlesOnAWholePercentage_data();
+    void sliderSettlesOnAWholePercentage();
+    void navigationWithoutDocument();
+    void enableStates_data();
+    void enableStates();
+    void pageNavigationRendersAndShowsPages();
+    void returningToThePageOnScreenRequestsNothing();
+    void staleResultsAreDropped();
+    void typingInThePageBoxNavigatesPerKeystroke();
+    void fitGivesTheSameFactorTwice_data();
+    void fitGivesTheSameFactorTwice();
+    void fitWithoutImageDoesNothing();
+    void ctrlWheelZooms_data();
+    void ctrlWheelZooms();
+    void rotationLastsUntilResultOrResize();
+    void closingResetsTheView();
+    void failedLoadShowsOverlay();
+    void attachingAndDetachingDocuments();
+};
+
+void TestPdfView::zoomCommands_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<double>("argument");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("in 1.00") << 1.0 << "in" << 0.0 << 1.25 << "125%" << 2;
+    QTest::newRow("in 1.25") << 1.25 << "in" << 0.0 << 1.5 << "150%" << 2;
+    QTest::newRow("in 1.50") << 1.5 << "in" << 0.0 << 1.75 << "175%" << 2;
+    QTest::newRow("in 1.75") << 1.75 << "in" << 0.0 << 2.0 << "200%" << 2;
+    QTest::newRow("in 2.00") << 2.0 << "in" << 0.0 << 2.25 << "225%" << 2;
+    QTest::newRow("in at 4.0") << 4.0 << "in" << 0.0 << 4.0 << "400%" << 1;
+    QTest::newRow("in from 0.1") << 0.1 << "in" << 0.0 << 0.35 << "35%" << 2;
+    QTest::newRow("out 1.00") << 1.0 << "out" << 0.0 << 0.75 << "75%" << 2;
+    QTest::newRow("out 0.25 to floor") << 0.25 << "out" << 0.0 << 0.1 << "10%" << 2;
+    QTest::newRow("out at 0.1") << 0.1 << "out" << 0.0 << 0.1 << "10%" << 1;
+    QTest::newRow("fraction, slider moves") << 1.0 << "set" << 0.8567 << 0.85 << "85%" << 2;
+    QTest::newRow("fraction, slider stays") << 0.85 << "set" << 0.8599 << 0.8599 << "85%" << 1;
+    QTest::newRow("above range") << 1.0 << "set" << 5.0 << 4.0 << "400%" << 2;
+    QTest::newRow("below range") << 1.0 << "set" << 0.05 << 0.1 << "10%" << 2;
+}
+
+// Each call requests a render and reports the final factor, nested slider
+// calls included.
+void TestPdfView::zoomCommands()
+{
+    QFETCH(double, start);
+    QFETCH(QString, command);
+    QFETCH(double, argument);
+    QFETCH(double, expected);
+    QFETCH(QString, label);
+    QFETCH(int, requests);
+
+    Fixture f;
+    f.load(1);
+    f.view.setZoomFactor(start);
+    settle(f.view);
+    QCOMPARE(f.view.zoomFactor(), start);
+
+    QSignalSpy zoom_spy(&f.view, &PDFView::zoomChanged);
+    const int before = f.view.renderRequestCount();
+    if (command == QLatin1String("in"))
+        f.view.zoom_in();
+    else if (command == QLatin1String("out"))
+        f.view.zoom_out();
+    else
+        f.view.setZoomFactor(argument);
+
+    QCOMPARE(f.view.zoomFactor(), expected);
+    QCOMPARE(f.view.zoom_label->text(), label);
+    QCOMPARE(f.view.zoom_slider->value(), static_cast<int>(expected * 100.0));
+    QCOMPARE(f.view.renderRequestCount() - before, requests);
+    QCOMPARE(factors(zoom_spy), QList<double>(requests, expected));
+    // Superseded requests leave the document's registry.
+    QCOMPARE(f.doc.workerCount(), 1);
+    settle(f.view);
+    QCOMPARE(f.doc.workerCount(), 0);
+}
+
+void TestPdfView::sliderSettlesOnAWholePercentage_data()
+{
+    QTest::addColumn<int>("moved_to");
+    QTest::addColumn<int>("settles_at");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("29") << 29 << 28 << 2;
+    QTest::newRow("58") << 58 << 56 << 3;
+    QTest::newRow("116") << 116 << 112 << 5;
+    QTest::newRow("converts back to itself") << 150 << 150 << 1;
+}
+
+void TestPdfView::sliderSettlesOnAWholePercentage()
+{
+    QFETCH(int, moved_to);
+    QFETCH(int, settles_at);
+    QFETCH(int, requests);
+
+    Fixture f;
+    f.load(1);
+    QSignalSpy zoom_spy(&f.view, &PDFView::zoomChanged);
+    const int before = f.view.renderRequestCount();
+
+    f.view.zoom_slider->setValue(moved_to);
+
+    QCOMPARE(f.view.zoom_slider->value(), settles_at);
+    QCOMPARE(f.view.zoomFactor(), settles_at / 100.0);
+    QCOMPARE(f.view.zoom_label->text(), QStringLiteral("%1%").arg(settles_at));
+    QCOMPARE(f.view.renderRequestCount() - before, requests);
+    QCOMPARE(zoom_spy.size(), requests);
+}
+
+void TestPdfView::navigationWithoutDocument()
+{
+    PDFView view;
+    QSignalSpy page_spy(&view, &PDFView::pageChanged);
+
+    view.go_next_page();
+    view.go_prev_page();
+    QVERIFY(page_spy.isEmpty());
+    QVERIFY(!view.setCurrentPage(2));
+    QVERIFY(!view.goToPage(0));
+    QVERIFY(page_spy.isEmpty());
+
+    view.go_first_page();
+    QCOMPARE(pages(page_spy), QList<int>{1});
+    view.go_last_page();
+    QCOMPARE(pages(page_spy), (QList<int>{1, 1}));
+    QCOMPARE(view.renderRequestCount(), 0);
+    QVERIFY(overlays(view).isEmpty());
+}
+
+void TestPdfView::enableStates_data()
+{
+    QTest::addColumn<int>("page_count"); // 0: attached document not loaded
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("forward");
+
+    QTest::newRow("not loaded") << 0 << 1 << false << false;
+    QTest::newRow("one page") << 1 << 1 << false << false;
+    QTest::newRow("first of three") << 3 << 1 << false << true;
+    QTest::newRow("middle of three") << 3 << 2 << true << true;
+    QTest::newRow("last of three") << 3 << 3 << true << false;
+}
+
+void TestPdfView::enableStates()
+{
+    QFETCH(int, page_count);
+    QFETCH(int, page);
+    QFETCH(bool, back);
+    QFETCH(bool, forward);
+
+    Fixture f;
+    if (page_count > 0) {
+        f.load(page_count);
+        QVERIFY(f.view.setCurrentPage(page));
+    }
+    const bool loaded = page_count > 0;
+    const int total = loaded ? page_count : 1;
+
+    QCOMPARE(f.view.first_btn->isEnabled(), back);
+    QCOMPARE(f.view.prev_btn->isEnabled(), back);
+    QCOMPARE(f.view.next_btn->isEnabled(), forward);
+    QCOMPARE(f.view.last_btn->isEnabled(), forward);
+    for (QWidget *control : {static_cast<QWidget *>(f.view.page_input), static_cast<QWidget *>(f.view.go_btn),
+                             static_cast<QWidget *>(f.view.zoom_slider), static_cast<QWidget *>(f.view.zoom_in_btn),
+                             static_cast<QWidget *>(f.view.zoom_out_btn),
+                             static_cast<QWidget *>(f.view.fit_width_btn),
+                             static_cast<QWidget *>(f.view.fit_page_btn)})
+        QCOMPARE(control->isEnabled(), loaded);
+    QCOMPARE(f.view.page_input->maximum(), total);
+    QCOMPARE(f.view.page_info_label->text(), QStringLiteral("Page %1 of %2").arg(page).arg(total));
+}
+
+void TestPdfView::pageNavigationRendersAndShowsPages()
+{
+    Fixture f;
+    f.load(3);
+    QCOMPARE(f.view.pageCount(), 3);
+    QVERIFY(overlays(f.view).isEmpty());
+    QSignalSpy page_spy(&f.view, &PDFView::pageChanged);
+    const int before = f.view.renderRequestCount();
+    const qint64 first_image = f.view.currentPixmap().cacheKey();
+
+    f.view.go_next_page();
+    QCOMPARE(f.view.currentPage(), 2);
+    QCOMPARE(f.view.page_input->value(), 2);
+    QVERIFY(f.view.isRendering());
+    QCOMPARE(overlayText(f.view), QStringLiteral("Rendering page..."));
+    const QGraphicsTextItem *loading = overlays(f.view).first();
+    QCOMPARE(loading->defaultTextColor(), QColor(100, 100, 100));
+    QCOMPARE(loading->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(loading->font().pointSize(), 16);
+    QCOMPARE(loading->pos(), QPointF(-loading->boundingRect().width() / 2, -loading->boundingRect().height() / 2));
+    settle(f.view);
+    QVERIFY(!f.view.isRendering());
+    QVERIFY(overlays(f.view).isEmpty());
+    QVERIFY(f.view.currentPixmap().cacheKey() != first_image);
+
+    f.view.go_last_page();
+    settle(f.view);
+    QVERIFY(!f.view.goToPage(4));
+    QVERIFY(!f.view.setCurrentPage(0));
+    f.view.go_next_page(); // at the last page: nothing
+    f.view.go_first_page();
+    settle(f.view);
+    QCOMPARE(pages(page_spy), (QList<int>{2, 3, 1}));
+    QCOMPARE(f.view.renderRequestCount() - before, 3);
+
+    // The page on screen again: announced, but nothing rendered.
+    QVERIFY(f.view.goToPage(1));
+    QCOMPARE(pages(page_spy).last(), 1);
+    QCOMPARE(f.view.renderRequestCount() - before, 3);
+
+    {
+        const QSignalBlocker typing_only(f.view.page_input);
+        f.view.page_input->setValue(3);
+    }
+    f.view.go_btn->click();
+    QCOMPARE(f.view.currentPage(), 3);
+    QCOMPARE(f.view.renderRequestCount() - before, 4);
+}
+
+void TestPdfView::returningToThePageOnScreenRequestsNothing()
+{
+    Fixture f;
+    f.load(3);
+    const qint64 page_one = f.view.currentPixmap().cacheKey();
+    const int before = f.view.renderRequestCount();
+
+    f.view.go_next_page();
+    f.view.go_prev_page();
+    QCOMPARE(f.view.renderRequestCount() - before, 1);
+
+    settle(f.view); // page 2 arrives for a view back on page 1
+    QCOMPARE(f.view.currentPage(), 1);
+    QCOMPARE(f.view.currentPixmap().cacheKey(), page_one);
+    QVERIFY(f.view.isRendering());
+    QCOMPARE(overlayText(f.view), QStringLiteral("Rendering page..."));
+
+    f.view.zoom_slider->setValue(150);
+    settle(f.view);
+    QVERIFY(!f.view.isRendering());
+    QVERIFY(overlays(f.view).isEmpty());
+    QCOMPARE(f.doc.workerCount(), 0);
+}
+
+// A task superseded after its last cancellation check still delivers; the
+// view must not show that result in place of the newer request's.
+void TestPdfView::staleResultsAreDropped()
+{
+    Fixture f;
+    f.load(3);
+    const qint64 page_one = f.view.currentPixmap().cacheKey();
+
+    f.view.go_next_page();           // task A, page 2
+    f.view.thread_pool.waitForDone(); // A's result is on its way
+    {
+        PoolBlocker blocker(f.view.thread_pool);
+        f.view.go_next_page(); // task B, page 3
+        f.view.go_prev_page(); // task C, page 2 again
+        QCoreApplication::processEvents(); // A's page-2 image arrives
+        QCOMPARE(f.view.currentPage(), 2);
+        QVERIFY(f.view.isRendering());
+        QCOMPARE(f.view.currentPixmap().cacheKey(), page_one);
+        QCOMPARE(overlayText(f.view), QStringLiteral("Rendering page..."));
+        QCOMPARE(f.doc.workerCount(), 1);
+    }
+    settle(f.view);
+    QVERIFY(!f.view.isRendering());
+    QVERIFY(f.view.currentPixmap().cacheKey() != page_one);
+    QCOMPARE(f.doc.workerCount(), 0);
+}
+
+void TestPdfView::typingInThePageBoxNavigatesPerKeystroke()
+{
+    Fixture f;
+    f.load(14);
+    QVERIFY(f.view.setCurrentPage(3));
+    settle(f.view);
+    QSignalSpy page_spy(&f.view, &PDFView::pageChanged);
+    const int before = f.view.renderRequestCount();
+
+    f.view.page_input->setFocus();
+    f.view.page_input->selectAll();
+    QTest::keyClicks(f.view.page_input, QStringLiteral("12"));
+
+    QCOMPARE(pages(page_spy), (QList<int>{1, 12}));
+    QCOMPARE(f.view.renderRequestCount() - before, 2);
+    QCOMPARE(f.view.currentPage(), 12);
+    QCOMPARE(f.view.page_info_label->text(), QStringLiteral("Page 12 of 14"));
+    settle(f.view);
+    QVERIFY(!f.view.isRendering());
+}
+
+void TestPdfView::fitGivesTheSameFactorTwice_data()
+{
+    QTest::addColumn<bool>("full_engine");
+    QTest::addColumn<bool>("whole_page");
+
+    QTest::newRow("width, engine raster") << true << false;
+    QTest::newRow("page, engine raster") << true << true;
+    QTest::newRow("width, placeholder") << false << false;
+    QTest::newRow("page, placeholder") << false << true;
+}
+
+// The fit factor depends on the page, not on the zoom the image on screen
+// was made for, and the page then fills the available room (less 20 px).
+void TestPdfView::fitGivesTheSameFactorTwice()
+{
+    QFETCH(bool, full_engine);
+    QFETCH(bool, whole_page);
+    if (full_engine) {
+        useEngineMode(EngineMode::Full);
+        QVERIFY2(FULL_ENGINE_AVAILABLE(), "the full engine module is not built");
+    }
+
+    Fixture f;
+    f.load(1);
+    // Page size at zoom 1.0: a Letter raster at 1.5 px per point, or the
+    // fixed-size placeholder page.
+    const QSizeF page = full_engine ? QSizeF(612 * 1.5, 792 * 1.5) : QSizeF(800, 1000);
+    QSize room;
+    const auto fit = [&] {
+        room = f.view.graphics_view->viewport()->size() - QSize(20, 20);
+        whole_page ? f.view.fit_to_page() : f.view.fit_to_width();
+        const double by_width = room.width() / page.width();
+        return whole_page ? std::min(by_width, room.height() / page.height()) : by_width;
+    };
+
+    // From 100 % the slider moves, so the zoom ends on a whole percentage.
+    const double wanted = fit();
+    const int percent = static_cast<int>(wanted * 100.0);
+    QVERIFY(percent != 100);
+    QCOMPARE(f.view.zoom_slider->value(), percent);
+    QCOMPARE(f.view.zoomFactor(), percent / 100.0);
+    settle(f.view);
+    if (full_engine) {
+        // A raster made for the new zoom, shown pixel for pixel.
+        QVERIFY(f.view.graphics_view->transform().isIdentity());
+        QVERIFY(std::abs(f.view.currentPixmap().width() - page.width() * f.view.zoomFactor()) <= 1);
+    }
+    QVERIFY(f.displayedWidth() <= room.width() + 1);
+    QVERIFY(f.displayedWidth() >= page.width() * (wanted - 0.01) - 1);
+    if (whole_page)
+        QVERIFY(f.displayedHeight() <= room.height() + 1);
+
+    // Fitting again divides by the page size at zoom 1.0, not by the image
+    // on screen (an engine raster's size is rounded to whole pixels). With
+    // the slider already there, the computed factor itself stays in force.
+    const int before = f.view.renderRequestCount();
+    const double again = fit();
+    const int again_percent = static_cast<int>(again * 100.0);
+    if (!whole_page) // fit to page may have dropped the scroll bars
+        QCOMPARE(again_percent, percent);
+    QCOMPARE(f.view.zoom_slider->value(), again_percent);
+    if (again_percent == percent) {
+        QVERIFY(std::abs(f.view.zoomFactor() - again) < 0.002);
+        QCOMPARE(f.view.renderRequestCount() - before, 1);
+    }
+    settle(f.view);
+    const bool fills_width = std::abs(f.displayedWidth() - room.width()) <= page.width() * 0.01 + 1;
+    const bool fills_height = std::abs(f.displayedHeight() - room.height()) <= page.height() * 0.01 + 1;
+    QVERIFY(fills_width || (whole_page && fills_height));
+    QVERIFY(f.displayedWidth() <= room.width() + 1);
+}
+
+void TestPdfView::fitWithoutImageDoesNothing()
+{
+    Fixture f;
+    QSignalSpy zoom_spy(&f.view, &PDFView::zoomChanged);
+    f.view.fit_to_width();
+    f.view.fit_to_page();
+
+    // Loaded, but the first image has not arrived yet.
+    const QString path = writePdf(f.dir.filePath(QStringLiteral("pending.pdf")), FixtureOptions{});
+    QVERIFY(f.doc.load(path));
+    QVERIFY(f.view.currentPixmap().isNull());
+    const int before = f.view.renderRequestCount();
+    f.view.fit_to_width();
+    f.view.fit_to_page();
+
+    QVERIFY(zoom_spy.isEmpty());
+    QCOMPARE(f.view.zoomFactor(), 1.0);
+    QCOMPARE(f.view.renderRequestCount(), before);
+    settle(f.view);
+}
+
+void TestPdfView::ctrlWheelZooms_data()
+{
+    QTest::addColumn<bool>("over_page"); // sent to the graphics view's viewport
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("scrolls");
+
+    QTest::newRow("ctrl up") << false << QPoint(0, 120) << true << 1.25 << false;
+    QTest::newRow("ctrl down") << false << QPoint(0, -120) << true << 0.75 << false;
+    QTest::newRow("ctrl horizontal only") << false << QPoint(120, 0) << true << 0.75 << false;
+    QTest::newRow("ctrl up over the page") << true << QPoint(0, 120) << true << 1.25 << false;
+    QTest::newRow("plain wheel scrolls") << false << QPoint(0, -120) << false << 1.0 << true;
+}
+
+void TestPdfView::ctrlWheelZooms()
+{
+    QFETCH(bool, over_page);
+    QFETCH(QPoint, delta);
+    QFETCH(bool, ctrl);
+    QFETCH(double, zoom);
+    QFETCH(bool, scrolls);
+
+    Fixture f;
+    f.load(1);
+    QScrollBar *vertical = f.view.graphics_view->verticalScrollBar();
+    QVERIFY(vertical->maximum() > 0); // the page is taller than the viewport
+    vertical->setValue(0);
+    const int scrolled = vertical->value();
+
+    QWidget *target = over_page ? f.view.graphics_view->viewport() : static_cast<QWidget *>(&f.view);
+    const QPointF pos(target->width() / 2, target->height() / 4);
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), delta, Qt::NoButton,
+                      ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+
+    QVERIFY(event.isAccepted());
+    QCOMPARE(f.view.zoomFactor(), zoom);
+    QCOMPARE(vertical->value() != scrolled, scrolls);
+    settle(f.view);
+}
+
+void TestPdfView::rotationLastsUntilResultOrResize()
+{
+    Fixture f;
+    f.load(2);
+    f.view.graphics_view->rotate(90);
+    f.view.resize(f.view.width() + 40, f.view.height());
+    QVERIFY(f.view.graphics_view->transform().isIdentity());
+
+    f.view.graphics_view->rotate(90);
+    f.view.go_next_page();
+    QVERIFY(!f.view.graphics_view->transform().isIdentity()); // until the result
+    settle(f.view);
+    QVERIFY(f.view.graphics_view->transform().isIdentity());
+}
+
+void TestPdfView::closingResetsTheView()
+{
+    Fixture f;
+    f.load(3);
+    QVERIFY(f.view.setCurrentPage(2));
+    settle(f.view);
+    f.view.zoom_slider->setValue(150);
+    f.view.thread_pool.waitForDone(); // its image is on its way when the file closes
+
+    QStringList events;
+    connect(&f.view, &PDFView::zoomChanged, &f.view,
+            [&](double factor) { events << QStringLiteral("zoom %1").arg(factor); });
+    connect(&f.view, &PDFView::viewClosed, &f.view, [&] { events << QStringLiteral("closed"); });
+    const int before = f.view.renderRequestCount();
+
+    f.doc.close();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(events, (QStringList{QStringLiteral("zoom 1"), QStringLiteral("closed")}));
+    QVERIFY(f.view.currentPixmap().isNull());
+    QVERIFY(!f.view.isRendering());
+    QCOMPARE(f.view.renderRequestCount(), before);
+    QCOMPARE(f.view.currentPage(), 1);
+    QCOMPARE(f.view.pageCount(), 1);
+    QCOMPARE(f.view.zoomFactor(), 1.0);
+    QCOMPARE(f.view.zoom_slider->value(), 100);
+    QCOMPARE(f.view.zoom_label->text(), QStringLiteral("100%"));
+    QCOMPARE(f.view.page_input->value(), 1);
+    QCOMPARE(f.view.page_input->maximum(), 1);
+    QCOMPARE(f.view.page_info_label->text(), QStringLiteral("Page 1 of 1"));
+    QVERIFY(!f.view.zoom_in_btn->isEnabled());
+    QVERIFY(!f.view.next_btn->isEnabled());
+    QCOMPARE(f.view.scene->items().size(), 1);
+    QVERIFY(f.view.pixmap_item->pixmap().isNull());
+
+    // The next document starts from page 1 at 100 %.
+    f.load(2);
+    QCOMPARE(f.view.pageCount(), 2);
+    QCOMPARE(f.view.zoomFactor(), 1.0);
+}
+
+void TestPdfView::failedLoadShowsOverlay()
+{
+    Fixture f;
+    f.load(1);
+    const QString path = writeBytes(f.dir.filePath(QStringLiteral("broken.pdf")), QByteArray("not a pdf at all"));
+    QVERIFY(!f.doc.load(path));
+    QVERIFY(!f.doc.errorString().isEmpty());
+
+    QCOMPARE(overlayText(f.view), QStringLiteral("Document load failed: %1").arg(f.doc.errorString()));
+    const QGraphicsTextItem *text = overlays(f.view).first();
+    QCOMPARE(text->defaultTextColor(), QColor(255, 50, 50));
+    QCOMPARE(text->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(text->font().pointSize(), 12);
+    QCOMPARE(text->pos(), QPointF(-text->boundingRect().width() / 2, -text->boundingRect().height() / 2));
+    QVERIFY(f.view.currentPixmap().isNull());
+    QVERIFY(f.view.pixmap_item->pixmap().isNull());
+}
+
+void TestPdfView::attachingAndDetachingDocuments()
+{
+    Fixture f;
+    f.load(4);
+
+    // A view attached to a loaded document shows its first page at once.
+    PDFView second;
+    QSignalSpy page_spy(&second, &PDFView::pageChanged);
+    second.setDocument(&f.doc);
+    QCOMPARE(second.pageCount(), 4);
+    QCOMPARE(second.page_input->maximum(), 4);
+    QCOMPARE(second.renderRequestCount(), 1);
+    QVERIFY(second.next_btn->isEnabled());
+    QVERIFY(page_spy.isEmpty());
+    settle(second);
+    QVERIFY(!second.currentPixmap().isNull());
+
+    // Detached, it keeps its state and no longer follows the document.
+    second.setDocument(nullptr);
+    QSignalSpy closed_spy(&second, &PDFView::viewClosed);
+    f.doc.close();
+    QVERIFY(closed_spy.isEmpty());
+    QCOMPARE(second.pageCount(), 4);
+    QVERIFY(!second.currentPixmap().isNull());
+    QCOMPARE(second.renderRequestCount(), 1);
+}
+
+QTEST_MAIN(TestPdfView)
+#include "tst_pdf_view.moc"
