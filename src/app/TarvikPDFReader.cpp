@@ -235,6 +235,8 @@ void TarvikPDFReader::create_menu_bar()
 void TarvikPDFReader::create_main_toolbar()
 {
     main_toolbar = new QToolBar(QStringLiteral("Main Toolbar"), this);
+    // Named so the saved window state can restore it.
+    main_toolbar->setObjectName(QStringLiteral("main_toolbar"));
     main_toolbar->setMovable(false);
     main_toolbar->setMinimumHeight(48);
     addToolBar(Qt::TopToolBarArea, main_toolbar);
