@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+// The measuring side of the benchmark: one fresh process per measurement,
+// with the full engine loaded from the build folder as start-up would.
+// Arguments: MODE FILE --result JSON [--out DIR] [--settle MS], MODE being
+// "reader" (one timed run), "pages" (write PNGs) or "cancel".
+class BenchChild
+{
+public:
+    static int run(const QStringList &arguments);
+
+private:
+    static bool settleFullEngine(QString *error);
+};

@@ -1,0 +1,67 @@
+// merolin-bench: times the reader's document core against MuPDF's own
+// mutool draw. Usage:
+//   merolin-bench [--runs N] [--out DIR] [--cancel FILE.pdf] [--settle MS] [--mutool PROGRAM] FILE.pdf...
+//   merolin-bench --make-inputs DIR
+#include "BenchChild.h"
+#include "BenchInputWriter.h"
+#include "BenchRunner.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+int makeInputs(const QString &folder)
+{
+    QString error;
+    const QStringList written = BenchInputWriter::writeAll(folder, &error);
+    if (written.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    for (const QString &path : written)
+        std::printf("%s\n", qPrintable(path));
+    return 0;
+}
+
+bool parseOptions(const QStringList &arguments, BenchRunner::Options *options)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--runs") && hasValue)
+            options->runs = qMax(1, arguments[++i].toInt());
+        else if (argument == QLatin1String("--out") && hasValue)
+            options->out_dir = arguments[++i];
+        else if (argument == QLatin1String("--cancel") && hasValue)
+            options->cancel_file = arguments[++i];
+        else if (argument == QLatin1String("--settle") && hasValue)
+            options->settle_ms = arguments[++i].toInt();
+        else if (argument == QLatin1String("--mutool") && hasValue)
+            options->mutool = arguments[++i];
+        else if (argument.startsWith(QLatin1String("--")))
+            return false;
+        else
+            options->files << argument;
+    }
+    return !options->files.isEmpty() || !options->cancel_file.isEmpty();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("--child"))
+        return BenchChild::run(arguments.mid(1));
+    if (arguments.value(0) == QLatin1String("--make-inputs") && arguments.size() == 2)
+        return makeInputs(arguments[1]);
+    BenchRunner::Options options;
+    if (!parseOptions(arguments, &options)) {
+        std::fprintf(stderr, "usage: merolin-bench [--runs N] [--out DIR] [--cancel FILE.pdf] [--settle MS] "
+                             "[--mutool PROGRAM] FILE.pdf...\n       merolin-bench --make-inputs DIR\n");
+        return 2;
+    }
+    return BenchRunner(options).run();
+}

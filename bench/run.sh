@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Benchmarks the reader's document core against MuPDF's mutool draw.
+#   bench/run.sh [--runs N] [--out DIR] FILE.pdf [FILE.pdf ...]
+#   bench/run.sh [--runs N] [--out DIR]      (the generated inputs)
+# Builds Release in build-bench when needed. Always ends with the cancel
+# latency on the generated nested-forms page and the line
+# "render overhead vs MuPDF: X.XX".
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$ROOT/build-bench"
+
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$BUILD" --parallel "$(nproc)" \
+    --target merolin-bench merolin_engine_mupdf merolin_engine_poppler >/dev/null
+
+INPUTS="$BUILD/bench-inputs"
+"$BUILD/merolin-bench" --make-inputs "$INPUTS" >/dev/null
+
+options=()
+files=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --runs|--out|--settle) options+=("$1" "$2"); shift 2 ;;
+        *) files+=("$1"); shift ;;
+    esac
+done
+if [ ${#files[@]} -eq 0 ]; then
+    files=("$INPUTS/text-100.pdf" "$INPUTS/mixed-500.pdf")
+fi
+
+export QT_QPA_PLATFORM=offscreen
+exec "$BUILD/merolin-bench" "${options[@]}" --cancel "$INPUTS/nested-forms.pdf" "${files[@]}"
