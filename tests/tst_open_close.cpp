@@ -70,6 +70,8 @@ class TestOpenClose : public QObject
 private:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TarvikPDFReader> window;
+    // Answers every box of a test, so none can block.
+    std::unique_ptr<PromptRecorder> prompts;
 
     QString path(const QString &name) const { return dir->filePath(name); }
     QString fixture(const QString &name, int pages = 3)
@@ -88,10 +90,11 @@ private:
     // Opens `file` in the window, which must succeed without any box.
     void openCleanly(TarvikPDFReader &w, const QString &file)
     {
-        PromptRecorder prompts;
+        const qsizetype before = prompts->records.size();
         w.open_file(file);
-        QVERIFY2(prompts.records.isEmpty(), qPrintable(prompts.records.value(0).text));
+        QVERIFY2(prompts->records.size() == before, qPrintable(prompts->records.value(before).text));
         QVERIFY(w.is_pdf_loaded);
+        prompts->clear();
     }
     void verifyNoDocumentState(TarvikPDFReader &w)
     {
@@ -114,6 +117,7 @@ private Q_SLOTS:
     {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
+        prompts = std::make_unique<PromptRecorder>();
         QSettings settings = store();
         settings.clear();
         settings.sync();
@@ -121,6 +125,7 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset();
+        prompts.reset();
         dir.reset();
     }
 
@@ -198,23 +203,22 @@ private Q_SLOTS:
     {
         TarvikPDFReader &w = newWindow();
         const QString file = fixture(QStringLiteral("doc.pdf"));
-        PromptRecorder prompts;
 
         w.open_file(); // cancelled
-        QCOMPARE(prompts.records.size(), 1);
-        QCOMPARE(prompts.last().kind, PromptRecord::Kind::OpenFile);
-        QCOMPARE(prompts.last().parent, static_cast<QWidget *>(&w));
-        QCOMPARE(prompts.last().title, QStringLiteral("Open PDF File"));
-        QCOMPARE(prompts.last().text, QString());
-        QCOMPARE(prompts.last().filter, QStringLiteral("PDF Files (*.pdf);;All Files (*.*)"));
+        QCOMPARE(prompts->records.size(), 1);
+        QCOMPARE(prompts->last().kind, PromptRecord::Kind::OpenFile);
+        QCOMPARE(prompts->last().parent, static_cast<QWidget *>(&w));
+        QCOMPARE(prompts->last().title, QStringLiteral("Open PDF File"));
+        QCOMPARE(prompts->last().text, QString());
+        QCOMPARE(prompts->last().filter, QStringLiteral("PDF Files (*.pdf);;All Files (*.*)"));
         QVERIFY(!store().contains(QStringLiteral("last_open_dir")));
         verifyNoDocumentState(w);
 
         store().setValue(QStringLiteral("last_open_dir"), dir->path());
-        prompts.paths << file;
+        prompts->paths << file;
         w.open_file();
-        QCOMPARE(prompts.records.size(), 2);
-        QCOMPARE(prompts.last().text, dir->path());
+        QCOMPARE(prompts->records.size(), 2);
+        QCOMPARE(prompts->last().text, dir->path());
         QVERIFY(w.is_pdf_loaded);
         QCOMPARE(w.current_file, DocumentPath::normalised(file));
     }
@@ -238,14 +242,13 @@ private Q_SLOTS:
         if (create_empty)
             writeBytes(bad, QByteArray());
 
-        PromptRecorder prompts;
         w.open_file(bad);
 
-        QCOMPARE(prompts.records.size(), 1);
-        QCOMPARE(prompts.last().kind, PromptRecord::Kind::Warning);
-        QCOMPARE(prompts.last().parent, static_cast<QWidget *>(&w));
-        QCOMPARE(prompts.last().title, QStringLiteral("Open Failed"));
-        QCOMPARE(prompts.last().text, message);
+        QCOMPARE(prompts->records.size(), 1);
+        QCOMPARE(prompts->last().kind, PromptRecord::Kind::Warning);
+        QCOMPARE(prompts->last().parent, static_cast<QWidget *>(&w));
+        QCOMPARE(prompts->last().title, QStringLiteral("Open Failed"));
+        QCOMPARE(prompts->last().text, message);
         QVERIFY(w.is_pdf_loaded);
         QVERIFY(w.pdf_document->isLoaded());
         QCOMPARE(w.current_file, DocumentPath::normalised(good));
@@ -264,13 +267,12 @@ private Q_SLOTS:
         openCleanly(w, fixture(QStringLiteral("good.pdf")));
         const QString fake = writeBytes(path(QStringLiteral("fake.pdf")), "just some text, no header\n");
 
-        PromptRecorder prompts;
         w.open_file(fake);
 
-        QCOMPARE(prompts.records.size(), 1);
-        QCOMPARE(prompts.last().kind, PromptRecord::Kind::Warning);
-        QCOMPARE(prompts.last().title, QStringLiteral("Open Failed"));
-        QCOMPARE(prompts.last().text, QStringLiteral("Unable to open PDF file: File is not a valid PDF"));
+        QCOMPARE(prompts->records.size(), 1);
+        QCOMPARE(prompts->last().kind, PromptRecord::Kind::Warning);
+        QCOMPARE(prompts->last().title, QStringLiteral("Open Failed"));
+        QCOMPARE(prompts->last().text, QStringLiteral("Unable to open PDF file: File is not a valid PDF"));
         verifyNoDocumentState(w);
         QVERIFY(!w.pdf_document->isLoaded());
         QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
@@ -295,15 +297,14 @@ private Q_SLOTS:
     void closeCommand()
     {
         TarvikPDFReader &w = newWindow();
-        PromptRecorder prompts;
         w.close_current_file(); // nothing open: no box
-        QVERIFY(prompts.records.isEmpty());
+        QVERIFY(prompts->records.isEmpty());
 
         openCleanly(w, fixture(QStringLiteral("doc.pdf")));
-        prompts.buttons << QMessageBox::No;
+        prompts->buttons << QMessageBox::No;
         w.close_current_file();
-        QCOMPARE(prompts.records.size(), 1);
-        const PromptRecord asked = prompts.last();
+        QCOMPARE(prompts->records.size(), 1);
+        const PromptRecord asked = prompts->last();
         QCOMPARE(asked.kind, PromptRecord::Kind::Question);
         QCOMPARE(asked.parent, static_cast<QWidget *>(&w));
         QCOMPARE(asked.title, QStringLiteral("Close File"));
@@ -314,9 +315,9 @@ private Q_SLOTS:
         QVERIFY(w.pdf_document->isLoaded());
         QCOMPARE(w.windowTitle(), PLAIN_TITLE + QStringLiteral(" - doc.pdf"));
 
-        prompts.buttons << QMessageBox::Yes;
+        prompts->buttons << QMessageBox::Yes;
         w.close_current_file();
-        QCOMPARE(prompts.records.size(), 2);
+        QCOMPARE(prompts->records.size(), 2);
         verifyNoDocumentState(w);
         QVERIFY(!w.pdf_document->isLoaded());
         QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
@@ -325,7 +326,7 @@ private Q_SLOTS:
         // The fit after the open fires into a closed document and does nothing.
         QTest::qWait(150);
         verifyNoDocumentState(w);
-        QCOMPARE(prompts.records.size(), 2);
+        QCOMPARE(prompts->records.size(), 2);
     }
 
     void fileInfoWhenFileHasGone()
@@ -458,9 +459,10 @@ private Q_SLOTS:
         std::unique_ptr<QMimeData> data(urlData({QUrl("https://example.com/remote.pdf"), QUrl::fromLocalFile(text),
                                                  QUrl::fromLocalFile(upper), QUrl::fromLocalFile(other)}));
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        PromptRecorder prompts;
-        QCoreApplication::sendEvent(&w, &event);
-        QVERIFY(prompts.records.isEmpty());
+        // Straight to the window's event handler: outside a real drag the
+        // application's drop routing has no drag to look at.
+        static_cast<QObject &>(w).event(&event);
+        QVERIFY(prompts->records.isEmpty());
         QVERIFY(w.is_pdf_loaded);
         QCOMPARE(w.current_file, DocumentPath::normalised(upper));
         QCOMPARE(w.total_pages, 2);
@@ -473,12 +475,11 @@ private Q_SLOTS:
         const QString file = fixture(QStringLiteral("cli.pdf"));
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir->path()));
-        PromptRecorder prompts;
         w.open_file_when_shown(QStringLiteral("cli.pdf"));
         QVERIFY(QDir::setCurrent(previous)); // resolved when asked, not when run
         QVERIFY(!w.is_pdf_loaded);
         QTRY_VERIFY(w.is_pdf_loaded);
-        QVERIFY(prompts.records.isEmpty());
+        QVERIFY(prompts->records.isEmpty());
         QCOMPARE(w.current_file, DocumentPath::normalised(file));
     }
 };
