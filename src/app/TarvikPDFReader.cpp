@@ -118,9 +118,12 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
 
 TarvikPDFReader::~TarvikPDFReader()
 {
-    // The view goes first: its render tasks use the document model.
+    // The view goes first: its render tasks use the document model. Both go
+    // while the window is still whole, in case they signal on the way out.
     delete pdf_view;
     pdf_view = nullptr;
+    delete pdf_document;
+    pdf_document = nullptr;
 }
 
 void TarvikPDFReader::report_progress(int value, const QString &text)
