@@ -128,11 +128,8 @@ PDFRenderWorker::EngineOutcome PDFRenderWorker::render_with_engine(QString *fail
             return EngineOutcome::NoEngineDocument;
         const int page_index = page_num >= 1 ? page_num - 1 : -1;
         if (!engine_doc->renderPage(page_index, zoom_factor * RASTER_SCALE_PER_ZOOM, _cookie.get(),
-                                    &image, failure)) {
-            if (failure->isEmpty())
-                *failure = QStringLiteral("Page %1 could not be rendered").arg(page_num);
+                                    &image, failure))
             return EngineOutcome::Failed;
-        }
     }
     deliver(image);
     return EngineOutcome::Delivered;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTest>
 
 #ifdef _WIN32
 #include <io.h>
@@ -25,18 +26,28 @@ StdoutCapture::StdoutCapture()
 
 StdoutCapture::~StdoutCapture()
 {
-    std::fflush(stdout);
-    if (_saved_stdout >= 0) {
-        dup2(_saved_stdout, fileno(stdout));
-        close(_saved_stdout);
+    stop();
+    if (_file && QTest::currentTestFailed()) {
+        const QByteArray captured = readAll().toUtf8();
+        std::fwrite(captured.constData(), 1, size_t(captured.size()), stdout);
+        std::fflush(stdout);
     }
     if (_file)
         std::fclose(_file);
 }
 
-QString StdoutCapture::text() const
+void StdoutCapture::stop() const
 {
     std::fflush(stdout);
+    if (_saved_stdout < 0)
+        return;
+    dup2(_saved_stdout, fileno(stdout));
+    close(_saved_stdout);
+    _saved_stdout = -1;
+}
+
+QString StdoutCapture::readAll() const
+{
     if (!_file)
         return QString();
     QByteArray bytes;
@@ -45,8 +56,13 @@ QString StdoutCapture::text() const
     size_t read = 0;
     while ((read = std::fread(buffer, 1, sizeof buffer, _file)) > 0)
         bytes.append(buffer, qsizetype(read));
-    std::fseek(_file, 0, SEEK_END);
     return QString::fromUtf8(bytes);
+}
+
+QString StdoutCapture::text() const
+{
+    stop();
+    return readAll();
 }
 
 QStringList StdoutCapture::lines() const

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
-// Captures everything written to standard output (the console log) while
-// it lives, by pointing file descriptor 1 at a temporary file.
+// Captures everything written to standard output (the console log), by
+// pointing file descriptor 1 at a temporary file, until the first read or
+// the end of its life. If the test failed meanwhile, the captured output
+// (with the test framework's report) is written out again on destruction.
 class StdoutCapture
 {
 public:
@@ -22,7 +24,12 @@ public:
     // without anything the test framework printed meanwhile.
     QStringList logLines() const;
 
+    // Points standard output back at the console.
+    void stop() const;
+
 private:
+    QString readAll() const;
+
     std::FILE *_file = nullptr;
-    int _saved_stdout = -1;
+    mutable int _saved_stdout = -1;
 };

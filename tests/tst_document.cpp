@@ -1,0 +1,363 @@
+#include "support/PdfFixtures.h"
+#include "support/StdoutCapture.h"
+#include "support/TestFacilities.h"
+
+#include "app/AppConstants.h"
+#include "app/Facilities.h"
+#include "document/PDFAnalyzer.h"
+#include "document/PDFDocument.h"
+#include "document/PDFRenderWorker.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace {
+const bool offscreen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+// Records the model's signals together with its state at emission time.
+class SignalLog : public QObject
+{
+public:
+    explicit SignalLog(PDFDocument &document)
+    {
+        connect(&document, &PDFDocument::documentClosed, this, [this, &document] {
+            entries << QStringLiteral("closed loaded=%1 pages=%2")
+                           .arg(document.isLoaded())
+                           .arg(document.pageCount());
+        });
+        connect(&document, &PDFDocument::documentLoaded, this, [this, &document] {
+            entries << QStringLiteral("loaded pages=%1").arg(document.pageCount());
+        });
+        connect(&document, &PDFDocument::documentLoadFailed, this,
+                [this, &document](const QString &error) {
+                    entries << QStringLiteral("failed %1 errorString=%2").arg(error, document.errorString());
+                });
+    }
+    QStringList entries;
+};
+
+bool engineModulesLoaded()
+{
+    useEngineMode(EngineMode::Full);
+    return facilities().full_engine && facilities().basic_engine;
+}
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void closeWithoutDocument();
+    void loadOutcome_data();
+    void loadOutcome();
+    void secondLoadClosesFirst();
+    void relativePathBecomesAbsolute();
+    void metadataIsACopy();
+    void loadLogLines_data();
+    void loadLogLines();
+    void pageCountHasAFloorOfOne_data();
+    void pageCountHasAFloorOfOne();
+    void workerRegistry();
+    void closeWhileRendering();
+
+private:
+    QString path(const QString &name) const { return _dir.filePath(name); }
+    QTemporaryDir _dir;
+    bool _engines = false;
+};
+
+void TestDocument::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(_dir.isValid());
+    _engines = engineModulesLoaded();
+}
+
+void TestDocument::closeWithoutDocument()
+{
+    PDFDocument document;
+    SignalLog log(document);
+    document.close();
+    QCOMPARE(log.entries, QStringList{"closed loaded=0 pages=0"});
+    QVERIFY(!document.isLoaded());
+    QCOMPARE(document.errorString(), QString());
+}
+
+void TestDocument::loadOutcome_data()
+{
+    QTest::addColumn<EngineMode>("mode");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("signalsSeen");
+    QTest::addColumn<bool>("engineHandle");
+
+    FixtureOptions three;
+    three.pages = 3;
+    const QByteArray good = makePdf(three);
+    const QStringList loaded{"closed loaded=0 pages=0", "loaded pages=3"};
+    QTest::newRow("full engine") << EngineMode::Full << good << loaded << true;
+    QTest::newRow("basic engine") << EngineMode::Basic << good << loaded << false;
+    QTest::newRow("virtual mode") << EngineMode::Virtual << good << loaded << false;
+    QTest::newRow("empty file, full engine")
+        << EngineMode::Full << QByteArray("")
+        << QStringList{"closed loaded=0 pages=0", "failed File is empty errorString=File is empty"} << false;
+    QTest::newRow("not a PDF, virtual mode")
+        << EngineMode::Virtual << QByteArray("hello\n")
+        << QStringList{"closed loaded=0 pages=0",
+                       "failed File is not a valid PDF errorString=File is not a valid PDF"}
+        << false;
+}
+
+void TestDocument::loadOutcome()
+{
+    QFETCH(EngineMode, mode);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, signalsSeen);
+    QFETCH(bool, engineHandle);
+    if (mode != EngineMode::Virtual && !_engines)
+        QSKIP("Engine modules are not built");
+    useEngineMode(mode);
+    const QString file = writeBytes(path(QStringLiteral("outcome.pdf")), content);
+
+    PDFDocument document;
+    SignalLog log(document);
+    const bool loaded = document.load(file);
+
+    QCOMPARE(log.entries, signalsSeen);
+    QCOMPARE(loaded, signalsSeen.last().startsWith(QLatin1String("loaded")));
+    QCOMPARE(document.isLoaded(), loaded);
+    QCOMPARE(document.filePath(), loaded ? file : QString());
+    QCOMPARE(document.errorString().isEmpty(), loaded);
+    QCOMPARE(document.metadata().isEmpty(), !loaded);
+    QCOMPARE(document.engineDocument() != nullptr, engineHandle);
+
+    document.close();
+    QCOMPARE(document.engineDocument(), nullptr);
+    QCOMPARE(document.pageCount(), 0);
+    QCOMPARE(document.errorString(), QString());
+    QVERIFY(document.metadata().isEmpty());
+}
+
+void TestDocument::secondLoadClosesFirst()
+{
+    if (!_engines)
+        QSKIP("Engine modules are not built");
+    useEngineMode(EngineMode::Full);
+    PDFDocument document;
+    QVERIFY(document.load(writePdf(path(QStringLiteral("first.pdf")))));
+    QVERIFY(document.engineDocument());
+    auto worker = std::make_shared<PDFRenderWorker>(&document, 1);
+    document.add_worker(worker);
+
+    SignalLog log(document);
+    QVERIFY(!document.load(writeBytes(path(QStringLiteral("second.pdf")), QByteArray())));
+
+    QCOMPARE(log.entries, (QStringList{"closed loaded=0 pages=0",
+                                       "failed File is empty errorString=File is empty"}));
+    QVERIFY(worker->isCancelled());
+    QCOMPARE(document.workerCount(), 0);
+    QCOMPARE(document.engineDocument(), nullptr);
+    QVERIFY(!document.isLoaded());
+    QCOMPARE(document.filePath(), QString());
+    QCOMPARE(document.pageCount(), 0);
+}
+
+void TestDocument::relativePathBecomesAbsolute()
+{
+    useEngineMode(EngineMode::Virtual);
+    QVERIFY(QDir(_dir.path()).mkpath(QStringLiteral("sub")));
+    writePdf(path(QStringLiteral("relative.pdf")));
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(_dir.path());
+
+    PDFDocument document;
+    const bool loaded = document.load(QStringLiteral("sub/../relative.pdf"));
+    QDir::setCurrent(saved);
+
+    QVERIFY(loaded);
+    QCOMPARE(document.filePath(), QDir(_dir.path()).absoluteFilePath(QStringLiteral("relative.pdf")));
+    QVERIFY(QFileInfo(document.filePath()).isAbsolute());
+}
+
+void TestDocument::metadataIsACopy()
+{
+    useEngineMode(EngineMode::Virtual);
+    FixtureOptions options;
+    options.title = QStringLiteral("Kept");
+    PDFDocument document;
+    QVERIFY(document.load(writePdf(path(QStringLiteral("copy.pdf")), options)));
+
+    QVariantMap changed = document.metadata();
+    changed.insert(QStringLiteral("title"), QStringLiteral("Changed"));
+    changed.remove(QStringLiteral("file_path"));
+
+    QCOMPARE(document.metadata().value(QStringLiteral("title")).toString(), QStringLiteral("Kept"));
+    QVERIFY(document.metadata().contains(QStringLiteral("file_path")));
+}
+
+void TestDocument::loadLogLines_data()
+{
+    QTest::addColumn<EngineMode>("mode");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected"); // line prefixes, in order
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("engineHandle");
+
+    FixtureOptions three;
+    three.pages = 3;
+    const QByteArray damaged = "%PDF-1.4\nnot a PDF body\n";
+    QTest::newRow("full engine opens the file")
+        << EngineMode::Full << makePdf(three)
+        << QStringList{"[INFO] PDF document opened with " + FULL_ENGINE_LABEL + ", pages: 3"} << 3 << true;
+    // Accepted through the raw path, but MuPDF cannot open it for display.
+    QTest::newRow("full engine cannot open the file")
+        << EngineMode::Full << damaged
+        << QStringList{"[WARNING] " + FULL_ENGINE_LABEL + " analysis failed: ",
+                       "[WARNING] " + BASIC_ENGINE_LABEL + " analysis failed: ",
+                       "[WARNING] " + FULL_ENGINE_LABEL + " open failed: "}
+        << 1 << false;
+    QTest::newRow("basic engine logs nothing") << EngineMode::Basic << makePdf(three)
+                                               << QStringList() << 3 << false;
+    QTest::newRow("virtual mode logs nothing") << EngineMode::Virtual << makePdf(three)
+                                               << QStringList() << 3 << false;
+}
+
+void TestDocument::loadLogLines()
+{
+    QFETCH(EngineMode, mode);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    QFETCH(int, pages);
+    QFETCH(bool, engineHandle);
+    if (mode != EngineMode::Virtual && !_engines)
+        QSKIP("Engine modules are not built");
+    useEngineMode(mode);
+    const QString file = writeBytes(path(QStringLiteral("logged.pdf")), content);
+
+    PDFDocument document;
+    QStringList lines;
+    {
+        StdoutCapture capture;
+        QVERIFY(document.load(file));
+        lines = capture.logLines();
+    }
+
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(lines[i].startsWith(expected[i]), qPrintable(lines[i]));
+    if (!expected.isEmpty() && expected.last().endsWith(QLatin1String(": ")))
+        QVERIFY2(lines.last().size() > expected.last().size(), "the engine's message is missing");
+    QCOMPARE(document.pageCount(), pages);
+    QCOMPARE(document.engineDocument() != nullptr, engineHandle);
+}
+
+void TestDocument::pageCountHasAFloorOfOne_data()
+{
+    QTest::addColumn<EngineMode>("mode");
+    QTest::addColumn<QByteArray>("countText");
+
+    for (const QByteArray count : {QByteArray("0"), QByteArray("-5")}) {
+        QTest::addRow("full engine, /Count %s", count.constData()) << EngineMode::Full << count;
+        QTest::addRow("basic engine, /Count %s", count.constData()) << EngineMode::Basic << count;
+        QTest::addRow("virtual mode, /Count %s", count.constData()) << EngineMode::Virtual << count;
+    }
+}
+
+void TestDocument::pageCountHasAFloorOfOne()
+{
+    QFETCH(EngineMode, mode);
+    QFETCH(QByteArray, countText);
+    if (mode != EngineMode::Virtual && !_engines)
+        QSKIP("Engine modules are not built");
+    useEngineMode(mode);
+    FixtureOptions options;
+    options.count_text = countText;
+    const QString file = writePdf(path(QStringLiteral("count.pdf")), options);
+    QVERIFY(PDFAnalyzer::analyze_pdf(file).page_count <= 0); // what the file claims
+
+    PDFDocument document;
+    QVERIFY(document.load(file));
+    QCOMPARE(document.pageCount(), 1);
+}
+
+void TestDocument::workerRegistry()
+{
+    useEngineMode(EngineMode::Virtual);
+    PDFDocument document;
+    auto first = std::make_shared<PDFRenderWorker>(&document, 1);
+    auto second = std::make_shared<PDFRenderWorker>(&document, 2);
+    auto stranger = std::make_shared<PDFRenderWorker>(&document, 3);
+
+    document.add_worker(first);
+    document.add_worker(second);
+    document.remove_worker(stranger); // not registered: nothing happens
+    QCOMPARE(document.workerCount(), 2);
+    document.remove_worker(first);
+    QCOMPARE(document.workerCount(), 1);
+
+    document.cancel_all_workers();
+    QCOMPARE(document.workerCount(), 0);
+    QVERIFY(second->isCancelled());
+    QVERIFY(!first->isCancelled());
+    QVERIFY(!stranger->isCancelled());
+
+    document.add_worker(first);
+    document.close(); // close cancels the registered tasks too
+    QVERIFY(first->isCancelled());
+    QCOMPARE(document.workerCount(), 0);
+}
+
+void TestDocument::closeWhileRendering()
+{
+    if (!_engines)
+        QSKIP("Engine modules are not built");
+    useEngineMode(EngineMode::Full);
+    FixtureOptions heavy;
+    heavy.busy_operations = 3000; // seconds of rasterising at zoom 4
+    PDFDocument document;
+    QVERIFY(document.load(writePdf(path(QStringLiteral("heavy.pdf")), heavy)));
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    auto worker = std::make_shared<PDFRenderWorker>(&document, 1, 4.0);
+    std::atomic<bool> delivered{false};
+    QObject::connect(worker->signals, &PDFRenderSignals::render_finished, worker->signals,
+                     [&delivered] { delivered = true; }, Qt::DirectConnection);
+    document.add_worker(worker);
+
+    StdoutCapture capture;
+    PDFRenderWorker::start_on(pool, worker);
+    // Wait until the task holds the engine lock, i.e. it is rasterising.
+    bool inside = false;
+    while (!inside && !delivered && pool.activeThreadCount() > 0) {
+        inside = !document.engineLock().tryLock();
+        if (!inside)
+            document.engineLock().unlock();
+        QThread::yieldCurrentThread();
+    }
+    if (!inside)
+        QSKIP("The page rendered before the test could close the document");
+
+    document.close(); // waits for the engine step, then releases the handle
+    QCOMPARE(document.engineDocument(), nullptr);
+    QVERIFY(worker->isCancelled());
+    QVERIFY(pool.waitForDone(-1));
+    QCoreApplication::processEvents();
+
+    QVERIFY(!delivered);
+    QCOMPARE(capture.logLines(), QStringList());
+}
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"
