@@ -14,14 +14,15 @@
 #include <unistd.h>
 #endif
 
-StdoutCapture::StdoutCapture()
+StdoutCapture::StdoutCapture(std::FILE *stream)
+    : _stream(stream)
 {
-    std::fflush(stdout);
+    std::fflush(_stream);
     _file = std::tmpfile();
     if (!_file)
         return;
-    _saved_stdout = dup(fileno(stdout));
-    dup2(fileno(_file), fileno(stdout));
+    _saved_stdout = dup(fileno(_stream));
+    dup2(fileno(_file), fileno(_stream));
 }
 
 StdoutCapture::~StdoutCapture()
@@ -29,8 +30,8 @@ StdoutCapture::~StdoutCapture()
     stop();
     if (_file && QTest::currentTestFailed()) {
         const QByteArray captured = readAll().toUtf8();
-        std::fwrite(captured.constData(), 1, size_t(captured.size()), stdout);
-        std::fflush(stdout);
+        std::fwrite(captured.constData(), 1, size_t(captured.size()), _stream);
+        std::fflush(_stream);
     }
     if (_file)
         std::fclose(_file);
@@ -38,10 +39,10 @@ StdoutCapture::~StdoutCapture()
 
 void StdoutCapture::stop() const
 {
-    std::fflush(stdout);
+    std::fflush(_stream);
     if (_saved_stdout < 0)
         return;
-    dup2(_saved_stdout, fileno(stdout));
+    dup2(_saved_stdout, fileno(_stream));
     close(_saved_stdout);
     _saved_stdout = -1;
 }

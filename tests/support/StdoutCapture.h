@@ -11,7 +11,8 @@
 class StdoutCapture
 {
 public:
-    StdoutCapture();
+    // `stream` is stdout by default; stderr works the same way.
+    explicit StdoutCapture(std::FILE *stream = stdout);
     ~StdoutCapture();
 
     StdoutCapture(const StdoutCapture &) = delete;
@@ -30,6 +31,7 @@ public:
 private:
     QString readAll() const;
 
+    std::FILE *_stream;
     std::FILE *_file = nullptr;
     mutable int _saved_stdout = -1;
 };

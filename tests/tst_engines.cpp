@@ -1,0 +1,398 @@
+#include "support/PdfFixtures.h"
+#include "support/StdoutCapture.h"
+#include "support/TestFacilities.h"
+
+#include "app/Facilities.h"
+#include "document/PDFDocument.h"
+#include "document/PDFRenderWorker.h"
+#include "document/PdfEngine.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <climits>
+#include <thread>
+
+namespace {
+const bool offscreen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+enum class Engine { Full, Basic };
+
+PdfEngine *engineFor(Engine engine)
+{
+    useEngineMode(EngineMode::Full);
+    return engine == Engine::Full ? facilities().full_engine : facilities().basic_engine;
+}
+
+const QString NON_ASCII_TITLE = QString::fromUtf8("Caf\xc3\xa9 \xe2\x80\x93 \xe6\x97\xa5\xe6\x9c\xac");
+
+QByteArray damaged(const char *kind)
+{
+    FixtureOptions options;
+    options.pages = 3;
+    const QByteArray good = makePdf(options);
+    const QByteArray name(kind);
+    if (name == "truncated to half")
+        return good.left(good.size() / 2);
+    if (name == "trailer cut off")
+        return truncatedPdf(options, 60);
+    if (name == "header only")
+        return "%PDF-1.4\n";
+    if (name == "cross-reference table defaced") {
+        QByteArray bytes = good;
+        return bytes.replace("xref", "xxxx").replace("startxref", "startxxxx");
+    }
+    if (name == "noise after the header") {
+        QByteArray bytes = "%PDF-1.7\n";
+        quint32 state = 12345;
+        for (int i = 0; i < 20000; ++i) {
+            state = state * 1103515245u + 12345u;
+            bytes.append(char(state >> 24));
+        }
+        return bytes;
+    }
+    FixtureOptions hostile;
+    hostile.pages = 2;
+    if (name == "lying count")
+        hostile.count_text = "1000000";
+    else if (name == "largest count")
+        hostile.count_text = "2147483647";
+    else if (name == "negative count")
+        hostile.count_text = "-5";
+    else if (name == "count is not a number")
+        hostile.count_text = "(many)";
+    else if (name == "page tree loop")
+        hostile.kids_loop = true;
+    else if (name == "encrypted")
+        hostile.user_password = QStringLiteral("secret");
+    else if (name == "no pages")
+        hostile.pages = 0;
+    else if (name == "enormous page")
+        hostile.width = hostile.height = 14400000;
+    return makePdf(hostile);
+}
+
+const char *const DAMAGED_KINDS[] = {
+    "truncated to half", "trailer cut off",   "header only",   "cross-reference table defaced",
+    "noise after the header", "lying count",  "largest count", "negative count",
+    "count is not a number", "page tree loop", "encrypted",    "no pages",
+    "enormous page",
+};
+} // namespace
+
+class TestEngines : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void mupdfReadsDocument();
+    void popplerReadsDocument();
+    void hostileFiles_data();
+    void hostileFiles();
+    void engineChatterStaysOffTheConsole_data();
+    void engineChatterStaysOffTheConsole();
+    void abortedCookieStopsRendering();
+    void documentMovesBetweenThreads();
+    void documentsRenderInParallel();
+    void damagedFilesInEveryMode_data();
+    void damagedFilesInEveryMode();
+
+private:
+    QString path(const QString &name) const { return _dir.filePath(name); }
+    QTemporaryDir _dir;
+};
+
+void TestEngines::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(_dir.isValid());
+    if (!engineFor(Engine::Full) || !engineFor(Engine::Basic))
+        QSKIP("Engine modules are not built");
+}
+
+void TestEngines::mupdfReadsDocument()
+{
+    FixtureOptions options;
+    options.pages = 3;
+    options.title = NON_ASCII_TITLE;
+    options.author = QStringLiteral("Jane (J.) Roe");
+    options.producer = QStringLiteral("Fixture writer");
+    options.page_texts = {QStringLiteral("First"), QStringLiteral("Second page text")};
+    QString error;
+    auto document = engineFor(Engine::Full)->open(writePdf(path(QStringLiteral("m.pdf")), options), &error);
+    QVERIFY2(document, qPrintable(error));
+
+    int pages = 0;
+    QVERIFY(document->pageCount(&pages, &error));
+    QCOMPARE(pages, 3);
+    QVariantMap metadata;
+    QVERIFY(document->metadata(&metadata, &error));
+    QCOMPARE(metadata.value(QStringLiteral("title")).toString(), NON_ASCII_TITLE);
+    QCOMPARE(metadata.value(QStringLiteral("author")).toString(), QStringLiteral("Jane (J.) Roe"));
+    QCOMPARE(metadata.value(QStringLiteral("producer")).toString(), QStringLiteral("Fixture writer"));
+    QCOMPARE(metadata.value(QStringLiteral("format")).toString(), QStringLiteral("PDF 1.4"));
+    QVERIFY(!metadata.contains(QStringLiteral("subject")));
+
+    QString text;
+    QVERIFY(document->pageText(1, &text, &error));
+    QCOMPARE(text.simplified(), QStringLiteral("Second page text"));
+    QVERIFY(document->pageText(2, &text, &error));
+    QCOMPARE(text.simplified(), QStringLiteral("Page 3"));
+    QVERIFY(!document->pageText(3, &text, &error));
+    QCOMPARE(error, QStringLiteral("Page 4 does not exist (page count: 3)"));
+
+    QImage image;
+    QVERIFY(document->renderPage(0, 1.0, nullptr, &image, &error));
+    QCOMPARE(image.size(), QSize(612, 792));
+    QCOMPARE(image.format(), QImage::Format_RGB888);
+    QVERIFY(!document->renderPage(-1, 1.0, nullptr, &image, &error));
+    QVERIFY(!document->renderPage(0, 0.0, nullptr, &image, &error));
+}
+
+void TestEngines::popplerReadsDocument()
+{
+    FixtureOptions options;
+    options.pages = 2;
+    options.title = NON_ASCII_TITLE;
+    options.subject = QStringLiteral("Budget");
+    options.page_texts = {QStringLiteral("Alpha beta")};
+    QString error;
+    auto document = engineFor(Engine::Basic)->open(writePdf(path(QStringLiteral("p.pdf")), options), &error);
+    QVERIFY2(document, qPrintable(error));
+
+    int pages = 0;
+    QVERIFY(document->pageCount(&pages, &error));
+    QCOMPARE(pages, 2);
+    QVariantMap metadata;
+    QVERIFY(document->metadata(&metadata, &error));
+    QCOMPARE(metadata, (QVariantMap{{"Title", NON_ASCII_TITLE}, {"Subject", "Budget"}}));
+
+    QString text;
+    QVERIFY(document->pageText(0, &text, &error));
+    QCOMPARE(text.simplified(), QStringLiteral("Alpha beta"));
+    QVERIFY(!document->pageText(2, &text, &error));
+
+    QImage image;
+    QVERIFY(!document->renderPage(0, 1.5, nullptr, &image, &error));
+    QCOMPARE(error, QStringLiteral("Rendering not supported by the basic engine"));
+    QVERIFY(!engineFor(Engine::Basic)->canRender());
+}
+
+void TestEngines::hostileFiles_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("pages"); // -1: does not open; -2: opens, any count
+
+    const QList<std::tuple<const char *, int, int>> expected = {
+        // kind, MuPDF's count, poppler's count
+        {"truncated to half", 3, -1},
+        {"trailer cut off", 3, 3},
+        {"header only", -1, -1},
+        {"cross-reference table defaced", 3, -2},
+        {"noise after the header", -1, -1},
+        {"lying count", 1000000, -2},
+        {"largest count", INT_MAX, -2},
+        {"negative count", 0, 0},
+        {"count is not a number", 0, -2},
+        {"page tree loop", 2, -2},
+        {"encrypted", 2, -1},
+        {"no pages", 0, 0},
+        {"enormous page", 2, 2},
+    };
+    for (const auto &[kind, full, basic] : expected) {
+        QTest::addRow("MuPDF, %s", kind) << Engine::Full << damaged(kind) << full;
+        QTest::addRow("poppler, %s", kind) << Engine::Basic << damaged(kind) << basic;
+    }
+}
+
+void TestEngines::hostileFiles()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QByteArray, content);
+    QFETCH(int, pages);
+
+    QString error;
+    auto document = engineFor(engine)->open(writeBytes(path(QStringLiteral("hostile.pdf")), content), &error);
+    if (pages == -1) {
+        QVERIFY(!document);
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QVERIFY2(document, qPrintable(error));
+    int count = -1;
+    QVERIFY(document->pageCount(&count, &error));
+    QVERIFY(count >= 0);
+    if (pages >= 0)
+        QCOMPARE(count, pages);
+    QVariantMap metadata;
+    QVERIFY(document->metadata(&metadata, &error));
+
+    // Every page operation either works or reports why; none may crash or
+    // allocate per counted page.
+    for (int index : {0, 1, count - 1, count, INT_MAX}) {
+        QString text;
+        error.clear();
+        if (!document->pageText(index, &text, &error))
+            QVERIFY(!error.isEmpty());
+        QImage image;
+        error.clear();
+        if (document->renderPage(index, 1.5, nullptr, &image, &error))
+            QVERIFY(!image.isNull());
+        else
+            QVERIFY(!error.isEmpty());
+    }
+}
+
+void TestEngines::engineChatterStaysOffTheConsole_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::newRow("MuPDF") << Engine::Full;
+    QTest::newRow("poppler") << Engine::Basic;
+}
+
+void TestEngines::engineChatterStaysOffTheConsole()
+{
+    QFETCH(Engine, engine);
+    PdfEngine *pdfEngine = engineFor(engine);
+    StdoutCapture errors(stderr);
+    StdoutCapture output(stdout);
+    for (const char *kind : DAMAGED_KINDS) {
+        QString error;
+        if (auto document = pdfEngine->open(writeBytes(path(QStringLiteral("noisy.pdf")), damaged(kind)), &error)) {
+            QString text;
+            document->pageText(0, &text, &error);
+            QImage image;
+            document->renderPage(0, 0.5, nullptr, &image, &error);
+        }
+    }
+    const QString printed = output.text() + errors.text();
+    QCOMPARE(printed, QString());
+}
+
+void TestEngines::abortedCookieStopsRendering()
+{
+    PdfEngine *engine = engineFor(Engine::Full);
+    QString error;
+    auto document = engine->open(writePdf(path(QStringLiteral("abort.pdf"))), &error);
+    QVERIFY(document);
+    auto cookie = engine->createCookie();
+    QVERIFY(cookie);
+    cookie->abort();
+    cookie->abort(); // any number of times
+
+    QImage image;
+    QVERIFY(!document->renderPage(0, 1.0, cookie.get(), &image, &error));
+    QCOMPARE(error, QStringLiteral("Rendering cancelled"));
+    QVERIFY(image.isNull());
+    QVERIFY(!engineFor(Engine::Basic)->createCookie());
+}
+
+void TestEngines::documentMovesBetweenThreads()
+{
+    // Opened here, used on two other threads one after the other, closed here.
+    FixtureOptions options;
+    options.pages = 2;
+    QString error;
+    auto document = engineFor(Engine::Full)->open(writePdf(path(QStringLiteral("moving.pdf")), options), &error);
+    QVERIFY(document);
+    QSize sizes[2];
+    QString texts[2];
+    for (int i = 0; i < 2; ++i) {
+        std::thread worker([&, i] {
+            QImage image;
+            QString message;
+            if (document->renderPage(i, 0.5, nullptr, &image, &message))
+                sizes[i] = image.size();
+            document->pageText(i, &texts[i], &message);
+        });
+        worker.join();
+    }
+    QCOMPARE(sizes[0], QSize(306, 396));
+    QCOMPARE(sizes[1], QSize(306, 396));
+    QCOMPARE(texts[1].simplified(), QStringLiteral("Page 2"));
+    document.reset();
+}
+
+void TestEngines::documentsRenderInParallel()
+{
+    // Two documents may be used at the same time, each on its own thread.
+    PdfEngine *engine = engineFor(Engine::Full);
+    FixtureOptions options;
+    options.pages = 4;
+    options.busy_operations = 50;
+    const QString file = writePdf(path(QStringLiteral("parallel.pdf")), options);
+    std::atomic<int> rendered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            QString message;
+            auto document = engine->open(file, &message);
+            for (int round = 0; document && round < 3; ++round)
+                for (int page = 0; page < 4; ++page) {
+                    QImage image;
+                    if (document->renderPage(page, 0.5, nullptr, &image, &message))
+                        ++rendered;
+                }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(rendered.load(), 24);
+}
+
+void TestEngines::damagedFilesInEveryMode_data()
+{
+    QTest::addColumn<EngineMode>("mode");
+    QTest::addColumn<QByteArray>("content");
+
+    for (const char *kind : {"truncated to half", "lying count", "page tree loop", "encrypted",
+                             "no pages", "header only", "enormous page"}) {
+        QTest::addRow("full engine, %s", kind) << EngineMode::Full << damaged(kind);
+        QTest::addRow("basic engine, %s", kind) << EngineMode::Basic << damaged(kind);
+        QTest::addRow("virtual mode, %s", kind) << EngineMode::Virtual << damaged(kind);
+    }
+}
+
+void TestEngines::damagedFilesInEveryMode()
+{
+    QFETCH(EngineMode, mode);
+    QFETCH(QByteArray, content);
+    useEngineMode(mode);
+
+    StdoutCapture capture;
+    PDFDocument document;
+    QVERIFY(document.load(writeBytes(path(QStringLiteral("damaged.pdf")), content)));
+    QVERIFY(document.pageCount() >= 1);
+
+    // The first and the last page each come back exactly once, as a page,
+    // a placeholder or an error page.
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    QObject receiver;
+    QList<int> delivered;
+    for (int page : {1, document.pageCount()}) {
+        auto worker = std::make_shared<PDFRenderWorker>(&document, page);
+        document.add_worker(worker);
+        QObject::connect(worker->signals, &PDFRenderSignals::render_finished, &receiver,
+                         [&delivered](const QImage &image, int page) {
+                             QVERIFY(!image.isNull());
+                             delivered << page;
+                         });
+        PDFRenderWorker::start_on(pool, worker);
+    }
+    QVERIFY(pool.waitForDone(-1));
+    QTRY_COMPARE(delivered.size(), 2);
+    document.close();
+    QCOMPARE(document.workerCount(), 0);
+}
+
+QTEST_MAIN(TestEngines)
+#include "tst_engines.moc"
