@@ -6,6 +6,7 @@
 #include "support/TestFacilities.h"
 
 #include "app/AppConstants.h"
+#include "app/Facilities.h"
 #include "app/TarvikPDFReader.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
@@ -174,6 +175,8 @@ private Q_SLOTS:
         QFETCH(QString, status_engine);
         QFETCH(QString, info_engine);
         TarvikPDFReader &w = newWindow(mode);
+        if ((mode == EngineMode::Full && !FULL_ENGINE_AVAILABLE()) || (mode == EngineMode::Basic && !BASIC_ENGINE_AVAILABLE()))
+            QSKIP("engine module not built");
         // A path with ".." must come out normalised.
         QDir(dir->path()).mkdir(QStringLiteral("sub"));
         const QString file = fixture(QStringLiteral("doc.pdf"));

@@ -236,6 +236,39 @@ private Q_SLOTS:
                  (QStringList{entryText("b.pdf"), entryText("a.pdf"), entryText("c.pdf"), "---", CLEAR_TEXT}));
     }
 
+    // Through the shown menu, as a user clicks: the entry being clicked is
+    // replaced while the menu is still handling the click.
+    void clickingEntriesOfShownMenu()
+    {
+        TarvikPDFReader &w = newWindow();
+        const QString a = fixture(QStringLiteral("a.pdf"));
+        const QString b = fixture(QStringLiteral("b.pdf"));
+        w.add_to_recent_files(b);
+        w.add_to_recent_files(a);
+        PromptRecorder prompts;
+
+        const auto click = [&](const QString &text) {
+            w.recent_menu->popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(w.recent_menu));
+            QAction *entry = menuEntry(w.recent_menu, text);
+            QVERIFY(entry);
+            QTest::mouseClick(w.recent_menu, Qt::LeftButton, {}, w.recent_menu->actionGeometry(entry).center());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        click(entryText(QStringLiteral("b.pdf")));
+        QVERIFY(w.is_pdf_loaded);
+        QCOMPARE(w.current_file, b);
+        QCOMPARE(w.recent_files, (QStringList{b, a}));
+        QCOMPARE(menuTexts(w.recent_menu), (QStringList{entryText("b.pdf"), entryText("a.pdf"), "---", CLEAR_TEXT}));
+
+        prompts.buttons << QMessageBox::Yes;
+        click(CLEAR_TEXT);
+        QCOMPARE(prompts.records.size(), 2);
+        QVERIFY(w.recent_files.isEmpty());
+        QCOMPARE(menuTexts(w.recent_menu), QStringList{"No Recent Files"});
+    }
+
     void menuLeavesOutMissingFiles()
     {
         TarvikPDFReader &w = newWindow();

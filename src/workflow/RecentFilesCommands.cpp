@@ -57,7 +57,14 @@ void TarvikPDFReader::add_to_recent_files(const QString &file_path)
 
 void TarvikPDFReader::update_recent_menu()
 {
-    recent_menu->clear();
+    // The menu is rebuilt from inside its own entries' triggered signals
+    // (open, clear), so the old entries are only detached here and deleted
+    // once control is back in the event loop.
+    for (QAction *old_entry : recent_menu->actions()) {
+        recent_menu->removeAction(old_entry);
+        if (old_entry->parent() == recent_menu)
+            old_entry->deleteLater();
+    }
     if (recent_files.isEmpty()) {
         recent_menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
         return;
