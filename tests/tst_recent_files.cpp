@@ -3,6 +3,7 @@
 
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
+#include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
 #include "app/TarvikPDFReader.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -305,6 +307,42 @@ private Q_SLOTS:
         QCOMPARE(prompts.last().title, QStringLiteral("Open Failed"));
         QCOMPARE(prompts.last().text, QStringLiteral("File does not exist"));
         QCOMPARE(w.recent_files, QStringList{file});
+    }
+
+    void saveFailureIsLoggedAndListStillChanges()
+    {
+        // A folder where the store's file should be makes every write fail.
+        const QString storePath = store().fileName();
+        QFile::remove(storePath);
+        QVERIFY(QDir().mkpath(storePath));
+        const auto removeFolder = qScopeGuard([&] { QDir(storePath).removeRecursively(); });
+        TarvikPDFReader &w = newWindow();
+        const QString file = fixture(QStringLiteral("doc.pdf"));
+
+        StdoutCapture capture;
+        w.add_to_recent_files(file);
+        const QStringList errors = capture.logLines().filter(QStringLiteral("[ERROR] "));
+
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("[ERROR] Save recent files failed: ")), qPrintable(errors.first()));
+        QCOMPARE(w.recent_files, QStringList{file});
+        QCOMPARE(menuTexts(w.recent_menu), (QStringList{entryText("doc.pdf"), "---", CLEAR_TEXT}));
+    }
+
+    void malformedStoreIsStillSaved()
+    {
+        // Qt reads past the broken line and reports a format error, but the
+        // write itself succeeds and is no failure.
+        const QString storePath = store().fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(storePath).path()));
+        writeBytes(storePath, "[broken\nother=1\n");
+        TarvikPDFReader &w = newWindow();
+        const QString file = fixture(QStringLiteral("doc.pdf"));
+
+        StdoutCapture capture;
+        w.add_to_recent_files(file);
+        QCOMPARE(capture.logLines().filter(QStringLiteral("[ERROR] ")), QStringList());
+        QCOMPARE(RecentFilesList::fromStoredValue(store().value(KEY)), QStringList{file});
     }
 
     void loadsStoredValues_data()

@@ -17,14 +17,10 @@
 namespace {
 const QString RECENT_FILES_KEY = QStringLiteral("recent_files");
 
-QString settingsFailure(QSettings::Status status)
-{
-    switch (status) {
-    case QSettings::AccessError: return QStringLiteral("the settings store could not be written");
-    case QSettings::FormatError: return QStringLiteral("the settings store is malformed");
-    default: return QString();
-    }
-}
+// Only a write failure counts: a store that was malformed when read is
+// still written. Qt keeps the first error it met, so a store that failed
+// once keeps reporting it.
+bool writeFailed(const QSettings &settings) { return settings.status() == QSettings::AccessError; }
 } // namespace
 
 void TarvikPDFReader::load_recent_files()
@@ -38,9 +34,8 @@ void TarvikPDFReader::save_recent_files()
     try {
         settings->setValue(RECENT_FILES_KEY, RecentFilesList::toJson(recent_files));
         settings->sync();
-        const QString failure = settingsFailure(settings->status());
-        if (!failure.isEmpty())
-            Logger::error(QStringLiteral("Save recent files failed: %1").arg(failure));
+        if (writeFailed(*settings))
+            Logger::error(QStringLiteral("Save recent files failed: cannot write %1").arg(settings->fileName()));
     } catch (const std::exception &failure) {
         Logger::error(QStringLiteral("Save recent files failed: %1").arg(QString::fromLocal8Bit(failure.what())));
     }
