@@ -86,6 +86,7 @@ private Q_SLOTS:
     void sizeLimit_data();
     void sizeLimit();
     void unreadableFile();
+    void directoryNamedLikeAPdf();
     void cascade_data();
     void cascade();
     void engineThatThrowsIsAnEngineFailure();
@@ -203,6 +204,15 @@ void TestAnalyzer::unreadableFile()
 
     QVERIFY(!analysis.valid);
     QCOMPARE(analysis.error, QStringLiteral("File is not readable"));
+}
+
+void TestAnalyzer::directoryNamedLikeAPdf()
+{
+    useEngineMode(EngineMode::Virtual);
+    QVERIFY(QDir(_dir.path()).mkpath(QStringLiteral("folder.pdf")));
+    const PDFAnalysis analysis = PDFAnalyzer::analyze_pdf(path(QStringLiteral("folder.pdf")));
+    QVERIFY(!analysis.valid);
+    QVERIFY2(analysis.error.startsWith(QLatin1String("File read error: ")), qPrintable(analysis.error));
 }
 
 void TestAnalyzer::cascade_data()
