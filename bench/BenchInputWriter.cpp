@@ -157,7 +157,7 @@ QStringList BenchInputWriter::writeAll(const QString &folder, QString *error)
     const QList<QPair<QString, QByteArray>> documents = {
         {textDocumentName(), textDocument(100)},
         {mixedDocumentName(), mixedDocument(500)},
-        {nestedFormsDocumentName(), nestedFormsDocument(11)},
+        {nestedFormsDocumentName(), nestedFormsDocument(9)},
     };
     QStringList written;
     for (const auto &[name, bytes] : documents) {
