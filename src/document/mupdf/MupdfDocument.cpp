@@ -4,7 +4,6 @@
 #include "MupdfRenderCookie.h"
 
 #include <climits>
-#include <cstring>
 
 // MuPDF reports failures with setjmp/longjmp. Inside every fz_try body
 // below there are only plain C values (no objects with destructors), and
@@ -49,23 +48,19 @@ fz_document *openPdfFile(fz_context *ctx, const char *path, QString *error)
     return document;
 }
 
-// Page `pageIndex` rasterised at `scale` into an RGB pixmap without alpha.
-fz_pixmap *rasterise(fz_context *ctx, fz_document *document, int pageIndex, float scale,
-                     fz_cookie *cookie, QString *error)
+// Page `pageIndex` and its pixel box at `scale`; refuses a box that is
+// empty or too large to allocate before anything is allocated for it.
+fz_page *loadPageBox(fz_context *ctx, fz_document *document, int pageIndex, float scale,
+                     fz_irect *box, QString *error)
 {
     fz_page *page = nullptr;
-    fz_device *device = nullptr;
-    fz_pixmap *pixmap = nullptr;
     fz_var(page);
-    fz_var(device);
-    fz_var(pixmap);
     fz_try(ctx)
     {
         page = fz_load_page(ctx, document, pageIndex);
-        const fz_matrix transform = fz_scale(scale, scale);
-        const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), transform));
-        const long long wide = (long long)box.x1 - box.x0;
-        const long long high = (long long)box.y1 - box.y0;
+        *box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), fz_scale(scale, scale)));
+        const long long wide = (long long)box->x1 - box->x0;
+        const long long high = (long long)box->y1 - box->y0;
         // Shown in messages only; MuPDF's formatter takes plain ints.
         const int width = (int)(wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : wide);
         const int height = (int)(high > INT_MAX ? INT_MAX : high < INT_MIN ? INT_MIN : high);
@@ -76,24 +71,45 @@ fz_pixmap *rasterise(fz_context *ctx, fz_document *document, int pageIndex, floa
             || wide * high * 3 > MupdfDocument::MAX_RASTER_BYTES)
             fz_throw(ctx, FZ_ERROR_GENERIC, "Page too large to render (%d x %d pixels)",
                      width, height);
-        pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_page(ctx, page);
+        failWithCaught(error, ctx);
+        return nullptr;
+    }
+    return page;
+}
+
+// Rasterises `page` at `scale`, RGB without alpha, straight into `samples`
+// (rows `stride` bytes apart, covering `box`): the memory of the QImage the
+// caller hands out, so the page is not copied after drawing.
+bool rasterise(fz_context *ctx, fz_page *page, float scale, fz_irect box, fz_cookie *cookie,
+               unsigned char *samples, int stride, QString *error)
+{
+    fz_device *device = nullptr;
+    fz_pixmap *pixmap = nullptr;
+    fz_var(device);
+    fz_var(pixmap);
+    fz_try(ctx)
+    {
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), box.x1 - box.x0,
+                                         box.y1 - box.y0, nullptr, 0, stride, samples);
+        pixmap->x = box.x0;
+        pixmap->y = box.y0;
         fz_clear_pixmap_with_value(ctx, pixmap, 0xff);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
-        fz_run_page(ctx, page, device, transform, cookie);
+        fz_run_page(ctx, page, device, fz_scale(scale, scale), cookie);
         fz_close_device(ctx, device);
     }
     fz_always(ctx)
     {
         fz_drop_device(ctx, device);
-        fz_drop_page(ctx, page);
+        fz_drop_pixmap(ctx, pixmap); // leaves the caller's samples alone
     }
     fz_catch(ctx)
-    {
-        fz_drop_pixmap(ctx, pixmap);
-        failWithCaught(error, ctx);
-        return nullptr;
-    }
-    return pixmap;
+        return failWithCaught(error, ctx);
+    return true;
 }
 
 // The page's plain text as a UTF-8 buffer.
@@ -123,21 +139,6 @@ fz_buffer *extractText(fz_context *ctx, fz_document *document, int pageIndex, QS
         return nullptr;
     }
     return buffer;
-}
-
-QImage copyToImage(fz_context *ctx, fz_pixmap *pixmap)
-{
-    const int width = fz_pixmap_width(ctx, pixmap);
-    const int height = fz_pixmap_height(ctx, pixmap);
-    const int stride = fz_pixmap_stride(ctx, pixmap);
-    const unsigned char *samples = fz_pixmap_samples(ctx, pixmap);
-    QImage image(width, height, QImage::Format_RGB888);
-    if (image.isNull())
-        return image;
-    const int row_bytes = width * 3;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), samples + static_cast<qsizetype>(y) * stride, row_bytes);
-    return image;
 }
 
 struct MetadataKey
@@ -317,18 +318,22 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
     auto *mupdf_cookie = dynamic_cast<MupdfRenderCookie *>(cookie);
     if (mupdf_cookie && mupdf_cookie->aborted())
         return fail(error, QStringLiteral("Rendering cancelled"));
-    fz_pixmap *pixmap = rasterise(ctx, _document, pageIndex, float(scale),
-                                  mupdf_cookie ? mupdf_cookie->cookie() : nullptr, error);
-    if (!pixmap)
+    fz_irect box;
+    fz_page *page = loadPageBox(ctx, _document, pageIndex, float(scale), &box, error);
+    if (!page)
         return false;
-    if (mupdf_cookie && mupdf_cookie->aborted()) {
-        fz_drop_pixmap(ctx, pixmap);
+    QImage raster(box.x1 - box.x0, box.y1 - box.y0, QImage::Format_RGB888);
+    const bool drawn = !raster.isNull()
+                       && rasterise(ctx, page, float(scale), box,
+                                    mupdf_cookie ? mupdf_cookie->cookie() : nullptr, raster.bits(),
+                                    int(raster.bytesPerLine()), error);
+    fz_drop_page(ctx, page);
+    if (raster.isNull())
+        return fail(error, QStringLiteral("Out of memory for the page image"));
+    if (!drawn)
+        return false;
+    if (mupdf_cookie && mupdf_cookie->aborted())
         return fail(error, QStringLiteral("Rendering cancelled"));
-    }
-    QImage copy = copyToImage(ctx, pixmap);
-    fz_drop_pixmap(ctx, pixmap);
-    if (copy.isNull())
-        return fail(error, QStringLiteral("Out of memory while copying the page image"));
-    *image = copy;
+    *image = raster;
     return true;
 }
