@@ -10,7 +10,10 @@ FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 export QT_QPA_PLATFORM=offscreen
 # Full (slow) unwinding on malloc: Qt is built without frame pointers, and
 # leak suppressions need the whole allocation stack to match.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_string_checks=1"
+# No __tls_get_addr tracking: this libsanitizer misreads the dynamic TLS of
+# a dlopen'ed module (the MuPDF module's per-thread context) on this glibc,
+# and LeakSanitizer's tracer then crashes at exit ("Tracer caught signal 11").
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:intercept_tls_get_addr=0:check_initialization_order=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$SANITIZER_DIR/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="suppressions=$SANITIZER_DIR/tsan.supp:second_deadlock_stack=1"
@@ -25,10 +28,7 @@ existing_core_tests() {
 address_stage() {
     echo "== ASan + UBSan: every test (build-asan)"
     configure_and_build "$ROOT/build-asan" -DMEROLIN_SANITIZE=address || return 1
-    # LeakSanitizer's stop-the-world tracer now and then dies at exit
-    # ("Tracer caught signal 11") after a clean run; a real failure fails twice.
-    (cd "$ROOT/build-asan" && { ctest --output-on-failure --timeout 900 -j2 \
-        || ctest --rerun-failed --output-on-failure --timeout 900; })
+    (cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 900 -j2)
 }
 
 thread_stage() {
