@@ -5,6 +5,8 @@ SANITIZER_DIR="$ROOT/tests/sanitizers"
 # The tests of the document core: analysis, model, render task, engines and
 # damaged files. These are the ones with threads worth a TSan run.
 CORE_TESTS=(tst_analyzer tst_document tst_render_worker tst_engines tst_damaged_files)
+# FUZZ_SECONDS=0 runs only the seeds and the kept regression inputs, with no
+# mutation: the same inputs every time (CI uses that).
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 
 export QT_QPA_PLATFORM=offscreen
@@ -45,11 +47,13 @@ thread_stage() {
 
 fuzz_stage() {
     echo "== libFuzzer: ${FUZZ_SECONDS}s per target (build-fuzz)"
+    local budget=(-max_total_time="$FUZZ_SECONDS")
+    [ "$FUZZ_SECONDS" -gt 0 ] || budget=(-runs=0)
     local build="$ROOT/build-fuzz"
     cmake -S "$ROOT" -B "$build" -DMEROLIN_FUZZ=ON -DMEROLIN_SANITIZE=address -DBUILD_TESTING=OFF \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null || return 1
     cmake --build "$build" --parallel "$(nproc)" \
-        --target fuzz_raw_scan fuzz_load_render merolin-fuzz-seeds || return 1
+        --target fuzz_raw_scan fuzz_load_render merolin-fuzz-seeds >/dev/null || return 1
     local seeds="$build/seeds" corpus="$build/corpus" failed=0 target
     rm -rf "$seeds"
     "$build/merolin-fuzz-seeds" "$seeds/raw_scan" "$seeds/load_render" || return 1
@@ -64,7 +68,7 @@ fuzz_stage() {
         # scan the heap after almost every render input, a quarter of the
         # speed; leaks on that path are the ASan stage's business.
         [ "$target" = load_render ] && leaks=0
-        if ! "$build/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=30 -rss_limit_mb=4096 \
+        if ! "$build/fuzz_$target" "${budget[@]}" -timeout=30 -rss_limit_mb=4096 \
             -detect_leaks=$leaks \
             -dict="$ROOT/fuzz/pdf.dict" -artifact_prefix="$build/artifacts/$target-" \
             -print_final_stats=1 "$corpus/$target" "$seeds/$target" >"$log" 2>&1; then
