@@ -17,3 +17,6 @@ inline const QString STARTUP_MOTTO_EN = STARTUP_MOTTO;
 inline const QString FULL_ENGINE_LABEL = QStringLiteral("MuPDF");
 inline const QString BASIC_ENGINE_LABEL = QStringLiteral("Poppler");
 inline const QString FULL_ENGINE_INSTALL_HINT = QStringLiteral("sudo apt-get install libmupdf-dev");
+
+// "{APP_NAME} v{APP_VERSION}": the window title without a document, and the logo's tooltip.
+inline QString app_title() { return APP_NAME + QStringLiteral(" v") + APP_VERSION; }

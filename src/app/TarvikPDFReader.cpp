@@ -66,18 +66,11 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
     settings = new QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"), this);
     report_progress(20, QStringLiteral("Loading settings..."));
 
-    current_file.clear();
-    total_pages = 0;
-    current_page = 1;
-    zoom_factor = 1.0;
-    recent_files.clear();
-    pdf_document = nullptr;
-    pdf_view = nullptr;
-    is_pdf_loaded = false;
+    // The document state starts at its declared values (no document).
     // Read before any widget exists: the menu, welcome page and theme follow it.
     night_mode = settings->value(QStringLiteral("night_mode"), false).toBool();
 
-    setWindowTitle(QStringLiteral("%1 v%2").arg(APP_NAME, APP_VERSION));
+    setWindowTitle(app_title());
     setMinimumSize(900, 600);
     resize(1200, 800);
     setWindowIcon(create_app_icon());
@@ -252,7 +245,7 @@ void TarvikPDFReader::create_main_toolbar()
     auto *logo_button = new QToolButton(logo_area);
     logo_button->setIcon(windowIcon());
     logo_button->setIconSize(QSize(32, 32));
-    logo_button->setToolTip(QStringLiteral("%1 v%2").arg(APP_NAME, APP_VERSION));
+    logo_button->setToolTip(app_title());
     logo_button->setCursor(Qt::PointingHandCursor);
     connect(logo_button, &QToolButton::clicked, this, &TarvikPDFReader::show_about);
     logo_layout->addWidget(logo_button);

@@ -3,6 +3,7 @@
 #include "TarvikPDFReader.h"
 
 #include "app/Logger.h"
+#include "app/SettingsWriteCheck.h"
 
 #include <QByteArray>
 #include <QSettings>
@@ -63,7 +64,7 @@ void TarvikPDFReader::save_settings()
         settings->setValue(STATE_KEY, layout_text(saveState()));
         settings->setValue(QStringLiteral("night_mode"), night_mode);
         settings->sync();
-        if (settings->status() != QSettings::NoError)
+        if (settings_write_failed(*settings))
             throw std::runtime_error("the settings store could not be written");
         Logger::info(QStringLiteral("Settings saved"));
     } catch (const std::exception &error) {

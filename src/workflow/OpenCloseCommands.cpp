@@ -33,8 +33,6 @@
 namespace {
 constexpr int FIT_AFTER_OPEN_DELAY_MS = 100;
 
-QString plainTitle() { return QStringLiteral("%1 v%2").arg(APP_NAME, APP_VERSION); }
-
 QString failureMessage(const std::exception &failure) { return QString::fromLocal8Bit(failure.what()); }
 
 // Name of the engine in force, as the status line after an open gives it.
@@ -180,7 +178,7 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         update_file_info();
         add_to_recent_files(path);
         const QString name = DocumentPath::fileName(path);
-        setWindowTitle(QStringLiteral("%1 - %2").arg(plainTitle(), name));
+        setWindowTitle(QStringLiteral("%1 - %2").arg(app_title(), name));
         close_action->setEnabled(true);
         close_btn->setEnabled(true);
         Logger::info(QStringLiteral("PDF loaded successfully: %1 pages").arg(total_pages));
@@ -239,7 +237,7 @@ void TarvikPDFReader::on_view_closed()
     update_file_info();
     page_info_label->clear();
     zoom_label->setText(QStringLiteral("100%"));
-    setWindowTitle(plainTitle());
+    setWindowTitle(app_title());
     close_action->setEnabled(false);
     close_btn->setEnabled(false);
     status_label->setText(QStringLiteral("Closed current file"));

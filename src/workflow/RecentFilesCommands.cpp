@@ -5,6 +5,7 @@
 #include "DocumentPath.h"
 #include "RecentFilesList.h"
 #include "app/Logger.h"
+#include "app/SettingsWriteCheck.h"
 #include "app/UiPrompts.h"
 
 #include <QAction>
@@ -16,11 +17,6 @@
 
 namespace {
 const QString RECENT_FILES_KEY = QStringLiteral("recent_files");
-
-// Only a write failure counts: a store that was malformed when read is
-// still written. Qt keeps the first error it met, so a store that failed
-// once keeps reporting it.
-bool writeFailed(const QSettings &settings) { return settings.status() == QSettings::AccessError; }
 } // namespace
 
 void TarvikPDFReader::load_recent_files()
@@ -34,7 +30,7 @@ void TarvikPDFReader::save_recent_files()
     try {
         settings->setValue(RECENT_FILES_KEY, RecentFilesList::toJson(recent_files));
         settings->sync();
-        if (writeFailed(*settings))
+        if (settings_write_failed(*settings))
             Logger::error(QStringLiteral("Save recent files failed: cannot write %1").arg(settings->fileName()));
     } catch (const std::exception &failure) {
         Logger::error(QStringLiteral("Save recent files failed: %1").arg(QString::fromLocal8Bit(failure.what())));
