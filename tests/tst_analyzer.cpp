@@ -19,6 +19,7 @@
 #include <climits>
 #include <functional>
 #include <new>
+#include <optional>
 
 namespace {
 const bool offscreen = [] {
@@ -47,10 +48,37 @@ bool settleEngines(Engines engines)
     return loaded || engines == Engines::None;
 }
 
-// An engine that fails in a way chosen by the test.
+// A document that reports a fixed information dictionary.
+class DictionaryDocument : public PdfEngineDocument
+{
+public:
+    explicit DictionaryDocument(QVariantMap info)
+        : _info(std::move(info))
+    {
+    }
+    bool pageCount(int *count, QString *) override
+    {
+        *count = 2;
+        return true;
+    }
+    bool metadata(QVariantMap *map, QString *) override
+    {
+        *map = _info;
+        return true;
+    }
+    bool pageText(int, QString *, QString *) override { return false; }
+    bool renderPage(int, double, PdfRenderCookie *, QImage *, QString *) override { return false; }
+
+private:
+    QVariantMap _info;
+};
+
+// An engine that fails in a way chosen by the test, or opens documents
+// with the given information dictionary.
 class ScriptedEngine : public PdfEngine
 {
 public:
+    std::optional<QVariantMap> info; // set: open succeeds
     std::function<void(const QString &path)> on_open;
     QString open_error = QStringLiteral("scripted failure");
     bool throw_on_open = false;
@@ -63,6 +91,8 @@ public:
             on_open(path);
         if (throw_on_open)
             throw std::bad_alloc();
+        if (info)
+            return std::make_unique<DictionaryDocument>(*info);
         *error = open_error;
         return nullptr;
     }
@@ -91,6 +121,7 @@ private Q_SLOTS:
     void cascade();
     void engineThatThrowsIsAnEngineFailure();
     void fileDeletedBeforeRawPath();
+    void basicEngineKeysLoseTheirSlashes();
     void rawTitleAndAuthor_data();
     void rawTitleAndAuthor();
     void rawMetadataFields();
@@ -311,6 +342,26 @@ void TestAnalyzer::engineThatThrowsIsAnEngineFailure()
     QCOMPARE(capture.logLines().size(), 1);
     QVERIFY(capture.logLines().first().startsWith("[WARNING] " + FULL_ENGINE_LABEL + " analysis failed: "));
     QVERIFY(analysis.metadata.contains(QStringLiteral("file_path")));
+}
+
+// The structure reader's keys are stripped of "/" at both ends; the full
+// engine's map is taken as it is reported.
+void TestAnalyzer::basicEngineKeysLoseTheirSlashes()
+{
+    ScriptedEngine engine;
+    engine.info = QVariantMap{{QStringLiteral("/Title/"), QStringLiteral("T")},
+                              {QStringLiteral("//Author"), QStringLiteral("A")}};
+    const QString file = writePdf(path(QStringLiteral("dictionary.pdf")));
+
+    settle_facilities(Facilities{nullptr, &engine, false, false});
+    const PDFAnalysis basic = PDFAnalyzer::analyze_pdf(file);
+    QVERIFY(basic.valid);
+    QCOMPARE(basic.page_count, 2);
+    QCOMPARE(basic.metadata, (QVariantMap{{QStringLiteral("Title"), QStringLiteral("T")},
+                                          {QStringLiteral("Author"), QStringLiteral("A")}}));
+
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    QCOMPARE(PDFAnalyzer::analyze_pdf(file).metadata, *engine.info);
 }
 
 void TestAnalyzer::fileDeletedBeforeRawPath()

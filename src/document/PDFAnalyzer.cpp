@@ -105,10 +105,28 @@ void validate(const QString &file_path, PDFAnalysis &analysis)
         throw Rejection{QStringLiteral("File is not a valid PDF")};
 }
 
+// The structure reader's dictionary keys, with every leading and trailing
+// "/" removed.
+QVariantMap withoutKeySlashes(const QVariantMap &map)
+{
+    QVariantMap stripped;
+    for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
+        QString key = entry.key();
+        while (key.startsWith(QLatin1Char('/')))
+            key.remove(0, 1);
+        while (key.endsWith(QLatin1Char('/')))
+            key.chop(1);
+        stripped.insert(key, entry.value());
+    }
+    return stripped;
+}
+
+enum class KeyForm { AsReported, WithoutSlashes };
+
 // Reads page count and metadata with one engine; false (and a warning
 // line) when the engine fails on this file.
-bool analyzeWithEngine(PdfEngine *engine, const QString &label, const QString &file_path,
-                       PDFAnalysis &analysis)
+bool analyzeWithEngine(PdfEngine *engine, const QString &label, KeyForm key_form,
+                       const QString &file_path, PDFAnalysis &analysis)
 {
     QString message;
     try {
@@ -118,6 +136,8 @@ bool analyzeWithEngine(PdfEngine *engine, const QString &label, const QString &f
         if (document && document->pageCount(&page_count, &message)
             && document->metadata(&metadata, &message)) {
             document.reset();
+            if (key_form == KeyForm::WithoutSlashes)
+                metadata = withoutKeySlashes(metadata);
             if (metadata.isEmpty())
                 metadata = PDFAnalyzer::extract_metadata(file_path, analysis.file_size);
             analysis.page_count = page_count;
@@ -295,10 +315,11 @@ PDFAnalysis PDFAnalyzer::analyze_pdf(const QString &file_path)
     try {
         validate(file_path, analysis);
         if (FULL_ENGINE_AVAILABLE()
-            && analyzeWithEngine(facilities().full_engine, FULL_ENGINE_LABEL, file_path, analysis))
+            && analyzeWithEngine(facilities().full_engine, FULL_ENGINE_LABEL, KeyForm::AsReported, file_path, analysis))
             return analysis;
         if (BASIC_ENGINE_AVAILABLE()
-            && analyzeWithEngine(facilities().basic_engine, BASIC_ENGINE_LABEL, file_path, analysis))
+            && analyzeWithEngine(facilities().basic_engine, BASIC_ENGINE_LABEL, KeyForm::WithoutSlashes, file_path,
+                                 analysis))
             return analysis;
         analyzeRawFile(file_path, analysis);
     } catch (const Rejection &rejection) {
