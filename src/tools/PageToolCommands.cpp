@@ -1,5 +1,5 @@
 // Page tools of the main window: printing, export, clipboard, rotation,
-// text extraction, properties and find.
+// text extraction and properties.
 #include "app/TarvikPDFReader.h"
 
 void TarvikPDFReader::print_document() {}
@@ -10,5 +10,3 @@ void TarvikPDFReader::rotate_left() {}
 void TarvikPDFReader::rotate_right() {}
 void TarvikPDFReader::extract_text() {}
 void TarvikPDFReader::show_properties() {}
-void TarvikPDFReader::find_text() {}
-void TarvikPDFReader::select_all() {}
