@@ -110,6 +110,10 @@ struct Fixture
     Fixture()
     {
         view.resize(900, 700);
+        // Rendering ahead starts on a timer after each page arrives, so which
+        // pages are cached would depend on timing; the tests about it turn
+        // it on.
+        view.setRenderAhead(false);
         view.setDocument(&doc);
         view.show();
     }
@@ -218,8 +222,9 @@ void TestPdfView::zoomCommands()
     QCOMPARE(f.view.zoom_slider->value(), static_cast<int>(expected * 100.0));
     QCOMPARE(f.view.renderRequestCount() - before, requests);
     QCOMPARE(factors(zoom_spy), QList<double>(requests, expected));
-    // Superseded requests leave the document's registry.
-    QCOMPARE(f.doc.workerCount(), 1);
+    // Superseded requests leave the document's registry; a request at the
+    // zoom already on screen is answered by the cached image, without a task.
+    QCOMPARE(f.doc.workerCount(), expected == start ? 0 : 1);
     settle(f.view);
     QCOMPARE(f.doc.workerCount(), 0);
 }
