@@ -77,6 +77,7 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
 
     report_progress(30, QStringLiteral("Creating UI..."));
     init_ui();
+    create_preference_helpers();
 
     report_progress(50, QStringLiteral("Loading settings..."));
     load_settings();
