@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <tuple>
 
@@ -155,7 +156,6 @@ private Q_SLOTS:
     void stored_night_mode_starts_in_night_theme();
     void dialogs_and_boxes_follow_the_theme();
 };
-
 void TestAppearance::init()
 {
     QSettings settings = store();
@@ -242,9 +242,13 @@ void TestAppearance::font_family_by_system()
              QStringLiteral("Fallback"));
 
     TarvikPDFReader window;
+    window.show(); // polished by the sheet
     const QString chosen = ThemeFonts::chosenFamily();
     QCOMPARE(QApplication::font().family(), chosen);
     QCOMPARE(QApplication::font().pointSize(), 10);
+    // Widgets the sheet gives a size keep the family too, from the start.
+    QCOMPARE(window.close_btn->font().family(), chosen);
+    QCOMPARE(window.close_btn->font().pixelSize(), 12);
     QCOMPARE(window.menuBar()->font().family(), chosen);
     QCOMPARE(window.menuBar()->font().pointSize(), 10);
     QCOMPARE(window.menuBar()->font().weight(), QFont::Normal);
@@ -275,7 +279,7 @@ void TestAppearance::welcome_page_per_engine_mode()
     if (install_panel) {
         const QString panel = window.get_pdf_engine_installation_html(QStringLiteral("#123456"));
         QVERIFY(panel.contains(QStringLiteral("color: #123456")));
-        QVERIFY(panel.contains(QStringLiteral("border-left: 4px solid #FBBF24")));
+        QVERIFY(panel.contains(QStringLiteral("<td width=\"4\" bgcolor=\"#FBBF24\"></td>")));
         QVERIFY(panel.contains(QStringLiteral("rgba(251, 191, 36, 0.1)")));
     }
 }
@@ -292,10 +296,17 @@ void TestAppearance::welcome_page_colours_follow_the_theme()
                                                "background-color: %1; color: %2;\">")
                                     .arg(scheme.value("surface"), scheme.value("text_primary"))));
         QVERIFY(html.contains(QStringLiteral("font-size: 64px; color: %1;").arg(scheme.value("primary"))));
-        QVERIFY(html.contains(QStringLiteral("background-color: %1; color: %2; border: 1px solid %3;")
+        QVERIFY(html.contains(QStringLiteral("background-color: %1; color: %2; border-color: %3;")
                                   .arg(scheme.value("surface_light"), scheme.value("text_primary"),
                                        scheme.value("border"))));
-        QVERIFY(html.contains(QStringLiteral("border-top: 1px solid %1;").arg(scheme.value("border"))));
+        QVERIFY(html.contains(QStringLiteral("<hr style=\"margin-top: 30px; background-color: %1;\">")
+                                  .arg(scheme.value("border"))));
+        QCOMPARE(window.welcome_label->styleSheet(),
+                 QStringLiteral("QLabel { background-color: %1; }").arg(scheme.value("surface")));
+        QCOMPARE(window.findChild<QLabel *>("app_name_label")->styleSheet(),
+                 QStringLiteral("color: %1;").arg(scheme.value("text_primary")));
+        QCOMPARE(window.findChild<QLabel *>("app_version_label")->styleSheet(),
+                 QStringLiteral("color: %1; font-size: 11px;").arg(scheme.value("text_muted")));
         QVERIFY(html.contains(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%1</a>")
                                   .arg(OFFICIAL_SITE, scheme.value("primary"))));
         window.toggle_night_mode();
@@ -326,8 +337,13 @@ void TestAppearance::two_toggles_return_to_day()
     QCOMPARE(sheet_lines(window.styleSheet()), expected_sheet(COLOR_SCHEME));
     QCOMPARE(window.welcome_label->text(), WelcomePage::html(COLOR_SCHEME, QString()));
     QCOMPARE(QApplication::palette().color(QPalette::WindowText), QColor("#1E293B"));
-    // The status-bar fields keep their own colours in both themes.
+    // The status-bar fields keep their own colours in both themes; plain
+    // text there (the support line's "QQ") follows the theme at once.
     QVERIFY(window.status_label->styleSheet().contains(QStringLiteral("#475569")));
+    QLabel *support = window.status_bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).last();
+    QCOMPARE(support->palette().color(QPalette::WindowText), QColor("#1E293B"));
+    window.toggle_night_mode();
+    QCOMPARE(support->palette().color(QPalette::WindowText), QColor("#F1F5F9"));
 }
 
 void TestAppearance::stored_night_mode_starts_in_night_theme()

@@ -399,6 +399,7 @@ void TestSettingsExit::welcome_page_can_be_turned_off()
     store().setValue(QStringLiteral("show_welcome"), false);
     TarvikPDFReader window;
     QVERIFY(window.welcome_label->text().isEmpty());
+    QVERIFY(window.welcome_label->styleSheet().isEmpty()); // the plain background of the stack
     window.toggle_night_mode();
     QVERIFY(window.welcome_label->text().isEmpty());
 

@@ -23,7 +23,9 @@ PageNumberOverlay::PageNumberOverlay(PDFView *view, PDFDocument *document)
             [this] { show_page(_view->currentPage(), _view->pageCount()); });
     connect(view, &PDFView::pageChanged, this, [this](int page) { show_page(page, _view->pageCount()); });
     connect(view, &PDFView::viewClosed, this, &PageNumberOverlay::clear_page);
-    view->graphicsView()->installEventFilter(this);
+    // The page area's own resizes: it is laid out after its scroll area,
+    // and again when scroll bars come and go.
+    view->graphicsView()->viewport()->installEventFilter(this);
 }
 
 void PageNumberOverlay::setActive(bool active)
@@ -67,7 +69,7 @@ void PageNumberOverlay::place()
 
 bool PageNumberOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
+    if (watched == _view->graphicsView()->viewport() && event->type() == QEvent::Resize && !isHidden())
         place();
     return QLabel::eventFilter(watched, event);
 }

@@ -35,9 +35,12 @@ QString WelcomePage::html(const ColorScheme &scheme, const QString &install_pane
     page += QStringLiteral("<p style=\"font-size: 14px; color: %1; opacity: 0.7; margin-bottom: 50px;\">%2</p>")
                 .arg(text, escaped(STARTUP_MOTTO_EN));
 
-    page += QStringLiteral("<div style=\"background-color: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                           " padding: 30px; max-width: 700px; margin-left: auto; margin-right: auto;"
-                           " text-align: left;\">")
+    // The card is a one-cell table: the rich-text engine draws background,
+    // border and padding of a table as one box (of a block only per line).
+    page += QStringLiteral("<table align=\"center\" width=\"700\" border=\"1\" cellspacing=\"0\" cellpadding=\"30\""
+                           " bgcolor=\"%1\" style=\"background-color: %1; color: %2; border-color: %3;"
+                           " border-style: solid; border-collapse: collapse; border-radius: 12px;\">"
+                           "<tr><td align=\"left\" bgcolor=\"%1\">")
                 .arg(card_bg, text, border);
     page += QStringLiteral("<h3 style=\"margin-top: 0px; color: %1;\">\U0001F680 System Status</h3>").arg(text);
     page += QStringLiteral("<ul style=\"%1\">").arg(LIST_STYLE);
@@ -69,14 +72,15 @@ QString WelcomePage::html(const ColorScheme &scheme, const QString &install_pane
 
     page += install_panel;
 
-    page += QStringLiteral("<div style=\"margin-top: 30px; padding-top: 20px; border-top: 1px solid %1;\">").arg(border);
+    page += QStringLiteral("<hr style=\"margin-top: 30px; background-color: %1;\">").arg(border);
+    page += QStringLiteral("<div style=\"padding-top: 20px;\">");
     page += QStringLiteral("<h4 style=\"color: %1;\">\U0001F4DE Technical Support</h4>").arg(text);
     page += QStringLiteral("<p style=\"%1\">Website: <a href=\"%2\" style=\"color: %3; text-decoration: none;\">%4</a></p>")
                 .arg(SUPPORT_LINE_STYLE, escaped(OFFICIAL_SITE), accent, escaped(OFFICIAL_SITE));
     page += QStringLiteral("<p style=\"%1\">QQ Support: %2</p>").arg(SUPPORT_LINE_STYLE, escaped(CONTACT_QQ));
     page += QStringLiteral("<p style=\"opacity: 0.9;\">Email Support: %1</p>").arg(escaped(CONTACT_EMAIL));
     page += QStringLiteral("</div>"); // support block
-    page += QStringLiteral("</div>"); // card
+    page += QStringLiteral("</td></tr></table>"); // card
     page += QStringLiteral("</div>"); // outer block
     return page;
 }
@@ -84,8 +88,10 @@ QString WelcomePage::html(const ColorScheme &scheme, const QString &install_pane
 QString WelcomePage::engineInstallationHtml(const QString &text_color)
 {
     QString panel;
-    panel += QStringLiteral("<div style=\"margin-top: 20px; padding: 15px; background-color: rgba(251, 191, 36, 0.1);"
-                            " border-left: 4px solid #FBBF24; border-radius: 4px;\">");
+    // A warm block with a 4px bar on its left edge, as a two-cell table.
+    panel += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top: 20px;"
+                            " border-radius: 4px;\"><tr><td width=\"4\" bgcolor=\"#FBBF24\"></td>"
+                            "<td style=\"padding: 15px; background-color: rgba(251, 191, 36, 0.1);\">");
     panel += QStringLiteral("<h4 style=\"margin-top: 0px; color: %1;\">\u26A0\uFE0F Important: PDF Engine Required</h4>")
                  .arg(text_color);
     panel += QStringLiteral("<p style=\"margin-bottom: 10px; color: %1;\">No PDF rendering engine detected. Please select "
@@ -97,6 +103,6 @@ QString WelcomePage::engineInstallationHtml(const QString &text_color)
     panel += QStringLiteral("<p style=\"margin-bottom: 5px; color: %1;\">Restart the application after installation for full"
                             " PDF viewing functionality.</p>")
                  .arg(text_color);
-    panel += QStringLiteral("</div>");
+    panel += QStringLiteral("</td></tr></table>");
     return panel;
 }
