@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Answers every message box and file dialog while it lives and keeps a
 // record of them. Answers are taken from the queues in order; an empty
 // queue answers No (questions), "" (file dialogs) or Rejected (dialogs).
@@ -17,6 +19,9 @@ public:
     QList<QMessageBox::StandardButton> buttons;
     QStringList paths;
     QList<int> dialog_results;
+    // Runs on every dialog before its result is taken: a test looks at the
+    // dialog or prepares it (a print dialog's printer, for instance).
+    std::function<void(QDialog *)> on_dialog;
 
     // The record of the last prompt; asserts there is one.
     const PromptRecord &last() const;
