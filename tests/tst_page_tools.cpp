@@ -90,38 +90,38 @@ QList<PrintedPage> traceImages(const QString &pdf)
     return pages;
 }
 
-// Occupies both threads of the view's pool, so no page image arrives until
+// Occupies every thread of the view's pool, so no page image arrives until
 // it is released.
 class PoolBlocker
 {
 public:
     explicit PoolBlocker(QThreadPool &pool)
-        : _pool(pool)
+        : _threads(pool.maxThreadCount())
     {
-        for (int i = 0; i < pool.maxThreadCount(); ++i)
-            pool.start([this] { _gate.acquire(); });
+        for (int i = 0; i < _threads; ++i) {
+            pool.start([gate = _gate, started = _started] {
+                started->release();
+                gate->acquire();
+            });
+        }
+        _started->acquire(_threads);
     }
     ~PoolBlocker() { release(); }
     void release()
     {
         if (!_released)
-            _gate.release(_pool.maxThreadCount());
+            _gate->release(_threads);
         _released = true;
     }
 
 private:
-    QThreadPool &_pool;
-    QSemaphore _gate;
+    const int _threads;
+    // Shared with the tasks, which may outlive the blocker.
+    std::shared_ptr<QSemaphore> _gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> _started = std::make_shared<QSemaphore>();
     bool _released = false;
 };
 
-QByteArray fileStart(const QString &path, int bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(bytes);
-}
 } // namespace
 
 class TestPageTools : public QObject

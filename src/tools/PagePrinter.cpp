@@ -1,5 +1,6 @@
 #include "PagePrinter.h"
 
+#include "BackgroundTask.h"
 #include "PageRasterJob.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
@@ -149,13 +150,9 @@ PagePrinter::Outcome PagePrinter::print_page_on_screen(QPrinter *printer, QStrin
 
 PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QList<int> &pages, QString *error)
 {
-    QPainter painter;
-    if (!painter.begin(printer)) {
-        *error = QStringLiteral("Unable to start the print job");
-        return Outcome::Failed;
-    }
-    // The preview keeps every page in memory; it needs no printer detail.
-    const bool previewing = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+    // The preview keeps every page in memory and needs no printer detail;
+    // it draws on the GUI thread, as its picture pages require.
+    const bool previewing = printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture;
     const QSizeF page_size = printer->pageRect(QPrinter::DevicePixel).size();
     const double device_dpi = printer->resolution();
     const double max_dpi = previewing ? MAX_PREVIEW_DPI : MAX_PRINT_DPI;
@@ -165,20 +162,39 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
 
     PrintProgress progress(&_window, int(pages.size()));
     QObject::connect(&progress.dialog(), &QProgressDialog::canceled, &job, &PageRasterJob::cancel);
+    progress.rendering(0);
+    QPainter painter;
     int done = 0;
-    progress.rendering(done);
-    const bool completed = job.run([&](const QImage &image, int) {
-        if (done > 0 && !printer->newPage()) {
-            *error = QStringLiteral("Unable to start a new page");
+    const auto draw_page = [&](const QImage &image, int) {
+        if (done == 0 ? !painter.begin(printer) : !printer->newPage()) {
+            *error = done == 0 ? QStringLiteral("Unable to start the print job")
+                               : QStringLiteral("Unable to start a new page");
             return false;
         }
         draw_centred(painter, page_size, image);
-        progress.printed(++done);
-        if (done < pages.size())
-            progress.rendering(done);
+        ++done;
+        // The progress dialog belongs to the GUI thread.
+        QMetaObject::invokeMethod(&progress.dialog(), [&progress, done, total = pages.size()] {
+            progress.printed(done);
+            if (done < total)
+                progress.rendering(done);
+        });
         return true;
-    });
-    painter.end();
+    };
+
+    bool completed = false;
+    const auto print_all = [&](bool rendered_elsewhere) {
+        completed = rendered_elsewhere ? job.run(draw_page) : job.run_here(draw_page);
+        if (painter.isActive())
+            painter.end();
+    };
+    if (previewing) {
+        print_all(true);
+    } else {
+        // Writing a print-resolution image out takes long; a printer may be
+        // painted on from another thread, so none of it holds up the GUI.
+        BackgroundTask::run([&] { print_all(false); });
+    }
     if (completed)
         return Outcome::Printed;
     if (job.wasCancelled() && error->isEmpty())

@@ -79,44 +79,66 @@ bool PageRasterJob::run(const PageSink &sink)
     return _error.isEmpty();
 }
 
-void PageRasterJob::render_all()
+bool PageRasterJob::run_here(const PageSink &sink)
+{
+    bool sink_failed = false;
+    QString error;
+    const bool completed = render_pages(
+        [&](QImage &&image, int page) {
+            sink_failed = !sink(image, page);
+            return !sink_failed;
+        },
+        &error);
+    if (completed)
+        return true;
+    if (!sink_failed)
+        _error = _cancelled.load() ? CANCELLED : error;
+    return false;
+}
+
+bool PageRasterJob::render_pages(const Delivery &deliver, QString *error)
 {
     PdfEngine *engine = facilities().full_engine;
     if (!engine) {
-        finish(QStringLiteral("The PDF engine is not available"));
-        return;
+        *error = QStringLiteral("The PDF engine is not available");
+        return false;
     }
-    QString error;
     // Opened, used and closed on this thread only.
-    std::unique_ptr<PdfEngineDocument> document = engine->open(_file_path, &error);
-    if (!document) {
-        finish(error);
-        return;
-    }
+    std::unique_ptr<PdfEngineDocument> document = engine->open(_file_path, error);
+    if (!document)
+        return false;
     for (int page_number : _page_numbers) {
-        {
-            QMutexLocker locker(&_mutex);
-            while (_has_image && !_cancelled.load())
-                _room.wait(&_mutex);
-        }
         if (_cancelled.load())
-            break;
+            return false;
         QImage image;
-        if (!render_one(*document, page_number, &image, &error)) {
-            document.reset();
-            finish(_cancelled.load() ? QString() : error);
-            return;
-        }
-        {
-            QMutexLocker locker(&_mutex);
-            _image = std::move(image);
-            _image_page = page_number;
-            _has_image = true;
-        }
-        wake_consumer();
+        if (!render_one(*document, page_number, &image, error))
+            return false;
+        if (!deliver(std::move(image), page_number))
+            return false;
     }
-    document.reset();
-    finish(QString());
+    return !_cancelled.load();
+}
+
+void PageRasterJob::render_all()
+{
+    QString error;
+    render_pages(
+        [this](QImage &&image, int page_number) {
+            {
+                QMutexLocker locker(&_mutex);
+                while (_has_image && !_cancelled.load())
+                    _room.wait(&_mutex);
+                if (_cancelled.load())
+                    return false;
+                _image = std::move(image);
+                _image_page = page_number;
+                _has_image = true;
+            }
+            wake_consumer();
+            return true;
+        },
+        &error);
+    finish(_cancelled.load() ? QString() : error);
 }
 
 bool PageRasterJob::render_one(PdfEngineDocument &document, int page_number, QImage *image, QString *error)

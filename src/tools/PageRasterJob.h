@@ -34,15 +34,23 @@ public:
     PageRasterJob(const QString &file_path, const QList<int> &page_numbers, ScaleRule scale_rule);
     ~PageRasterJob() override;
 
-    // Hands every page to `sink` in order. False when the job failed or was
-    // cancelled; errorString() tells which.
+    // Hands every page to `sink` in order, on the calling thread, while the
+    // pages are rendered on the job's own thread. False when the job failed
+    // or was cancelled; errorString() tells which.
     bool run(const PageSink &sink);
+    // The same with everything on the calling thread, for a caller that is
+    // itself off the GUI thread.
+    bool run_here(const PageSink &sink);
     // Safe from the consumer (a progress dialog's cancel button).
     void cancel();
     bool wasCancelled() const { return _cancelled.load(); }
     QString errorString() const { return _error; }
 
 private:
+    using Delivery = std::function<bool(QImage &&image, int page_number)>;
+    // Opens the document and renders every page; false on failure (with
+    // `error`), on cancel, or when `deliver` refuses a page.
+    bool render_pages(const Delivery &deliver, QString *error);
     void render_all();
     bool render_one(PdfEngineDocument &document, int page_number, QImage *image, QString *error);
     void finish(const QString &error);

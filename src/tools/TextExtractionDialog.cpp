@@ -1,5 +1,6 @@
 #include "TextExtractionDialog.h"
 
+#include "BackgroundTask.h"
 #include "OutputFileNames.h"
 #include "TextExtractor.h"
 #include "app/Facilities.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,9 +18,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <atomic>
-#include <thread>
 
 TextExtractionDialog::TextExtractionDialog(TarvikPDFReader &window)
     : QDialog(&window)
@@ -126,16 +123,7 @@ void TextExtractionDialog::extract()
     QString text;
     QString error;
     bool extracted = false;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        extracted = extractor.extract(request, &text, &error);
-        done.store(true);
-        // Wakes the wait below.
-        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
-    });
-    while (!done.load())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    worker.join();
+    BackgroundTask::run([&] { extracted = extractor.extract(request, &text, &error); });
     // Progress values still queued reach the bar before it is hidden.
     QCoreApplication::sendPostedEvents(progress_bar, QEvent::MetaCall);
     _extractor = nullptr;
