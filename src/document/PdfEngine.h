@@ -31,16 +31,6 @@ public:
     // The document-information map as the engine reports it.
     virtual bool metadata(QVariantMap *map, QString *error) = 0;
     virtual bool pageText(int pageIndex, QString *text, QString *error) = 0;
-    // The size of page `pageIndex` (zero-based) in points, as it is drawn.
-    // Fails for a page the document does not really have.
-    virtual bool pageSize(int pageIndex, QSizeF *points, QString *error)
-    {
-        Q_UNUSED(pageIndex);
-        Q_UNUSED(points);
-        if (error)
-            *error = QStringLiteral("Page sizes not supported by this engine");
-        return false;
-    }
     // Rasterises page `pageIndex` (zero-based) at `scale` pixels per point,
     // RGB without alpha, into an image that owns its pixels. Engines that
     // cannot rasterise report an error. `cookie` may be null.

@@ -38,9 +38,9 @@ QPixmap PageImageSource::current_page_image(const TarvikPDFReader &window)
     if (!stand_in || !can_render)
         return on_screen;
 
-    // The same raster the pending render will deliver.
-    const double scale = window.pdf_view->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM
-                         * on_screen.devicePixelRatio();
+    // As sharp as the raster the pending render will deliver.
+    const double pixel_ratio = window.pdf_view->graphics_view->viewport()->devicePixelRatioF();
+    const double scale = window.pdf_view->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM * pixel_ratio;
     PageRasterJob job(window.current_file, {window.current_page}, [scale](const QSizeF &) { return scale; });
     QImage fresh;
     const bool rendered = job.run([&fresh](const QImage &image, int) {
@@ -54,6 +54,6 @@ QPixmap PageImageSource::current_page_image(const TarvikPDFReader &window)
         return on_screen;
     }
     QPixmap sharp = QPixmap::fromImage(fresh);
-    sharp.setDevicePixelRatio(on_screen.devicePixelRatio());
+    sharp.setDevicePixelRatio(pixel_ratio);
     return sharp;
 }

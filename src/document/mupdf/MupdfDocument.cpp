@@ -353,27 +353,3 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
     *image = raster;
     return true;
 }
-
-bool MupdfDocument::pageSize(int pageIndex, QSizeF *points, QString *error)
-{
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
-    if (!checkUsable(ctx, pageIndex, error))
-        return false;
-    fz_page *page = nullptr;
-    fz_rect bounds = fz_empty_rect;
-    fz_var(page);
-    fz_var(bounds);
-    fz_try(ctx)
-    {
-        page = fz_load_page(ctx, _document, pageIndex);
-        bounds = fz_bound_page(ctx, page);
-    }
-    fz_always(ctx)
-        fz_drop_page(ctx, page);
-    fz_catch(ctx)
-        return failWithCaught(error, ctx);
-    *points = QSizeF(double(bounds.x1) - bounds.x0, double(bounds.y1) - bounds.y0);
-    return true;
-}
