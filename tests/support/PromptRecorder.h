@@ -19,8 +19,8 @@ public:
     QList<QMessageBox::StandardButton> buttons;
     QStringList paths;
     QList<int> dialog_results;
-    // Runs on every dialog before its result is taken: a test looks at the
-    // dialog or prepares it (a print dialog's printer, for instance).
+    // Runs on each dialog before it is answered, to work its controls as a
+    // user would (tick boxes, press Apply).
     std::function<void(QDialog *)> on_dialog;
 
     // The record of the last prompt; asserts there is one.
