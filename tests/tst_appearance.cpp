@@ -245,6 +245,8 @@ void TestAppearance::font_family_by_system()
     QCOMPARE(ThemeFonts::usableFamily(family, {QStringLiteral("DejaVu Sans")}, QStringLiteral("Fallback")),
              QStringLiteral("Fallback"));
 
+    // As at the first start: the application font is still the platform's.
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 11));
     TarvikPDFReader window;
     window.show(); // polished by the sheet
     const QString chosen = ThemeFonts::chosenFamily();
@@ -391,14 +393,14 @@ void TestAppearance::narrow_window_keeps_every_control_usable()
     window.resize(900, 600);
     window.show();
     QTRY_VERIFY(window.main_toolbar->findChild<QToolButton *>("qt_toolbar_ext_button")->isVisible());
+    // The page view's fixed-size buttons still hold their texts.
+    for (QPushButton *button : {window.pdf_view->prev_btn, window.pdf_view->first_btn, window.pdf_view->last_btn}) {
+        QVERIFY2(button->sizeHint().width() <= button->width(),
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(button->text()).arg(button->sizeHint().width()).arg(button->width())));
+    }
     // The overflow button is wide enough to show its arrow and opens the rest.
     auto *overflow = window.main_toolbar->findChild<QToolButton *>("qt_toolbar_ext_button");
     QVERIFY2(overflow->width() >= 20, qPrintable(QString::number(overflow->width())));
-    // The page view's fixed-size buttons still hold their texts.
-    for (QPushButton *button : {window.pdf_view->prev_btn, window.pdf_view->first_btn, window.pdf_view->last_btn}) {
-        const int text_width = button->fontMetrics().horizontalAdvance(button->text());
-        QVERIFY2(text_width + 8 <= button->width(), qPrintable(button->text()));
-    }
 }
 
 int main(int argc, char **argv)

@@ -18,6 +18,9 @@ void WindowTheme::apply(QMainWindow &window, const ColorScheme &scheme, const Pa
     // and palette in force when it is set (the status bar's labels inherit
     // the palette the sheet gives the bar).
     ThemeFonts::apply(window.menuBar(), parts.status_bar);
+    // Widgets polished before (by sizing the toolbar) keep the family they
+    // were polished with; the window's own font reaches them all.
+    window.setFont(QApplication::font());
     // For widgets the sheet does not name, dialogs and message boxes included.
     QApplication::setPalette(ThemePalette::build(scheme));
     window.setStyleSheet(ThemeStyleSheet::build(scheme));
