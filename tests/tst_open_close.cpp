@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -104,7 +105,7 @@ private:
         QCOMPARE(w.total_pages, 0);
         QCOMPARE(w.current_page, 1);
         QCOMPARE(w.zoom_factor, 1.0);
-        QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.welcome_label));
+        QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.welcome_page));
         QCOMPARE(w.windowTitle(), PLAIN_TITLE);
         QVERIFY(!w.close_action->isEnabled());
         QVERIFY(!w.close_btn->isEnabled());
@@ -155,7 +156,8 @@ private Q_SLOTS:
         TarvikPDFReader &w = newWindow();
         verifyNoDocumentState(w);
         QCOMPARE(w.view_stack->count(), 2);
-        QCOMPARE(w.view_stack->widget(0), static_cast<QWidget *>(w.welcome_label));
+        QCOMPARE(w.view_stack->widget(0), static_cast<QWidget *>(w.welcome_page));
+        QCOMPARE(w.welcome_page->widget(), static_cast<QWidget *>(w.welcome_label));
         QCOMPARE(w.view_stack->widget(1), static_cast<QWidget *>(w.pdf_view));
         QCOMPARE(w.welcome_label->alignment(), Qt::AlignCenter);
     }

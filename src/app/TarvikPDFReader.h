@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QScrollArea;
 class QSettings;
 class QStackedWidget;
 class QStatusBar;
@@ -156,6 +157,7 @@ public:
     QSystemTrayIcon *tray_icon = nullptr;
     QStackedWidget *view_stack = nullptr;
     QLabel *welcome_label = nullptr;
+    QScrollArea *welcome_page = nullptr; // scrolls welcome_label
 
     // Helpers behind the Settings dialog's preferences.
     PagePositionStore *page_positions = nullptr;

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSettings>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -63,11 +64,17 @@ void TarvikPDFReader::create_central_widget()
     welcome_label->setAlignment(Qt::AlignCenter);
     welcome_label->setCursor(Qt::ArrowCursor);
     update_welcome_display();
+    // The welcome text is taller than a default-sized window: let it scroll
+    // rather than cut off its lower part.
+    welcome_page = new QScrollArea(central);
+    welcome_page->setFrameShape(QFrame::NoFrame);
+    welcome_page->setWidgetResizable(true);
+    welcome_page->setWidget(welcome_label);
 
     view_stack = new QStackedWidget(central);
-    view_stack->addWidget(welcome_label);
+    view_stack->addWidget(welcome_page);
     view_stack->addWidget(pdf_view);
-    view_stack->setCurrentWidget(welcome_label);
+    view_stack->setCurrentWidget(welcome_page);
     layout->addWidget(view_stack, 1);
 }
 
@@ -237,7 +244,7 @@ void TarvikPDFReader::on_view_closed()
     current_page = 1;
     zoom_factor = 1.0;
     is_pdf_loaded = false;
-    view_stack->setCurrentWidget(welcome_label);
+    view_stack->setCurrentWidget(welcome_page);
     update_file_info();
     page_info_label->clear();
     zoom_label->setText(QStringLiteral("100%"));
