@@ -432,6 +432,7 @@ void PDFView::on_page_rendered(const QImage &image, int page_num)
         _document->remove_worker(_current_worker);
     _current_worker.reset();
     _current_token = 0;
+    Q_EMIT pageImageShown(page_num);
 }
 
 // ---- overlay and reset -------------------------------------------------------------
