@@ -55,7 +55,8 @@ constexpr int PROGRESS_INTERVAL_MS = 40;
 bool pageReadable(TextSearchSession &session, int index)
 {
     auto layout = std::make_shared<PdfPageText>();
-    if (!session.document->pageTextLayout(index, layout.get(), nullptr))
+    QString error;
+    if (!session.document->pageTextLayout(index, layout.get(), &error))
         return false;
     session.cache.insert(index, layout);
     return true;
@@ -89,8 +90,9 @@ bool openDocument(TextSearchSession &session, QString *error)
         session.open_tried = true;
         session.document = session.engine->open(session.path, &session.open_error);
         int count = 0;
+        QString count_error;
         if (session.document) {
-            if (!session.document->pageCount(&count, nullptr))
+            if (!session.document->pageCount(&count, &count_error))
                 count = session.page_count;
             session.page_limit = pagesThatExist(session, std::min(session.page_count, count));
         }
@@ -101,8 +103,7 @@ bool openDocument(TextSearchSession &session, QString *error)
 }
 
 // The page's text with boxes (zero-based), from the cache or the engine.
-std::shared_ptr<const PdfPageText> readLayout(TextSearchSession &session, int index,
-                                               QString *error)
+std::shared_ptr<const PdfPageText> readLayout(TextSearchSession &session, int index)
 {
     if (auto cached = session.cache.layout(index))
         return cached;
@@ -111,7 +112,8 @@ std::shared_ptr<const PdfPageText> readLayout(TextSearchSession &session, int in
         QMutexLocker locker(&session.engine_lock);
         if (!session.document)
             return nullptr;
-        if (!session.document->pageTextLayout(index, layout.get(), error))
+        QString error;
+        if (!session.document->pageTextLayout(index, layout.get(), &error))
             return nullptr;
     }
     session.cache.insert(index, layout);
@@ -122,7 +124,7 @@ bool readText(TextSearchSession &session, int index, QString *text)
 {
     if (session.cache.text(index, text))
         return true;
-    const std::shared_ptr<const PdfPageText> layout = readLayout(session, index, nullptr);
+    const std::shared_ptr<const PdfPageText> layout = readLayout(session, index);
     if (!layout)
         return false;
     *text = layout->text;
@@ -221,7 +223,7 @@ private:
                 result->hit_index = chosen;
                 result->page_hits = hits;
                 result->wrapped = wrapped;
-                result->layout = readLayout(*_session, index, nullptr);
+                result->layout = readLayout(*_session, index);
                 return;
             }
             if (since_progress.elapsed() >= PROGRESS_INTERVAL_MS) {
@@ -366,7 +368,7 @@ void TextSearchEngine::requestPageText(int page)
     _pool.start([session, owner, page] {
         std::shared_ptr<const PdfPageText> layout;
         if (openDocument(*session, nullptr) && page >= 1)
-            layout = readLayout(*session, page - 1, nullptr);
+            layout = readLayout(*session, page - 1);
         QMetaObject::invokeMethod(owner, [owner, session, page, layout] {
             // Only for the document still open.
             if (owner && owner->_session == session)
