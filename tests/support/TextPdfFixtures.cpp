@@ -120,20 +120,15 @@ QByteArray makeTextPdf(const TextFixture &fixture)
     for (int i = 0; i < page_count; ++i) {
         const int page = FirstPage + 2 * i;
         QByteArray content;
-        if (i == fixture.bad_page) {
-            content = "BT /F1 20 Tf 72 700 Td <0001> Tj ET q 1 0 0 1 0 0 cm /Missing Do "
-                      "BI /W 99999 /H 99999 /BPC 8 /CS /RGB ID \xff\xfe EI Q ] ] >> BT ";
-        } else {
-            const QStringList &lines = fixture.pages[i];
-            for (int l = 0; l < lines.size(); ++l) {
-                QByteArray glyphs;
-                for (char32_t code : lines[l].toUcs4())
-                    glyphs += hex16(codes.value(code));
-                const double baseline = fixture.height - TEXT_TOP - TEXT_LINE_STEP * l;
-                content += "BT /F1 " + QByteArray::number(TEXT_SIZE) + " Tf "
-                           + QByteArray::number(TEXT_LEFT) + " " + QByteArray::number(baseline)
-                           + " Td <" + glyphs + "> Tj ET\n";
-            }
+        const QStringList &lines = fixture.pages[i];
+        for (int l = 0; l < lines.size(); ++l) {
+            QByteArray glyphs;
+            for (char32_t code : lines[l].toUcs4())
+                glyphs += hex16(codes.value(code));
+            const double baseline = fixture.height - TEXT_TOP - TEXT_LINE_STEP * l;
+            content += "BT /F1 " + QByteArray::number(TEXT_SIZE) + " Tf "
+                       + QByteArray::number(TEXT_LEFT) + " " + QByteArray::number(baseline)
+                       + " Td <" + glyphs + "> Tj ET\n";
         }
         QByteArray page_dict = "<< /Type /Page /Parent 2 0 R /MediaBox " + box
                                + " /Resources << /Font << /F1 3 0 R >> >> /Contents "

@@ -15,7 +15,6 @@ struct TextFixture
     QList<QStringList> pages; // the lines of each page
     double width = 612, height = 792;
     int rotate = 0;           // the pages' /Rotate
-    int bad_page = -1;        // zero-based: this page's content stream is garbage
 };
 
 constexpr double TEXT_LEFT = 72;
