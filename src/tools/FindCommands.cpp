@@ -40,6 +40,10 @@ void TarvikPDFReader::find_text()
         find_dialog = new FindDialog(text_search, pdf_view, text_overlay, this);
         find_dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(find_dialog, &QDialog::finished, find_dialog, &QObject::deleteLater);
+        // Beside the text rather than over it: at the window's top right.
+        find_dialog->adjustSize();
+        const QPoint corner = mapToGlobal(QPoint(width() - find_dialog->width() - 40, 90));
+        find_dialog->move(corner);
     }
     find_dialog->show();
     find_dialog->raise();
