@@ -227,6 +227,12 @@ void TestStartup::command_line_requests_data()
                                          << int(Action::Refuse) << QStringLiteral("Unknown option 'bogus'.");
     QTest::newRow("unknown short option") << with({QStringLiteral("-x")}) << int(Action::Refuse)
                                           << QStringLiteral("Unknown option 'x'.");
+    // Qt's own options, before the application object takes them out.
+    QTest::newRow("Qt's -reverse is no -v") << with({QStringLiteral("-reverse")}) << int(Action::Refuse)
+                                            << QStringLiteral("Unknown option 'reverse'.");
+    QTest::newRow("Qt's -platformtheme is no -h")
+        << with({QStringLiteral("-platformtheme"), QStringLiteral("gtk3")}) << int(Action::Refuse)
+        << QStringLiteral("Unknown option 'platformtheme'.");
     QTest::newRow("--version after -- is a file")
         << with({QStringLiteral("--"), QStringLiteral("--version")}) << int(Action::Start) << QString();
 }

@@ -18,6 +18,9 @@ const QCommandLineOption VERSION_OPTION({QStringLiteral("v"), QStringLiteral("ve
 // One parser definition for parsing and for the help text.
 void describe(QCommandLineParser &parser)
 {
+    // "-reverse" or "-platformtheme" (Qt's own options, still in the list
+    // before the application object exists) must not read as "-r -e -v ...".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(APP_NAME + QStringLiteral(": view, print and export PDF documents."));
     parser.addOption(HELP_OPTION);
     parser.addOption(VERSION_OPTION);
