@@ -7,6 +7,8 @@
 
 class FindDialog;
 class ModernSplashScreen;
+class PageNumberOverlay;
+class PagePositionStore;
 class PageTextOverlay;
 class TextSearchEngine;
 class PDFDocument;
@@ -19,6 +21,7 @@ class QStackedWidget;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class SmoothScroller;
 
 // The one main window: frame, document state, and every command.
 // Construction and the frame live in src/app; each group of commands is
@@ -52,6 +55,17 @@ public:
     // Appearance (src/workflow).
     void apply_styles();
     void update_welcome_display();
+    QString get_pdf_engine_installation_html(const QString &text_color) const;
+
+    // Preferences (src/workflow).
+    // Makes the stored preferences take effect (welcome page, scrolling,
+    // page numbers); at start and after the Settings dialog saved them.
+    void apply_preferences();
+    // With "open last file" on, schedules opening the newest recent file
+    // that still exists; start-up calls it when no file was named.
+    void open_last_file_when_shown();
+    // With "remember position" on, shows the page `current_file` was left on.
+    void restore_page_position();
 
 public Q_SLOTS:
     void show_normal();
@@ -115,6 +129,8 @@ private:
     void release_text_tools();
     void create_status_bar();
     void create_system_tray();
+    void create_preference_helpers();
+    void remember_page_position(int page);
 
 public:
     // Settings store and document state.
@@ -148,4 +164,9 @@ public:
     QSystemTrayIcon *tray_icon = nullptr;
     QStackedWidget *view_stack = nullptr;
     QLabel *welcome_label = nullptr;
+
+    // Helpers behind the Settings dialog's preferences.
+    PagePositionStore *page_positions = nullptr;
+    SmoothScroller *smooth_scroller = nullptr;
+    PageNumberOverlay *page_number_overlay = nullptr;
 };
