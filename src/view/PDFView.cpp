@@ -503,7 +503,9 @@ void PDFView::start_render_task(const PageRasterKey &key)
 
 QPixmap PDFView::make_pixmap(const QImage &image, const PageRasterKey &key) const
 {
-    QPixmap pixmap = QPixmap::fromImage(image);
+    // Kept in the task's own format: the pixmap shares the raster instead of
+    // converting it on the GUI thread into a second, 32-bit copy.
+    QPixmap pixmap = QPixmap::fromImage(image, Qt::NoFormatConversion);
     // A raster made for a high-DPI screen keeps its logical size.
     pixmap.setDevicePixelRatio(key.device_pixel_ratio);
     return pixmap;
