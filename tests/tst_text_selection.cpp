@@ -415,6 +415,20 @@ void TestTextSelection::windowSelectAllAndFind()
     QVERIFY(window.text_overlay->hasSelection());
     QCOMPARE(window.text_overlay->selectedText(), QStringLiteral("First page"));
 
+    // Ctrl+C copies the selected text; without a selection it is Copy Page.
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!window.pdf_view->currentPixmap().isNull());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window.pdf_view->graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("First page"));
+    QVERIFY(QApplication::clipboard()->image().isNull());
+    window.text_overlay->clearSelection();
+    QTest::keyClick(window.pdf_view->graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!QApplication::clipboard()->image().isNull());
+    QCOMPARE(window.status_label->text(), QStringLiteral("Current page copied to clipboard"));
+
     window.find_text();
     QVERIFY(window.find_dialog);
     QVERIFY(window.find_dialog->isVisible());
