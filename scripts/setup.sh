@@ -8,6 +8,9 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libjpeg-dev libfreetype-dev libharfbuzz-dev libpng-dev libbrotli-dev zlib1g-dev mupdf-tools libpoppler-cpp-dev fonts-dejavu-core fonts-noto-color-emoji)
 # Cross-compiling and running the Win32 registration layer under Wine.
 PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)
+# Installing and packaging: theme icons (SVG), the desktop-entry and AppStream
+# validators, the man-page viewer, and cpack's Debian tools.
+PACKAGES+=(qt6-svg-dev desktop-file-utils appstream man-db dpkg-dev file)
 PACKAGES+=("${EXTRA_PACKAGES[@]:-}")
 
 install_missing_packages() {

@@ -7,6 +7,7 @@
 #include "support/TestFacilities.h"
 
 #include "app/AppConstants.h"
+#include "app/CommandLine.h"
 #include "app/ExceptionHandler.h"
 #include "app/FacilityDetection.h"
 #include "app/ModernSplashScreen.h"
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void executable_folder_is_this_program_folder();
     void command_line_file_data();
     void command_line_file();
+    void command_line_requests_data();
+    void command_line_requests();
 
     void engine_missing_question_data();
     void engine_missing_question();
@@ -184,6 +187,17 @@ void TestStartup::command_line_file_data()
     QTest::newRow("absolute, extra ignored")
         << QStringList{QStringLiteral("reader"), QStringLiteral("/tmp/b.pdf"), QStringLiteral("/tmp/c.pdf")}
         << QStringLiteral("/tmp/b.pdf");
+    // As file managers pass it.
+    QTest::newRow("file URL") << QStringList{QStringLiteral("reader"), QStringLiteral("file:///tmp/My%20Files/c.pdf")}
+                              << QStringLiteral("/tmp/My Files/c.pdf");
+    QTest::newRow("file URL on localhost")
+        << QStringList{QStringLiteral("reader"), QStringLiteral("file://localhost/tmp/d.pdf")}
+        << QStringLiteral("/tmp/d.pdf");
+    QTest::newRow("name starting with a dash, after --")
+        << QStringList{QStringLiteral("reader"), QStringLiteral("--"), QStringLiteral("-e.pdf")}
+        << here + QStringLiteral("/-e.pdf");
+    QTest::newRow("unknown option is no file")
+        << QStringList{QStringLiteral("reader"), QStringLiteral("--bogus")} << QString();
 }
 
 void TestStartup::command_line_file()
@@ -191,6 +205,56 @@ void TestStartup::command_line_file()
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
     QCOMPARE(ReaderStartup::command_line_file(arguments), expected);
+}
+
+void TestStartup::command_line_requests_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("error");
+    using Action = CommandLine::Action;
+    auto with = [](const QStringList &rest) { return QStringList{QStringLiteral("reader")} + rest; };
+    QTest::newRow("nothing") << with({}) << int(Action::Start) << QString();
+    QTest::newRow("a file") << with({QStringLiteral("a.pdf")}) << int(Action::Start) << QString();
+    QTest::newRow("--help") << with({QStringLiteral("--help")}) << int(Action::ShowHelp) << QString();
+    QTest::newRow("-h with a file") << with({QStringLiteral("a.pdf"), QStringLiteral("-h")}) << int(Action::ShowHelp)
+                                    << QString();
+    QTest::newRow("--version") << with({QStringLiteral("--version")}) << int(Action::ShowVersion) << QString();
+    QTest::newRow("-v") << with({QStringLiteral("-v")}) << int(Action::ShowVersion) << QString();
+    QTest::newRow("help beats an unknown option")
+        << with({QStringLiteral("--bogus"), QStringLiteral("--help")}) << int(Action::ShowHelp) << QString();
+    QTest::newRow("unknown long option") << with({QStringLiteral("--bogus"), QStringLiteral("a.pdf")})
+                                         << int(Action::Refuse) << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("unknown short option") << with({QStringLiteral("-x")}) << int(Action::Refuse)
+                                          << QStringLiteral("Unknown option 'x'.");
+    // Qt's own options, before the application object takes them out.
+    QTest::newRow("Qt's -reverse is no -v") << with({QStringLiteral("-reverse")}) << int(Action::Refuse)
+                                            << QStringLiteral("Unknown option 'reverse'.");
+    QTest::newRow("Qt's -platformtheme is no -h")
+        << with({QStringLiteral("-platformtheme"), QStringLiteral("gtk3")}) << int(Action::Refuse)
+        << QStringLiteral("Unknown option 'platformtheme'.");
+    QTest::newRow("--version after -- is a file")
+        << with({QStringLiteral("--"), QStringLiteral("--version")}) << int(Action::Start) << QString();
+}
+
+void TestStartup::command_line_requests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, error);
+    const CommandLine::Request request = CommandLine::parse(arguments);
+    QCOMPARE(int(request.action), action);
+    QCOMPARE(request.error, error);
+    if (request.action == CommandLine::Action::Refuse)
+        QVERIFY(request.file.isEmpty());
+    if (request.action == CommandLine::Action::ShowVersion)
+        QCOMPARE(CommandLine::version_text(), QStringLiteral("Merolin PDF Reader 6.3.0"));
+    if (request.action == CommandLine::Action::ShowHelp) {
+        const QString help = CommandLine::help_text();
+        QVERIFY2(help.startsWith(QStringLiteral("Usage: merolin-pdf-reader [options] [file]\n")), qPrintable(help));
+        QVERIFY(help.contains(QStringLiteral("--version")));
+        QVERIFY(help.contains(QStringLiteral("file://")));
+    }
 }
 
 void TestStartup::engine_missing_question_data()

@@ -12,6 +12,8 @@ inline const QString CONTACT_QQ = QStringLiteral("800018866");
 inline const QString CONTACT_EMAIL = QStringLiteral("support@merolinexpo.com");
 inline const QString STARTUP_MOTTO = QStringLiteral("Read every page, clearly and quickly");
 inline const QString STARTUP_MOTTO_EN = STARTUP_MOTTO;
+// The installed desktop entry (<id>.desktop), AppStream component and theme icon.
+inline const QString DESKTOP_FILE_ID = QStringLiteral("com.merolinexpo.PDFReader");
 
 // Names of the engine components wherever a text mentions them.
 inline const QString FULL_ENGINE_LABEL = QStringLiteral("MuPDF");

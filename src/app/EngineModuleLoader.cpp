@@ -21,9 +21,15 @@ QStringList EngineModuleLoader::defaultSearchFolders()
 QStringList EngineModuleLoader::defaultSearchFolders(const QString &executableFolder)
 {
     QStringList folders;
-    if (!executableFolder.isEmpty())
+    if (!executableFolder.isEmpty()) {
         folders << executableFolder;
-    folders << QStringLiteral(MEROLIN_INSTALLED_MODULE_DIR);
+        const QString installed = QDir::cleanPath(
+            QDir(executableFolder).filePath(QStringLiteral(MEROLIN_MODULE_DIR_FROM_EXECUTABLE)));
+        folders << installed;
+    }
+    const QString configured = QStringLiteral(MEROLIN_INSTALLED_MODULE_DIR);
+    if (!folders.contains(configured))
+        folders << configured;
     return folders;
 }
 

@@ -15,7 +15,8 @@ public:
     explicit EngineModuleLoader(QStringList searchFolders);
 
     // The folders the shipped program searches: beside the executable,
-    // then the installed module folder.
+    // then the module folder of the tree it is installed in (found from the
+    // executable, whatever the prefix), then the configured install folder.
     static QStringList defaultSearchFolders();
     // The same for a given executable folder; usable before the
     // application object exists.

@@ -1,6 +1,7 @@
 #include "ReaderStartup.h"
 
 #include "app/AppConstants.h"
+#include "app/CommandLine.h"
 #include "app/ExceptionHandler.h"
 #include "app/Facilities.h"
 #include "app/FacilityDetection.h"
@@ -10,8 +11,6 @@
 #include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStyleFactory>
 
 #include <exception>
@@ -44,6 +43,8 @@ void ReaderStartup::prepare_application()
     QApplication::setApplicationName(APP_NAME);
     QApplication::setOrganizationName(COMPANY);
     QApplication::setOrganizationDomain(OFFICIAL_SITE);
+    // Ties the windows to the installed menu entry (and its icon) on Wayland.
+    QGuiApplication::setDesktopFileName(DESKTOP_FILE_ID);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
@@ -81,17 +82,26 @@ void ReaderStartup::start_main_window()
 QString ReaderStartup::command_line_file(const QStringList &arguments)
 {
     // Qt has already taken its own options out of the list.
-    if (arguments.size() < 2 || arguments.at(1).isEmpty())
-        return QString();
-    return QFileInfo(QDir::current(), arguments.at(1)).absoluteFilePath();
+    return CommandLine::parse(arguments).file;
 }
 
 int ReaderStartup::run(int &argc, char **argv)
 {
+    // --help and --version are answered before anything loads, so that they
+    // work without engines and without a display.
+    const CommandLine::Request early = CommandLine::parse(CommandLine::arguments(argc, argv));
+    if (early.action == CommandLine::Action::ShowHelp || early.action == CommandLine::Action::ShowVersion)
+        return CommandLine::answer(early);
+
     FacilityDetection::settle_at_startup(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
     apply_high_dpi_settings();
     ReaderApplication app(argc, argv);
     prepare_application();
+    // Only now are Qt's own options out of the way: what is left unknown is
+    // refused rather than taken for a file name.
+    const CommandLine::Request request = CommandLine::parse(QApplication::arguments());
+    if (request.action != CommandLine::Action::Start)
+        return CommandLine::answer(request);
 
     ReaderStartup startup(QApplication::arguments());
     startup.show_splash();

@@ -32,7 +32,8 @@ public:
     // opened once the event loop runs.
     void start_main_window();
 
-    // The PDF path given on the command line, absolute; empty when none.
+    // The PDF given on the command line (a path or a file:// URL) as an
+    // absolute path; empty when none.
     static QString command_line_file(const QStringList &arguments);
 
     ModernSplashScreen *splash() const { return _splash.get(); }

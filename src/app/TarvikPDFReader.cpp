@@ -1,6 +1,7 @@
 #include "TarvikPDFReader.h"
 
 #include "app/AppConstants.h"
+#include "app/AppIcon.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
 #include "app/ModernSplashScreen.h"
@@ -127,24 +128,7 @@ void TarvikPDFReader::report_progress(int value, const QString &text)
 
 QIcon TarvikPDFReader::create_app_icon()
 {
-    QPixmap pixmap(256, 256);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(37, 99, 235));
-    painter.drawRoundedRect(16, 16, 224, 224, 48, 48);
-
-    painter.setPen(Qt::white);
-    painter.setFont(QFont(QStringLiteral("Arial"), 120, QFont::Bold));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("P"));
-
-    painter.setPen(QPen(QColor(255, 255, 255, 100), 4));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(20, 20, 216, 216, 44, 44);
-    painter.end();
-    return QIcon(pixmap);
+    return QIcon(QPixmap::fromImage(AppIcon::image(AppIcon::CANVAS_SIZE)));
 }
 
 void TarvikPDFReader::init_ui()

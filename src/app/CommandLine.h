@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's own command line: --help, --version and an optional PDF,
+// given as a path or as a file:// URL (as file managers pass it). Qt's
+// standard options are taken out by the application object beforehand.
+class CommandLine
+{
+public:
+    enum class Action { Start, ShowHelp, ShowVersion, Refuse };
+
+    struct Request
+    {
+        Action action = Action::Start;
+        // Start: the PDF to open, absolute; empty when none was given.
+        QString file;
+        // Refuse: why, e.g. "Unknown option 'x'."
+        QString error;
+    };
+
+    static constexpr int REFUSED_EXIT_STATUS = 2;
+
+    // `arguments` starts with the program name. Only the first file
+    // argument counts; further ones are ignored.
+    static Request parse(const QStringList &arguments);
+
+    // Writes what a non-Start request asks for (help or version on standard
+    // output, the refusal on standard error) and returns the exit status.
+    static int answer(const Request &request);
+
+    static QString help_text();
+    static QString version_text();
+
+    // A path (relative to the current folder) or a file:// URL, made an
+    // absolute path.
+    static QString file_from_argument(const QString &argument);
+
+    static QStringList arguments(int argc, char **argv);
+};
+
+inline const QString PROGRAM_NAME = QStringLiteral("merolin-pdf-reader");
