@@ -63,6 +63,11 @@ struct Prompts
                 lines << QStringLiteral("warning|%1|%2").arg(record.title, record.text);
                 break;
             case PromptRecord::Kind::Information:
+                if (record.buttons == (QMessageBox::Yes | QMessageBox::No)) {
+                    answer.button = answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
+                    lines << QStringLiteral("asking information|%1|%2").arg(record.title, record.text);
+                    break;
+                }
                 lines << QStringLiteral("information|%1|%2").arg(record.title, record.text);
                 break;
             case PromptRecord::Kind::Dialog:
@@ -145,7 +150,7 @@ private Q_SLOTS:
 
         using Buttons = QList<QMessageBox::StandardButton>;
         const QString complete = QStringLiteral("information|Check Complete|") + LATEST;
-        const QString newer = QStringLiteral("question|New Version Available|✨ New version v6.10.0 available\n"
+        const QString newer = QStringLiteral("asking information|New Version Available|✨ New version v6.10.0 available\n"
                                              "Current version v6.3.0\n\nDo you want to visit the official website to "
                                              "download now?");
         QTest::newRow("same version") << "6.3.0" << "6.3.0" << -1 << Buttons{} << QStringList{complete} << LATEST

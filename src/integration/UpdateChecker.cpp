@@ -51,7 +51,7 @@ void UpdateChecker::check(QProgressDialog *progress)
 void UpdateChecker::report()
 {
     if (VersionComparison::compare(current_version, latest_version) < 0) {
-        const auto answer = UiPrompts::question(
+        const auto answer = UiPrompts::information(
             _window, QStringLiteral("New Version Available"),
             QStringLiteral("✨ New version v%1 available\nCurrent version v%2\n\n"
                            "Do you want to visit the official website to download now?")
