@@ -85,7 +85,9 @@ private Q_SLOTS:
         QWidget window;
         ModuleInstallerDialog dialog(&window);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Install PDF Modules"));
-        QCOMPARE(dialog.size(), QSize(500, 400));
+        QCOMPARE(dialog.width(), 500);
+        QVERIFY(dialog.height() >= 400);
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QCOMPARE(dialog.component_boxes.size(), 2);
         QCOMPARE(dialog.component_boxes[0]->text(), FULL_ENGINE_LABEL + QStringLiteral(" (Recommended)"));
         QVERIFY(dialog.component_boxes[0]->isChecked());

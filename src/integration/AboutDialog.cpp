@@ -101,4 +101,8 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+
+    // Room for every line: Qt would otherwise cap the first size at two
+    // thirds of the screen and squeeze the information blocks.
+    resize(sizeHint().expandedTo(minimumSize()));
 }

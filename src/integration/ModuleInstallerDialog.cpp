@@ -22,7 +22,6 @@ ModuleInstallerDialog::ModuleInstallerDialog(QWidget *parent, QList<InstallCompo
     : QDialog(parent), _components(std::move(components))
 {
     setWindowTitle(QStringLiteral("Install PDF Modules"));
-    setFixedSize(500, 400);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(15);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -73,7 +72,6 @@ ModuleInstallerDialog::ModuleInstallerDialog(QWidget *parent, QList<InstallCompo
 
     progress_bar = new QProgressBar(this);
     progress_bar->setRange(0, 100);
-    progress_bar->setVisible(false);
     layout->addWidget(progress_bar);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -83,6 +81,11 @@ ModuleInstallerDialog::ModuleInstallerDialog(QWidget *parent, QList<InstallCompo
     connect(install_button, &QPushButton::clicked, this, &ModuleInstallerDialog::install_modules);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // 500 x 400, or taller where the system's fonts need it (progress bar
+    // included), so that no row is squeezed.
+    setFixedSize(500, qMax(400, sizeHint().height()));
+    progress_bar->setVisible(false);
 }
 
 void ModuleInstallerDialog::append_output(const QString &text)
