@@ -1,4 +1,5 @@
 #include "support/PdfFixtures.h"
+#include "support/ScriptedEngine.h"
 #include "support/TestFacilities.h"
 
 #include "app/Facilities.h"
@@ -110,6 +111,10 @@ struct Fixture
     Fixture()
     {
         view.resize(900, 700);
+        // Rendering ahead starts on a timer after each page arrives, so which
+        // pages are cached would depend on timing; the tests about it turn
+        // it on.
+        view.setRenderAhead(false);
         view.setDocument(&doc);
         view.show();
     }
@@ -160,6 +165,16 @@ private Q_SLOTS:
     void closingResetsTheView();
     void failedLoadShowsOverlay();
     void attachingAndDetachingDocuments();
+
+    void cachedPagesAreShownWithoutNewTasks();
+    void pageKeysReadOnAcrossPages_data();
+    void pageKeysReadOnAcrossPages();
+    void zoomAfterRenderingAheadNeverShowsAStaleImage();
+    void renderingAheadNeverDelaysTheRequestedPage();
+    void requestForThePageBeingRenderedAheadWaitsForIt();
+    void cacheStaysUnderItsByteLimit();
+    void closingWhileRenderingAheadNeitherWaitsNorLeaks();
+    void openFittedToWidthRendersOnce();
 };
 
 void TestPdfView::zoomCommands_data()
@@ -218,8 +233,9 @@ void TestPdfView::zoomCommands()
     QCOMPARE(f.view.zoom_slider->value(), static_cast<int>(expected * 100.0));
     QCOMPARE(f.view.renderRequestCount() - before, requests);
     QCOMPARE(factors(zoom_spy), QList<double>(requests, expected));
-    // Superseded requests leave the document's registry.
-    QCOMPARE(f.doc.workerCount(), 1);
+    // Superseded requests leave the document's registry; a request at the
+    // zoom already on screen is answered by the cached image, without a task.
+    QCOMPARE(f.doc.workerCount(), expected == start ? 0 : 1);
     settle(f.view);
     QCOMPARE(f.doc.workerCount(), 0);
 }
@@ -674,6 +690,243 @@ void TestPdfView::attachingAndDetachingDocuments()
     QCOMPARE(second.pageCount(), 4);
     QVERIFY(!second.currentPixmap().isNull());
     QCOMPARE(second.renderRequestCount(), 1);
+}
+
+namespace {
+// Render-ahead pages are cached once the view has had time to render them.
+bool waitUntilCached(PDFView &view, const QList<int> &wanted)
+{
+    const auto cached = [&] {
+        for (int page : wanted) {
+            PageRasterKey key{page, view.zoomFactor(), 1.0, FULL_ENGINE_AVAILABLE()};
+            if (!view.pageCache().contains(key))
+                return false;
+        }
+        return true;
+    };
+    return QTest::qWaitFor(cached, 20000);
+}
+
+QPixmap cachedImage(const PDFView &view, int page)
+{
+    PageRasterCache copy = view.pageCache();
+    return copy.find(PageRasterKey{page, view.zoomFactor(), 1.0, FULL_ENGINE_AVAILABLE()});
+}
+} // namespace
+
+void TestPdfView::cachedPagesAreShownWithoutNewTasks()
+{
+    Fixture f;
+    f.view.setRenderAhead(true);
+    f.load(4);
+    QVERIFY(waitUntilCached(f.view, {1, 2}));
+    f.view.go_next_page();
+    QVERIFY(waitUntilCached(f.view, {1, 2, 3}));
+    QVERIFY(f.view.thread_pool.waitForDone(20000));
+    QCoreApplication::processEvents();
+    const int tasks = f.view.renderTaskCount() + f.view.renderAheadCount();
+
+    // Back and forth over pages on hand: every turn shows its page at once.
+    for (int page : {1, 2, 3, 2, 1}) {
+        QVERIFY(f.view.setCurrentPage(page));
+        QVERIFY(!f.view.isRendering());
+        QVERIFY(overlays(f.view).isEmpty());
+        QCOMPARE(f.view.currentPixmap().cacheKey(), cachedImage(f.view, page).cacheKey());
+    }
+    QCOMPARE(f.view.renderTaskCount() + f.view.renderAheadCount(), tasks);
+    QCOMPARE(f.doc.workerCount(), 0);
+}
+
+void TestPdfView::pageKeysReadOnAcrossPages_data()
+{
+    QTest::addColumn<int>("start_page");
+    QTest::addColumn<QString>("start_at"); // top or bottom of the page
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("shown"); // top, bottom, lower (scrolled down), higher
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("PageDown inside the page scrolls") << 1 << "top" << int(Qt::Key_PageDown) << none << 1 << "lower";
+    QTest::newRow("PageDown at the bottom turns") << 1 << "bottom" << int(Qt::Key_PageDown) << none << 2 << "top";
+    QTest::newRow("Space at the bottom turns") << 1 << "bottom" << int(Qt::Key_Space) << none << 2 << "top";
+    QTest::newRow("PageUp inside the page scrolls") << 2 << "bottom" << int(Qt::Key_PageUp) << none << 2 << "higher";
+    QTest::newRow("PageUp at the top turns back") << 2 << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
+    QTest::newRow("Shift+Space at the top turns back")
+        << 2 << "top" << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << "bottom";
+    QTest::newRow("PageDown on the last page stays") << 3 << "bottom" << int(Qt::Key_PageDown) << none << 3 << "bottom";
+    QTest::newRow("Home") << 2 << "bottom" << int(Qt::Key_Home) << none << 1 << "bottom";
+    QTest::newRow("End") << 1 << "top" << int(Qt::Key_End) << none << 3 << "top";
+    QTest::newRow("Down arrow scrolls") << 1 << "top" << int(Qt::Key_Down) << none << 1 << "lower";
+}
+
+// With the page focused, the page keys scroll through a page and go on to
+// the next or previous page at its edges.
+void TestPdfView::pageKeysReadOnAcrossPages()
+{
+    QFETCH(int, start_page);
+    QFETCH(QString, start_at);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, page);
+    QFETCH(QString, shown);
+
+    Fixture f;
+    f.load(3);
+    QVERIFY(f.view.setCurrentPage(start_page));
+    settle(f.view);
+    QScrollBar *bar = f.view.graphics_view->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0); // the page is taller than the view
+    bar->setValue(start_at == QLatin1String("top") ? bar->minimum() : bar->maximum());
+    const int before = bar->value();
+    f.view.graphics_view->setFocus();
+
+    QTest::keyClick(f.view.graphics_view, Qt::Key(key), modifiers);
+    settle(f.view);
+
+    QCOMPARE(f.view.currentPage(), page);
+    if (shown == QLatin1String("top"))
+        QCOMPARE(bar->value(), bar->minimum());
+    else if (shown == QLatin1String("bottom"))
+        QCOMPARE(bar->value(), bar->maximum());
+    else if (shown == QLatin1String("lower"))
+        QVERIFY(bar->value() > before);
+    else
+        QVERIFY(bar->value() < before);
+}
+
+// Pages rendered ahead at one zoom are never shown at another.
+void TestPdfView::zoomAfterRenderingAheadNeverShowsAStaleImage()
+{
+    useEngineMode(EngineMode::Full);
+    QVERIFY2(FULL_ENGINE_AVAILABLE(), "the full engine module is not built");
+    Fixture f;
+    f.view.setRenderAhead(true);
+    f.load(3);
+    QVERIFY(waitUntilCached(f.view, {2}));
+
+    f.view.setZoomFactor(1.5);
+    settle(f.view);
+    f.view.graphics_view->rotate(90);
+    const int tasks = f.view.renderTaskCount();
+    f.view.go_next_page();
+    QVERIFY(f.view.isRendering()); // the page 2 on hand is for 100 %
+    QCOMPARE(f.view.renderTaskCount(), tasks + 1);
+    QVERIFY(QTest::qWaitFor([&] { return !f.view.isRendering(); }, 20000));
+    QCOMPARE(f.view.currentPage(), 2);
+    QVERIFY(std::abs(f.view.currentPixmap().width() - 612 * 1.5 * 1.5) <= 1);
+    QVERIFY(f.view.graphics_view->transform().isIdentity()); // an accepted result drops the rotation
+}
+
+// A slow page being rendered ahead gives way at once: its rasterisation is
+// aborted, so the page the user asked for is not held back.
+void TestPdfView::renderingAheadNeverDelaysTheRequestedPage()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 4;
+    engine.script().held_pages = {2};
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    Fixture f;
+    f.view.setRenderAhead(true);
+    f.load(4);
+    QVERIFY(engine.waitForHeld(1)); // page 2 is being rendered ahead
+
+    f.view.go_last_page();
+    QVERIFY(QTest::qWaitFor([&] { return !f.view.isRendering(); }, 20000));
+    QCOMPARE(f.view.currentPage(), 4);
+    QCOMPARE(engine.script().aborted_renders, 1);
+    QCOMPARE(engine.script().timed_out_renders, 0);
+    QVERIFY(overlays(f.view).isEmpty());
+}
+
+// Asking for the page that is being rendered ahead takes that task's result
+// instead of starting another.
+void TestPdfView::requestForThePageBeingRenderedAheadWaitsForIt()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 3;
+    engine.script().held_pages = {2};
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    Fixture f;
+    f.view.setRenderAhead(true);
+    f.load(3);
+    QVERIFY(engine.waitForHeld(1));
+    const int tasks = f.view.renderTaskCount();
+
+    f.view.go_next_page();
+    QVERIFY(f.view.isRendering());
+    QCOMPARE(overlayText(f.view), QStringLiteral("Rendering page..."));
+    engine.release();
+    QVERIFY(QTest::qWaitFor([&] { return !f.view.isRendering(); }, 20000));
+    QCOMPARE(f.view.currentPage(), 2);
+    QCOMPARE(f.view.renderTaskCount(), tasks);
+    QCOMPARE(f.view.currentPixmap().cacheKey(), cachedImage(f.view, 2).cacheKey());
+    QCOMPARE(engine.script().aborted_renders, 0);
+}
+
+void TestPdfView::cacheStaysUnderItsByteLimit()
+{
+    Fixture f;
+    // Room for two placeholder pages (800 x 1000, 32-bit) and a half.
+    const qint64 limit = 800 * 1000 * 4 * 5 / 2;
+    f.view.setPageCacheLimit(limit);
+    f.view.setRenderAhead(true);
+    f.load(6);
+    for (int page = 1; page <= 6; ++page) {
+        QVERIFY(f.view.setCurrentPage(page));
+        settle(f.view);
+        QTest::qWait(50); // lets a page ahead start
+        settle(f.view);
+        QVERIFY(f.view.pageCache().bytesUsed() <= limit);
+        QVERIFY(f.view.pageCache().count() <= 2);
+    }
+    // The page on screen is among those kept.
+    QCOMPARE(f.view.currentPixmap().cacheKey(), cachedImage(f.view, 6).cacheKey());
+}
+
+void TestPdfView::closingWhileRenderingAheadNeitherWaitsNorLeaks()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 3;
+    engine.script().held_pages = {2};
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    {
+        Fixture f;
+        f.view.setRenderAhead(true);
+        f.load(3);
+        QVERIFY(engine.waitForHeld(1));
+
+        f.doc.close(); // would wait for the held page if its render went on
+        QCOMPARE(engine.script().aborted_renders, 1);
+        QCOMPARE(f.doc.workerCount(), 0);
+        QCOMPARE(f.view.pageCache().count(), 0);
+        settle(f.view);
+        QVERIFY(f.view.currentPixmap().isNull());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(engine.script().live_cookies.load(), 0);
+    QCOMPARE(engine.script().timed_out_renders, 0);
+}
+
+// In a window on screen, the first page is rendered once, at the zoom that
+// fits it to the width; fitting again changes nothing.
+void TestPdfView::openFittedToWidthRendersOnce()
+{
+    ScriptedEngine engine;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    Fixture f;
+    f.view.setFitWidthOnLoad(true);
+    const int before = f.view.renderTaskCount();
+    f.load(3);
+    QCOMPARE(f.view.renderTaskCount() - before, 1);
+    const double fitted = f.view.zoomFactor();
+    QVERIFY(fitted != 1.0);
+    QVERIFY(std::abs(f.displayedWidth() - (f.view.graphics_view->viewport()->width() - 20)) <= 2);
+
+    f.view.fit_to_width();
+    settle(f.view);
+    QCOMPARE(f.view.zoomFactor(), fitted);
+    QCOMPARE(f.view.renderTaskCount() - before, 1);
 }
 
 QTEST_MAIN(TestPdfView)

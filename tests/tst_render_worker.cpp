@@ -1,4 +1,5 @@
 #include "support/PdfFixtures.h"
+#include "support/ScriptedEngine.h"
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void wrapText();
     void poolDeliversEachPageOnce();
     void cancelWhileRasterising();
+    void cancelAbortsTheRasterisationInProgress();
     void signalsObjectIsReleased();
 
 private:
@@ -483,6 +485,39 @@ void TestRenderWorker::cancelWhileRasterising()
     QCOMPARE(delivered.load(), 0);
     QCOMPARE(capture.logLines(), QStringList());
     QVERIFY(document.engineDocument()); // the document itself stays usable
+}
+
+// A cancel must stop the engine step itself, not only the delivery: the
+// scripted page returns only once its cookie is aborted.
+void TestRenderWorker::cancelAbortsTheRasterisationInProgress()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 1;
+    engine.script().held_pages = {1};
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    PDFDocument document;
+    QVERIFY(document.load(writePdf(path(QStringLiteral("held.pdf")))));
+
+    QThreadPool pool;
+    auto worker = std::make_shared<PDFRenderWorker>(&document, 1);
+    std::atomic<int> delivered{0};
+    QObject::connect(worker->signals, &PDFRenderSignals::render_finished, worker->signals,
+                     [&delivered] { ++delivered; }, Qt::DirectConnection);
+    StdoutCapture capture;
+    PDFRenderWorker::start_on(pool, worker);
+    QVERIFY(engine.waitForHeld(1));
+
+    worker->cancel();
+    QVERIFY(pool.waitForDone(-1));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(engine.script().aborted_renders, 1);
+    QCOMPARE(engine.script().timed_out_renders, 0);
+    QCOMPARE(delivered.load(), 0);
+    QCOMPARE(capture.logLines(), QStringList());
+    document.close();
+    worker.reset();
+    QCOMPARE(engine.script().live_cookies.load(), 0);
 }
 
 void TestRenderWorker::signalsObjectIsReleased()

@@ -60,6 +60,9 @@ void PDFDocument::open_engine_document()
     {
         QMutexLocker locker(&_engine_lock);
         _engine_doc = std::move(opened);
+        QSizeF size;
+        if (_engine_doc->pageSize(0, &size, &message))
+            _first_page_size = size;
     }
     Logger::info(QStringLiteral("PDF document opened with %1, pages: %2")
                      .arg(FULL_ENGINE_LABEL)
@@ -85,6 +88,7 @@ void PDFDocument::close()
     release_engine_document();
 
     _page_count = 0;
+    _first_page_size = QSizeF();
     _file_path.clear();
     _error.clear();
     _metadata.clear();

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QVariantMap>
 
@@ -35,6 +36,11 @@ public:
     void cancel_all_workers();
     int workerCount() const { return static_cast<int>(_current_workers.size()); }
 
+    // Size in points of the first page, read when the full engine opened the
+    // file; empty otherwise. Lets the view fit the first page before it has
+    // an image of it.
+    QSizeF firstPageSize() const { return _first_page_size; }
+
     // The full engine's open document, or null. Use only while holding
     // engineLock(), and never keep the pointer past releasing it.
     PdfEngineDocument *engineDocument() const { return _engine_doc.get(); }
@@ -54,6 +60,7 @@ private:
     QString _error;
     QVariantMap _metadata;
     bool _is_loaded = false;
+    QSizeF _first_page_size;
     std::unique_ptr<PdfEngineDocument> _engine_doc;
     mutable QMutex _engine_lock;
     std::vector<std::shared_ptr<PDFRenderWorker>> _current_workers;

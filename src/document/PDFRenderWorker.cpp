@@ -82,9 +82,9 @@ PDFRenderWorker::~PDFRenderWorker()
     signals->deleteLater();
 }
 
-void PDFRenderWorker::start_on(QThreadPool &pool, const std::shared_ptr<PDFRenderWorker> &worker)
+void PDFRenderWorker::start_on(QThreadPool &pool, const std::shared_ptr<PDFRenderWorker> &worker, int priority)
 {
-    pool.start([worker] { worker->run(); });
+    pool.start([worker] { worker->run(); }, priority);
 }
 
 void PDFRenderWorker::cancel()

@@ -21,8 +21,10 @@ public:
     PDFRenderWorker(PDFDocument *pdf_doc, int page_num, double zoom_factor = 1.0);
     ~PDFRenderWorker() override;
 
-    // Starts the task on `pool`, keeping it alive until run() returns.
-    static void start_on(class QThreadPool &pool, const std::shared_ptr<PDFRenderWorker> &worker);
+    // Starts the task on `pool`, keeping it alive until run() returns. Tasks
+    // of higher priority leave the pool's queue first.
+    static void start_on(class QThreadPool &pool, const std::shared_ptr<PDFRenderWorker> &worker,
+                         int priority = 0);
 
     void run() override;
     void cancel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <QVariantMap>
 
@@ -35,6 +36,16 @@ public:
     // cannot rasterise report an error. `cookie` may be null.
     virtual bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie,
                             QImage *image, QString *error) = 0;
+    // The size of page `pageIndex` in points, as it would be rasterised.
+    // Engines that cannot tell report an error.
+    virtual bool pageSize(int pageIndex, QSizeF *points, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(points);
+        if (error)
+            *error = QStringLiteral("Page sizes are not available");
+        return false;
+    }
 };
 
 class PdfEngine

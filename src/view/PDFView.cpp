@@ -1,5 +1,6 @@
 #include "PDFView.h"
 
+#include "RenderAheadScheduler.h"
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
@@ -11,6 +12,7 @@
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -29,6 +31,9 @@ constexpr double MIN_ZOOM = 0.1;
 constexpr double MAX_ZOOM = 4.0;
 constexpr double ZOOM_STEP = 0.25;
 constexpr int FIT_MARGIN = 20;
+// Pages ahead are rendered this long after the page on screen has arrived,
+// so that it is painted first.
+constexpr int RENDER_AHEAD_DELAY_MS = 30;
 
 // The zoom as a whole percentage, truncated toward zero.
 int zoom_percent(double factor)
@@ -54,17 +59,48 @@ PDFView::PDFView(QWidget *parent)
     : QWidget(parent)
 {
     thread_pool.setMaxThreadCount(2);
+    _render_ahead = new RenderAheadScheduler(thread_pool, _page_cache, this);
+    connect(_render_ahead, &RenderAheadScheduler::pageRendered, this, &PDFView::on_page_rendered_ahead);
+    _render_ahead_timer.setSingleShot(true);
+    _render_ahead_timer.setInterval(RENDER_AHEAD_DELAY_MS);
+    connect(&_render_ahead_timer, &QTimer::timeout, this, &PDFView::render_ahead);
     build_ui();
 }
 
 PDFView::~PDFView()
 {
-    // Tasks still queued end at their first check; a running one finishes its
-    // engine step. The pool waits for them before the widgets go away.
+    // Tasks still queued end at their first check; a running one is aborted
+    // inside its engine step. The pool waits for them before the widgets go.
     if (_current_worker)
         _current_worker->cancel();
     _current_token = 0;
+    _render_ahead_timer.stop();
+    _render_ahead->abandon();
     thread_pool.waitForDone();
+}
+
+int PDFView::renderAheadCount() const
+{
+    return _render_ahead->startedCount();
+}
+
+void PDFView::setPageCacheLimit(qint64 bytes)
+{
+    _page_cache.setByteLimit(bytes);
+}
+
+void PDFView::setRenderAhead(bool enabled)
+{
+    _render_ahead->setEnabled(enabled);
+    if (enabled)
+        schedule_render_ahead();
+    else
+        _render_ahead_timer.stop();
+}
+
+bool PDFView::rendersAhead() const
+{
+    return _render_ahead->isEnabled();
 }
 
 void PDFView::build_ui()
@@ -89,6 +125,8 @@ void PDFView::build_ui()
     graphics_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Ctrl+wheel over the page zooms instead of paging the scroll bars.
     graphics_view->viewport()->installEventFilter(this);
+    // Page keys over a focused page scroll it and turn pages at its edges.
+    graphics_view->installEventFilter(this);
     layout->addWidget(graphics_view, 1);
 
     control_panel = new QWidget(this);
@@ -162,6 +200,7 @@ void PDFView::setDocument(PDFDocument *doc)
     if (_document)
         disconnect(_document, nullptr, this, nullptr);
     _document = doc;
+    _render_ahead->setDocument(doc);
     if (!doc)
         return;
     connect(doc, &PDFDocument::documentLoaded, this, &PDFView::on_document_loaded);
@@ -196,6 +235,17 @@ void PDFView::on_document_loaded()
     _current_page = 1;
     page_input->setMaximum(_total_pages);
     update_display();
+    _page_cache.clear();
+    // Fitting means something only in a window on screen; the view itself
+    // may still be hidden behind the welcome page, then it fits when shown.
+    if (_fit_width_on_load && window()->isVisible()) {
+        if (!isVisible()) {
+            _first_fit_pending = true;
+            return;
+        }
+        if (open_fitted_to_width())
+            return;
+    }
     render_current_page();
 }
 
@@ -211,6 +261,10 @@ void PDFView::on_document_closed()
     _current_worker.reset();
     _current_token = 0;
     _is_rendering = false;
+    _awaiting_render_ahead = false;
+    _first_fit_pending = false;
+    _render_ahead->forget();
+    _render_ahead_timer.stop();
     clear_view();
     Q_EMIT viewClosed();
 }
@@ -304,7 +358,9 @@ void PDFView::on_zoom_slider_changed(int value)
 
 QSizeF PDFView::page_size_at_unit_zoom() const
 {
-    return QSizeF(_current_pixmap.size()) / _pixmap_zoom;
+    if (_exact_page_size_page == _last_rendered_page && !_exact_page_size.isEmpty())
+        return _exact_page_size;
+    return _current_pixmap.deviceIndependentSize() / _pixmap_zoom;
 }
 
 void PDFView::fit_to_width()
@@ -355,13 +411,13 @@ void PDFView::preview_display_scale()
 QPointF PDFView::viewport_centre_fraction() const
 {
     const QPointF centre = graphics_view->mapToScene(graphics_view->viewport()->rect().center());
-    const QSizeF size = _current_pixmap.size();
+    const QSizeF size = _current_pixmap.deviceIndependentSize();
     return QPointF(centre.x() / size.width(), centre.y() / size.height());
 }
 
 void PDFView::centre_on_fraction(const QPointF &fraction)
 {
-    const QSizeF size = _current_pixmap.size();
+    const QSizeF size = _current_pixmap.deviceIndependentSize();
     graphics_view->centerOn(fraction.x() * size.width(), fraction.y() * size.height());
 }
 
@@ -378,23 +434,60 @@ void PDFView::drop_current_worker()
     }
     _current_worker.reset();
     _current_token = 0;
+    _awaiting_render_ahead = false;
+}
+
+double PDFView::screen_pixel_ratio() const
+{
+    return graphics_view->viewport()->devicePixelRatioF();
+}
+
+// Engine rasters are made for the zoom and the screen; placeholder pages
+// have a fixed size and are scaled on screen.
+PageRasterKey PDFView::key_for(int page) const
+{
+    if (!document_rasterises())
+        return PageRasterKey{page, _zoom_factor, 1.0, false};
+    return PageRasterKey{page, _zoom_factor, screen_pixel_ratio(), true};
 }
 
 void PDFView::render_current_page()
 {
-    if (!document_loaded())
+    if (!document_loaded() || _holding_renders)
         return;
+    ++_render_request_count;
     if (_is_rendering)
         drop_current_worker();
+    const PageRasterKey key = key_for(_current_page);
+    _pending_key = key;
+
+    const QPixmap cached = _page_cache.find(key);
+    if (!cached.isNull()) {
+        show_page_image(cached, key);
+        finish_request();
+        schedule_render_ahead();
+        return;
+    }
+
     _is_rendering = true;
     show_loading_message();
+    if (_render_ahead->isRunning() && _render_ahead->runningKey() == key) {
+        // The page is being rendered ahead already: its result answers this.
+        _awaiting_render_ahead = true;
+        return;
+    }
+    // Frees the engine at once for the page the user asked for.
+    _render_ahead->cancel();
+    start_render_task(key);
+}
 
-    auto worker = std::make_shared<PDFRenderWorker>(_document, _current_page, _zoom_factor);
+void PDFView::start_render_task(const PageRasterKey &key)
+{
+    auto worker = std::make_shared<PDFRenderWorker>(_document, key.page, key.task_zoom());
     const quint64 token = ++_last_token;
     _current_worker = worker;
     _current_token = token;
-    _pending_image_zoom = document_rasterises() ? _zoom_factor : 1.0;
-    ++_render_request_count;
+    ++_render_task_count;
     _document->add_worker(worker);
     connect(worker->signals, &PDFRenderSignals::render_finished, this,
             [this, token](const QImage &image, int page_num) {
@@ -404,17 +497,48 @@ void PDFView::render_current_page()
     PDFRenderWorker::start_on(thread_pool, worker);
 }
 
+QPixmap PDFView::make_pixmap(const QImage &image, const PageRasterKey &key) const
+{
+    QPixmap pixmap = QPixmap::fromImage(image);
+    // A raster made for a high-DPI screen keeps its logical size.
+    pixmap.setDevicePixelRatio(key.device_pixel_ratio);
+    return pixmap;
+}
+
 void PDFView::on_page_rendered(const QImage &image, int page_num)
 {
-    if (page_num != _current_page)
+    const PageRasterKey key = _pending_key;
+    const QPixmap pixmap = make_pixmap(image, key);
+    // Kept even when the user has moved on: going back shows it at once.
+    _page_cache.insert(key, pixmap);
+    if (page_num != _current_page || key.page != page_num)
         return;
-    const bool same_page = !_current_pixmap.isNull() && _last_rendered_page == page_num;
+    show_page_image(pixmap, key);
+    finish_request();
+    schedule_render_ahead();
+}
+
+void PDFView::on_page_rendered_ahead(const PageRasterKey &key, const QImage &image)
+{
+    const QPixmap pixmap = make_pixmap(image, key);
+    _page_cache.insert(key, pixmap);
+    if (_is_rendering && _awaiting_render_ahead && key == _pending_key && key.page == _current_page) {
+        show_page_image(pixmap, key);
+        finish_request();
+    }
+    schedule_render_ahead();
+}
+
+void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
+{
+    const bool same_page = !_current_pixmap.isNull() && _last_rendered_page == key.page;
     const QPointF centre = same_page ? viewport_centre_fraction() : QPointF();
 
-    _current_pixmap = QPixmap::fromImage(image);
+    _current_pixmap = pixmap;
     pixmap_item->setPixmap(_current_pixmap);
-    _last_rendered_page = page_num;
-    _pixmap_zoom = _pending_image_zoom;
+    _last_rendered_page = key.page;
+    _pixmap_zoom = key.image_zoom();
+    _shown_key = key;
 
     if (!_scene_rect_set) {
         scene->setSceneRect(pixmap_item->boundingRect());
@@ -425,13 +549,189 @@ void PDFView::on_page_rendered(const QImage &image, int page_num)
     // A new raster of the same page keeps the part the user was looking at.
     if (same_page)
         centre_on_fraction(centre);
-
+    apply_scroll_target(key.page);
     clear_scene_overlay();
+}
+
+void PDFView::finish_request()
+{
     _is_rendering = false;
+    _awaiting_render_ahead = false;
     if (_document && _current_worker)
         _document->remove_worker(_current_worker);
     _current_worker.reset();
     _current_token = 0;
+}
+
+// ---- rendering ahead -----------------------------------------------------------
+
+void PDFView::schedule_render_ahead()
+{
+    if (_render_ahead->isEnabled() && !_is_rendering && document_loaded())
+        _render_ahead_timer.start();
+}
+
+void PDFView::render_ahead()
+{
+    if (_is_rendering || !document_loaded() || _current_pixmap.isNull() || _render_ahead->isRunning())
+        return;
+    // A superseded task may still be leaving the engine: wait for it.
+    if (thread_pool.activeThreadCount() > 0) {
+        _render_ahead_timer.start();
+        return;
+    }
+    _render_ahead->start_next(_current_page, _total_pages, PageRasterCache::bytesOf(_current_pixmap),
+                              [this](int page) { return key_for(page); });
+}
+
+// ---- screens --------------------------------------------------------------------
+
+void PDFView::rerender_for_screen()
+{
+    if (!_current_pixmap.isNull() && document_rasterises()
+        && _shown_key.device_pixel_ratio != screen_pixel_ratio())
+        render_current_page();
+}
+
+bool PDFView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+        rerender_for_screen();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+// ---- opening fitted -------------------------------------------------------------
+
+void PDFView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_first_fit_pending) {
+        _first_fit_pending = false;
+        if (!document_loaded())
+            return;
+        lay_out_before_first_fit();
+        if (!open_fitted_to_width())
+            render_current_page();
+        return;
+    }
+    rerender_for_screen();
+}
+
+// The view has just been put on screen (in the main window, it replaced the
+// welcome page); its final size comes from its parent's layout, which would
+// otherwise only run later.
+void PDFView::lay_out_before_first_fit()
+{
+    if (QWidget *parent = parentWidget(); parent && parent->layout())
+        parent->layout()->setGeometry(parent->contentsRect());
+    if (layout())
+        layout()->activate();
+}
+
+// The fit-to-width factor for a page not shown yet: the fitted page will be
+// taller than the view, so the vertical scroll bar will take its room.
+double PDFView::fit_width_on_open(const QSizeF &page) const
+{
+    const QScrollBar *bar = graphics_view->verticalScrollBar();
+    const int bar_width = bar->isVisible() ? bar->width() : bar->sizeHint().width();
+    int width = graphics_view->viewport()->width() + (bar->isVisible() ? bar_width : 0);
+    double factor = (width - FIT_MARGIN) / page.width();
+    if (page.height() * factor > graphics_view->viewport()->height()) {
+        width -= bar_width;
+        factor = (width - FIT_MARGIN) / page.width();
+    }
+    return factor;
+}
+
+// Renders the first page once, at the zoom that fits it to the view's width,
+// so that the fit after an open finds nothing left to change.
+bool PDFView::open_fitted_to_width()
+{
+    QSizeF page;
+    if (!document_rasterises())
+        page = QSizeF(PDFRenderWorker::PAGE_IMAGE_WIDTH, PDFRenderWorker::PAGE_IMAGE_HEIGHT);
+    else if (!_document->firstPageSize().isEmpty())
+        page = _document->firstPageSize() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM;
+    if (page.isEmpty())
+        return false;
+    _exact_page_size = page;
+    _exact_page_size_page = 1;
+    const double factor = fit_width_on_open(page);
+    // The zoom settles through the slider first; the second call leaves the
+    // computed factor itself in force, as a fit with the slider already at
+    // that percentage does. One render request follows, at the final zoom.
+    _holding_renders = true;
+    setZoomFactor(factor);
+    setZoomFactor(factor);
+    _holding_renders = false;
+    render_current_page();
+    return true;
+}
+
+// ---- page keys ------------------------------------------------------------------
+
+void PDFView::apply_scroll_target(int page)
+{
+    if (_scroll_target == ScrollTarget::Keep || page != _scroll_page)
+        return;
+    QScrollBar *bar = graphics_view->verticalScrollBar();
+    bar->setValue(_scroll_target == ScrollTarget::Top ? bar->minimum() : bar->maximum());
+    _scroll_target = ScrollTarget::Keep;
+    _scroll_page = 0;
+}
+
+void PDFView::turn_page_from_edge(int step, ScrollTarget target)
+{
+    const int page = _current_page + step;
+    if (page < 1 || page > _total_pages)
+        return;
+    _scroll_target = target;
+    _scroll_page = page;
+    setCurrentPage(page);
+}
+
+// With the page focused, PageDown and Space read on: a screen further down,
+// or the next page from its top once the bottom edge is reached; PageUp and
+// Shift+Space go back the same way. Home and End go to the first and last
+// page. Other keys (the arrows among them) keep the graphics view's handling.
+bool PDFView::handle_page_key(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    QScrollBar *bar = graphics_view->verticalScrollBar();
+    const int key = event->key();
+    if (plain && (key == Qt::Key_PageDown || key == Qt::Key_Space)) {
+        if (bar->value() < bar->maximum())
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        else
+            turn_page_from_edge(1, ScrollTarget::Top);
+        return true;
+    }
+    if ((plain && key == Qt::Key_PageUp) || (modifiers == Qt::ShiftModifier && key == Qt::Key_Space)) {
+        if (bar->value() > bar->minimum())
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        else
+            turn_page_from_edge(-1, ScrollTarget::Bottom);
+        return true;
+    }
+    if (plain && key == Qt::Key_Home) {
+        go_first_page();
+        return true;
+    }
+    if (plain && key == Qt::Key_End) {
+        go_last_page();
+        return true;
+    }
+    return false;
 }
 
 // ---- overlay and reset -------------------------------------------------------------
@@ -478,6 +778,11 @@ void PDFView::clear_view()
     _scene_rect_set = false;
     _last_rendered_page = 0;
     _pixmap_zoom = 1.0;
+    _shown_key = PageRasterKey{};
+    _exact_page_size = QSizeF();
+    _exact_page_size_page = 0;
+    _scroll_target = ScrollTarget::Keep;
+    _page_cache.clear();
 
     scene->clear();
     pixmap_item = scene->addPixmap(QPixmap());
@@ -553,6 +858,9 @@ void PDFView::wheelEvent(QWheelEvent *event)
 
 bool PDFView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == graphics_view && event->type() == QEvent::KeyPress && document_loaded()
+        && handle_page_key(static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == graphics_view->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

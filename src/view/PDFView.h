@@ -1,7 +1,11 @@
 #pragma once
 
+#include "PageRasterCache.h"
+#include "PageRasterKey.h"
+
 #include <QPixmap>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -11,7 +15,9 @@ class PDFRenderWorker;
 class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QKeyEvent;
 class QLabel;
+class RenderAheadScheduler;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -37,8 +43,32 @@ public:
     const QPixmap &currentPixmap() const { return _current_pixmap; }
     QGraphicsView *graphicsView() const { return graphics_view; }
     bool isRendering() const { return _is_rendering; }
-    // How many render tasks the view has started so far.
+    // How many render requests the view has made so far, whether a cached
+    // image answered them or a task had to rasterise the page.
     int renderRequestCount() const { return _render_request_count; }
+    // How many tasks those requests started, and how many the view started
+    // on its own to render pages ahead of the reader.
+    int renderTaskCount() const { return _render_task_count; }
+    int renderAheadCount() const;
+
+    // Finished page images kept for page turns, bounded in bytes.
+    const PageRasterCache &pageCache() const { return _page_cache; }
+    void setPageCacheLimit(qint64 bytes);
+    // Whether the next and previous pages are rendered while the view is
+    // idle (on by default).
+    void setRenderAhead(bool enabled);
+    bool rendersAhead() const;
+    // Whether a newly loaded document opens with its first page fitted to
+    // the view's width, rendered once at that zoom (off by default; the main
+    // window turns it on).
+    void setFitWidthOnLoad(bool enabled) { _fit_width_on_load = enabled; }
+
+    // The page cache's limit: the page on screen plus the next and previous
+    // pages of a Letter page fitted to a 1920-pixel-wide window at a device
+    // pixel ratio of 1 (about 19 MB each in 32-bit pixels), or one page at
+    // 200 % on such a screen. Larger rasters (high zoom, high-DPI screens)
+    // leave room for fewer pages ahead, never for more memory.
+    static constexpr qint64 PAGE_CACHE_BYTES = 64ll * 1024 * 1024;
 
 public Q_SLOTS:
     void go_first_page();
@@ -58,6 +88,8 @@ Q_SIGNALS:
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
@@ -68,8 +100,11 @@ private Q_SLOTS:
     void on_page_input_changed(int value);
     void on_go_button_clicked();
     void on_zoom_slider_changed(int value);
+    void on_page_rendered_ahead(const PageRasterKey &key, const QImage &image);
 
 private:
+    enum class ScrollTarget { Keep, Top, Bottom };
+
     // Implementation details are the view's own; fields named as in the
     // design so other code and tests can refer to them.
     void build_ui();
@@ -85,6 +120,21 @@ private:
     void zoom_by_wheel(const QWheelEvent *event);
     void forward_wheel_to_graphics_view(QWheelEvent *event);
     void drop_current_worker();
+    void start_render_task(const PageRasterKey &key);
+    QPixmap make_pixmap(const QImage &image, const PageRasterKey &key) const;
+    void show_page_image(const QPixmap &pixmap, const PageRasterKey &key);
+    void finish_request();
+    void schedule_render_ahead();
+    void render_ahead();
+    PageRasterKey key_for(int page) const;
+    double screen_pixel_ratio() const;
+    void rerender_for_screen();
+    bool handle_page_key(const QKeyEvent *event);
+    void turn_page_from_edge(int step, ScrollTarget target);
+    void apply_scroll_target(int page);
+    bool open_fitted_to_width();
+    double fit_width_on_open(const QSizeF &page) const;
+    void lay_out_before_first_fit();
     bool document_loaded() const;
     bool document_rasterises() const;
     QSizeF page_size_at_unit_zoom() const;
@@ -105,11 +155,29 @@ private:
     quint64 _current_token = 0;
     quint64 _last_token = 0;
     int _render_request_count = 0;
-    // Zoom at which the pending task's image, and the image on screen, are
-    // shown pixel for pixel: the task's zoom for engine rasters, 1.0 for
-    // placeholder pages, which have a fixed size.
-    double _pending_image_zoom = 1.0;
+    int _render_task_count = 0;
+    // The key of the pending request and of the image on screen. Its zoom is
+    // the zoom at which the image is shown pixel for pixel (in logical
+    // pixels): the request's zoom for engine rasters, 1.0 for placeholder
+    // pages, which have a fixed size.
+    PageRasterKey _pending_key;
+    PageRasterKey _shown_key;
     double _pixmap_zoom = 1.0;
+    // The page's size at zoom 1.0 when known exactly (the first page's size
+    // from the engine); otherwise taken from the image on screen.
+    QSizeF _exact_page_size;
+    int _exact_page_size_page = 0;
+    // The pending request waits for the render-ahead task of its page.
+    bool _awaiting_render_ahead = false;
+    PageRasterCache _page_cache{PAGE_CACHE_BYTES};
+    RenderAheadScheduler *_render_ahead = nullptr;
+    QTimer _render_ahead_timer;
+    // Where to scroll when `_scroll_page` is shown (page turns by key).
+    ScrollTarget _scroll_target = ScrollTarget::Keep;
+    int _scroll_page = 0;
+    bool _fit_width_on_load = false;
+    bool _first_fit_pending = false;
+    bool _holding_renders = false;
     // Uniform scale currently applied to graphics_view on top of its reset.
     double _applied_scale = 1.0;
     bool _forwarding_wheel = false;

@@ -75,6 +75,9 @@ void TarvikPDFReader::create_pdf_view()
 {
     pdf_document = new PDFDocument(this);
     pdf_view = new PDFView(this);
+    // The first page of a file appears once, already fitted to the width;
+    // the fit scheduled after an open then finds nothing to change.
+    pdf_view->setFitWidthOnLoad(true);
     pdf_view->setDocument(pdf_document);
     connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::on_page_changed);
     connect(pdf_view, &PDFView::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);

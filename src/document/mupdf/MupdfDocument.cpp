@@ -305,6 +305,22 @@ bool MupdfDocument::pageText(int pageIndex, QString *text, QString *error)
     return true;
 }
 
+bool MupdfDocument::pageSize(int pageIndex, QSizeF *points, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    if (!checkUsable(ctx, pageIndex, error))
+        return false;
+    fz_irect box;
+    fz_page *page = loadPageBox(ctx, _document, pageIndex, 1.0f, &box, error);
+    if (!page)
+        return false;
+    fz_drop_page(ctx, page);
+    *points = QSizeF(box.x1 - box.x0, box.y1 - box.y0);
+    return true;
+}
+
 bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                                QString *error)
 {

@@ -24,6 +24,7 @@ public:
     bool pageText(int pageIndex, QString *text, QString *error) override;
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
+    bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;

@@ -44,7 +44,7 @@ bool MupdfEngine::createBaseContext()
     locks.user = this;
     locks.lock = &MupdfEngine::lockMutex;
     locks.unlock = &MupdfEngine::unlockMutex;
-    _base_context = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
+    _base_context = fz_new_context(nullptr, &locks, RESOURCE_STORE_BYTES);
     if (!_base_context)
         return false;
     silence(_base_context);

@@ -19,6 +19,10 @@ public:
     std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) override;
     std::unique_ptr<PdfRenderCookie> createCookie() override;
 
+    // Bytes MuPDF may keep in its resource store (decoded fonts and images,
+    // parsed objects), shared by every thread's context. See MupdfEngine.cpp.
+    static constexpr size_t RESOURCE_STORE_BYTES = 32u << 20;
+
     // This thread's context, cloned from the base one on first use and
     // dropped when the thread ends. Null if MuPDF is out of memory.
     static fz_context *threadContext();

@@ -1,0 +1,67 @@
+#include "PageRasterCache.h"
+
+#include <algorithm>
+
+PageRasterCache::PageRasterCache(qint64 byte_limit)
+    : _byte_limit(std::max<qint64>(0, byte_limit))
+{
+}
+
+void PageRasterCache::setByteLimit(qint64 byte_limit)
+{
+    _byte_limit = std::max<qint64>(0, byte_limit);
+    evict_to(_byte_limit);
+}
+
+qint64 PageRasterCache::bytesOf(const QPixmap &image)
+{
+    return qint64(image.width()) * image.height() * std::max(1, image.depth()) / 8;
+}
+
+bool PageRasterCache::contains(const PageRasterKey &key) const
+{
+    return std::any_of(_entries.begin(), _entries.end(),
+                       [&key](const Entry &entry) { return entry.key == key; });
+}
+
+QPixmap PageRasterCache::find(const PageRasterKey &key)
+{
+    const auto found = std::find_if(_entries.begin(), _entries.end(),
+                                    [&key](const Entry &entry) { return entry.key == key; });
+    if (found == _entries.end())
+        return QPixmap();
+    _entries.splice(_entries.begin(), _entries, found);
+    return _entries.front().image;
+}
+
+void PageRasterCache::insert(const PageRasterKey &key, const QPixmap &image)
+{
+    const auto old = std::find_if(_entries.begin(), _entries.end(),
+                                  [&key](const Entry &entry) { return entry.key == key; });
+    if (old != _entries.end())
+        remove(old);
+    const qint64 bytes = bytesOf(image);
+    if (image.isNull() || bytes > _byte_limit)
+        return;
+    evict_to(_byte_limit - bytes);
+    _entries.push_front(Entry{key, image, bytes});
+    _bytes_used += bytes;
+}
+
+void PageRasterCache::clear()
+{
+    _entries.clear();
+    _bytes_used = 0;
+}
+
+void PageRasterCache::remove(std::list<Entry>::iterator entry)
+{
+    _bytes_used -= entry->bytes;
+    _entries.erase(entry);
+}
+
+void PageRasterCache::evict_to(qint64 limit)
+{
+    while (!_entries.empty() && _bytes_used > limit)
+        remove(std::prev(_entries.end()));
+}

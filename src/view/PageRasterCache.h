@@ -1,0 +1,47 @@
+#pragma once
+
+#include "PageRasterKey.h"
+
+#include <QPixmap>
+
+#include <list>
+
+// Finished page images, least recently used first out, bounded by the bytes
+// of their pixels rather than by a number of pages: a page at 400 % on a
+// high-DPI screen weighs as much as dozens of pages at fit width.
+class PageRasterCache
+{
+public:
+    explicit PageRasterCache(qint64 byte_limit);
+
+    void setByteLimit(qint64 byte_limit);
+    qint64 byteLimit() const { return _byte_limit; }
+    qint64 bytesUsed() const { return _bytes_used; }
+    int count() const { return static_cast<int>(_entries.size()); }
+
+    bool contains(const PageRasterKey &key) const;
+    // The image for key, marked as just used; a null pixmap when absent.
+    QPixmap find(const PageRasterKey &key);
+    // Keeps image under key, replacing an older one, and drops the least
+    // recently used images until the cache is within its limit. An image
+    // larger than the whole limit is not kept.
+    void insert(const PageRasterKey &key, const QPixmap &image);
+    void clear();
+
+    static qint64 bytesOf(const QPixmap &image);
+
+private:
+    struct Entry
+    {
+        PageRasterKey key;
+        QPixmap image;
+        qint64 bytes = 0;
+    };
+
+    void remove(std::list<Entry>::iterator entry);
+    void evict_to(qint64 limit);
+
+    qint64 _byte_limit;
+    qint64 _bytes_used = 0;
+    std::list<Entry> _entries; // most recently used first
+};

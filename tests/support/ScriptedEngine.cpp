@@ -1,0 +1,137 @@
+#include "ScriptedEngine.h"
+
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QTest>
+
+namespace {
+
+class ScriptedCookie : public PdfRenderCookie
+{
+public:
+    explicit ScriptedCookie(std::shared_ptr<ScriptedEngine::Script> script)
+        : _script(std::move(script))
+    {
+        ++_script->live_cookies;
+    }
+    ~ScriptedCookie() override { --_script->live_cookies; }
+    void abort() override
+    {
+        QMutexLocker locker(&_script->mutex);
+        _aborted = true;
+        _script->changed.wakeAll();
+    }
+    bool aborted() const { return _aborted; } // read under the script's mutex
+
+private:
+    std::shared_ptr<ScriptedEngine::Script> _script;
+    bool _aborted = false;
+};
+
+class ScriptedDocument : public PdfEngineDocument
+{
+public:
+    explicit ScriptedDocument(std::shared_ptr<ScriptedEngine::Script> script)
+        : _script(std::move(script))
+    {
+    }
+    bool pageCount(int *count, QString *) override
+    {
+        *count = _script->pages;
+        return true;
+    }
+    bool metadata(QVariantMap *map, QString *) override
+    {
+        map->insert(QStringLiteral("format"), QStringLiteral("scripted"));
+        return true;
+    }
+    bool pageText(int, QString *text, QString *) override
+    {
+        text->clear();
+        return true;
+    }
+    bool pageSize(int, QSizeF *points, QString *) override
+    {
+        *points = _script->page_points;
+        return true;
+    }
+    bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image, QString *error) override
+    {
+        {
+            QMutexLocker locker(&_script->mutex);
+            ++_script->renders_started;
+        }
+        if (_script->held_pages.contains(pageIndex + 1) && !hold(static_cast<ScriptedCookie *>(cookie), error))
+            return false;
+        const QSize size = (QSizeF(_script->page_points) * scale).toSize();
+        QImage page(size, QImage::Format_RGB888);
+        // Each page its own shade, so tests can tell them apart.
+        page.fill(QColor(255 - pageIndex % 50, 255, 255));
+        *image = page;
+        return true;
+    }
+
+private:
+    bool hold(ScriptedCookie *cookie, QString *error)
+    {
+        QMutexLocker locker(&_script->mutex);
+        ++_script->held_entered;
+        _script->changed.wakeAll();
+        QDeadlineTimer deadline(_script->hold_limit_ms);
+        while (!_script->released && !(cookie && cookie->aborted())) {
+            if (!_script->changed.wait(&_script->mutex, deadline)) {
+                ++_script->timed_out_renders;
+                *error = QStringLiteral("held render was never aborted");
+                return false;
+            }
+        }
+        if (_script->released)
+            return true;
+        ++_script->aborted_renders;
+        *error = QStringLiteral("Rendering cancelled");
+        return false;
+    }
+
+    std::shared_ptr<ScriptedEngine::Script> _script;
+};
+
+} // namespace
+
+ScriptedEngine::ScriptedEngine()
+    : _script(std::make_shared<Script>())
+{
+}
+
+ScriptedEngine::~ScriptedEngine()
+{
+    release();
+}
+
+bool ScriptedEngine::waitForHeld(int count, int timeout_ms)
+{
+    // Keeps the event loop going: renders may be started from timers.
+    return QTest::qWaitFor(
+        [this, count] {
+            QMutexLocker locker(&_script->mutex);
+            return _script->held_entered >= count;
+        },
+        timeout_ms);
+}
+
+void ScriptedEngine::release()
+{
+    QMutexLocker locker(&_script->mutex);
+    _script->released = true;
+    _script->changed.wakeAll();
+}
+
+std::unique_ptr<PdfEngineDocument> ScriptedEngine::open(const QString &, QString *)
+{
+    return std::make_unique<ScriptedDocument>(_script);
+}
+
+std::unique_ptr<PdfRenderCookie> ScriptedEngine::createCookie()
+{
+    return std::make_unique<ScriptedCookie>(_script);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "document/PdfEngine.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QSet>
+#include <QSize>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+// A full engine for tests whose pages render at once, except the "held"
+// pages: their render returns only when its cookie is aborted or the test
+// lets it go. A render that nobody aborts gives up after `hold_limit_ms`
+// and reports it, so a cancel that no longer reaches the engine fails a
+// test instead of hanging it.
+class ScriptedEngine : public PdfEngine
+{
+public:
+    struct Script
+    {
+        int pages = 3;
+        QSize page_points = QSize(612, 792);
+        QSet<int> held_pages; // 1-based
+        int hold_limit_ms = 60000;
+        QMutex mutex;
+        QWaitCondition changed;
+        int renders_started = 0;
+        int held_entered = 0;     // held renders that reached the engine
+        int aborted_renders = 0;  // held renders ended by their cookie
+        int timed_out_renders = 0;
+        bool released = false;    // let held renders finish normally
+        std::atomic<int> live_cookies{0};
+    };
+
+    ScriptedEngine();
+    ~ScriptedEngine() override;
+
+    Script &script() { return *_script; }
+    // Waits, handling events, until `count` held renders have entered the engine.
+    bool waitForHeld(int count, int timeout_ms = 30000);
+    void release();
+
+    QString name() const override { return QStringLiteral("scripted"); }
+    bool canRender() const override { return true; }
+    std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) override;
+    std::unique_ptr<PdfRenderCookie> createCookie() override;
+
+private:
+    std::shared_ptr<Script> _script;
+};
