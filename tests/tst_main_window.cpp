@@ -438,6 +438,7 @@ void TestMainWindow::entries_trigger_their_commands()
     QVERIFY(window.night_mode_action->isChecked());
     QCOMPARE(store().value(QStringLiteral("night_mode")).toBool(), true);
 
+    recorder.buttons = {QMessageBox::Yes, QMessageBox::No}; // exit; stay out of the tray
     find_entry(window, QStringLiteral("Exit"))->trigger();
     QVERIFY(!window.isVisible());
 }

@@ -67,6 +67,8 @@ void ModernSplashScreen::init_ui()
     header_layout->setSpacing(20);
     icon_label = new QLabel(background_container);
     icon_label->setPixmap(create_app_icon());
+    // The icon's own size, however tall the title's font makes the row.
+    icon_label->setFixedSize(icon_label->pixmap().deviceIndependentSize().toSize());
     header_layout->addWidget(icon_label);
 
     auto *title_layout = new QVBoxLayout();

@@ -77,6 +77,8 @@ void ReaderStartup::start_main_window()
     const QString file_path = command_line_file(_arguments);
     if (!file_path.isEmpty())
         _window->open_file_when_shown(file_path);
+    else
+        _window->open_last_file_when_shown();
 }
 
 QString ReaderStartup::command_line_file(const QStringList &arguments)

@@ -78,6 +78,7 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
 
     report_progress(30, QStringLiteral("Creating UI..."));
     init_ui();
+    create_preference_helpers();
 
     report_progress(50, QStringLiteral("Loading settings..."));
     load_settings();
@@ -238,6 +239,7 @@ void TarvikPDFReader::create_main_toolbar()
     title_column->setContentsMargins(0, 0, 0, 0);
     title_column->setSpacing(0);
     auto *name_label = new QLabel(APP_NAME, logo_area);
+    name_label->setObjectName(QStringLiteral("app_name_label"));
     QFont name_font = name_label->font();
     name_font.setPointSize(14);
     name_font.setWeight(QFont::Bold);
@@ -245,6 +247,7 @@ void TarvikPDFReader::create_main_toolbar()
     name_label->setStyleSheet(QStringLiteral("color: #1E293B;"));
     title_column->addWidget(name_label);
     auto *version_label = new QLabel(QStringLiteral("v%1").arg(APP_VERSION), logo_area);
+    version_label->setObjectName(QStringLiteral("app_version_label"));
     version_label->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px;"));
     title_column->addWidget(version_label);
     logo_layout->addLayout(title_column);

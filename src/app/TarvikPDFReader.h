@@ -5,6 +5,8 @@
 #include <QSystemTrayIcon>
 
 class ModernSplashScreen;
+class PageNumberOverlay;
+class PagePositionStore;
 class PDFDocument;
 class PDFView;
 class QAction;
@@ -15,6 +17,7 @@ class QStackedWidget;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class SmoothScroller;
 
 // The one main window: frame, document state, and every command.
 // Construction and the frame live in src/app; each group of commands is
@@ -48,6 +51,17 @@ public:
     // Appearance (src/workflow).
     void apply_styles();
     void update_welcome_display();
+    QString get_pdf_engine_installation_html(const QString &text_color) const;
+
+    // Preferences (src/workflow).
+    // Makes the stored preferences take effect (welcome page, scrolling,
+    // page numbers); at start and after the Settings dialog saved them.
+    void apply_preferences();
+    // With "open last file" on, schedules opening the newest recent file
+    // that still exists; start-up calls it when no file was named.
+    void open_last_file_when_shown();
+    // With "remember position" on, shows the page `current_file` was left on.
+    void restore_page_position();
 
 public Q_SLOTS:
     void show_normal();
@@ -109,6 +123,8 @@ private:
     void create_pdf_view();
     void create_status_bar();
     void create_system_tray();
+    void create_preference_helpers();
+    void remember_page_position(int page);
 
 public:
     // Settings store and document state.
@@ -138,4 +154,9 @@ public:
     QSystemTrayIcon *tray_icon = nullptr;
     QStackedWidget *view_stack = nullptr;
     QLabel *welcome_label = nullptr;
+
+    // Helpers behind the Settings dialog's preferences.
+    PagePositionStore *page_positions = nullptr;
+    SmoothScroller *smooth_scroller = nullptr;
+    PageNumberOverlay *page_number_overlay = nullptr;
 };

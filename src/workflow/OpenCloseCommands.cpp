@@ -184,6 +184,7 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         setWindowTitle(QStringLiteral("%1 - %2").arg(app_title(), name));
         close_action->setEnabled(true);
         close_btn->setEnabled(true);
+        restore_page_position();
         Logger::info(QStringLiteral("PDF loaded successfully: %1 pages").arg(total_pages));
         QTimer::singleShot(FIT_AFTER_OPEN_DELAY_MS, this, &TarvikPDFReader::fit_to_width);
         hide_loading();

@@ -11,6 +11,8 @@ PromptRecorder::PromptRecorder()
             answer.path = paths.isEmpty() ? QString() : paths.takeFirst();
             break;
         case PromptRecord::Kind::Dialog:
+            if (on_dialog)
+                on_dialog(record.dialog);
             answer.dialog_result = dialog_results.isEmpty() ? 0 : dialog_results.takeFirst();
             break;
         case PromptRecord::Kind::Question:

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Answers every message box and file dialog while it lives and keeps a
 // record of them. Answers are taken from the queues in order; an empty
 // queue answers No (questions), "" (file dialogs) or Rejected (dialogs).
@@ -17,6 +19,9 @@ public:
     QList<QMessageBox::StandardButton> buttons;
     QStringList paths;
     QList<int> dialog_results;
+    // Runs on each dialog before it is answered, to work its controls as a
+    // user would (tick boxes, press Apply).
+    std::function<void(QDialog *)> on_dialog;
 
     // The record of the last prompt; asserts there is one.
     const PromptRecord &last() const;

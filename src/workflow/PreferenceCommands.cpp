@@ -1,0 +1,72 @@
+// The Settings dialog and what its preferences do in the main window:
+// welcome page, smooth scrolling, page numbers, opening the last file at
+// start and remembering the page each file was left on.
+#include "app/TarvikPDFReader.h"
+
+#include "PageNumberOverlay.h"
+#include "PagePositionStore.h"
+#include "ReaderPreferences.h"
+#include "SettingsDialog.h"
+#include "SmoothScroller.h"
+#include "app/UiPrompts.h"
+#include "view/PDFView.h"
+
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QSettings>
+
+void TarvikPDFReader::create_preference_helpers()
+{
+    page_positions = new PagePositionStore(*settings, this);
+    smooth_scroller = new SmoothScroller(pdf_view->graphicsView());
+    page_number_overlay = new PageNumberOverlay(pdf_view, pdf_document);
+    // After on_page_changed, which keeps current_page.
+    connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::remember_page_position);
+    apply_preferences();
+}
+
+void TarvikPDFReader::apply_preferences()
+{
+    const ReaderPreferences preferences = ReaderPreferences::load(*settings);
+    smooth_scroller->setEnabled(preferences.smooth_scroll);
+    page_number_overlay->setActive(preferences.show_page_numbers);
+    update_welcome_display();
+}
+
+void TarvikPDFReader::open_settings()
+{
+    SettingsDialog dialog(*settings, this);
+    connect(&dialog, &SettingsDialog::settingsSaved, this, [this] {
+        status_label->setText(QStringLiteral("Settings saved"));
+        apply_preferences();
+    });
+    UiPrompts::exec(&dialog);
+}
+
+void TarvikPDFReader::open_last_file_when_shown()
+{
+    if (!ReaderPreferences::load(*settings).auto_open_last)
+        return;
+    for (const QString &path : std::as_const(recent_files)) {
+        if (QFileInfo(path).isFile()) {
+            open_file_when_shown(path);
+            return;
+        }
+    }
+}
+
+void TarvikPDFReader::remember_page_position(int page)
+{
+    if (is_pdf_loaded && ReaderPreferences::load(*settings).remember_position)
+        page_positions->remember(current_file, page);
+}
+
+void TarvikPDFReader::restore_page_position()
+{
+    if (!ReaderPreferences::load(*settings).remember_position)
+        return;
+    const int page = page_positions->page(current_file);
+    if (page > 1 && page <= total_pages)
+        pdf_view->setCurrentPage(page);
+}

@@ -1,0 +1,26 @@
+#include "ReaderPreferences.h"
+
+#include <QSettings>
+
+ReaderPreferences ReaderPreferences::load(const QSettings &settings)
+{
+    const ReaderPreferences defaults;
+    ReaderPreferences stored;
+    stored.auto_open_last = settings.value(AUTO_OPEN_LAST_KEY, defaults.auto_open_last).toBool();
+    stored.show_welcome = settings.value(SHOW_WELCOME_KEY, defaults.show_welcome).toBool();
+    stored.remember_position = settings.value(REMEMBER_POSITION_KEY, defaults.remember_position).toBool();
+    stored.confirm_exit = settings.value(CONFIRM_EXIT_KEY, defaults.confirm_exit).toBool();
+    stored.smooth_scroll = settings.value(SMOOTH_SCROLL_KEY, defaults.smooth_scroll).toBool();
+    stored.show_page_numbers = settings.value(SHOW_PAGE_NUMBERS_KEY, defaults.show_page_numbers).toBool();
+    return stored;
+}
+
+void ReaderPreferences::save(QSettings &settings) const
+{
+    settings.setValue(AUTO_OPEN_LAST_KEY, auto_open_last);
+    settings.setValue(SHOW_WELCOME_KEY, show_welcome);
+    settings.setValue(REMEMBER_POSITION_KEY, remember_position);
+    settings.setValue(CONFIRM_EXIT_KEY, confirm_exit);
+    settings.setValue(SMOOTH_SCROLL_KEY, smooth_scroll);
+    settings.setValue(SHOW_PAGE_NUMBERS_KEY, show_page_numbers);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// The six preferences of the Settings dialog as the settings store holds
+// them (booleans at the top level). A missing key reads as the default a
+// fresh installation has.
+struct ReaderPreferences
+{
+    bool auto_open_last = false;
+    bool show_welcome = true;
+    bool remember_position = false;
+    bool confirm_exit = true;
+    bool smooth_scroll = true;
+    bool show_page_numbers = false;
+
+    static inline const QString AUTO_OPEN_LAST_KEY = QStringLiteral("auto_open_last");
+    static inline const QString SHOW_WELCOME_KEY = QStringLiteral("show_welcome");
+    static inline const QString REMEMBER_POSITION_KEY = QStringLiteral("remember_position");
+    static inline const QString CONFIRM_EXIT_KEY = QStringLiteral("confirm_exit");
+    static inline const QString SMOOTH_SCROLL_KEY = QStringLiteral("smooth_scroll");
+    static inline const QString SHOW_PAGE_NUMBERS_KEY = QStringLiteral("show_page_numbers");
+
+    static ReaderPreferences load(const QSettings &settings);
+    // Writes the six keys in the dialog's order; the caller syncs.
+    void save(QSettings &settings) const;
+};

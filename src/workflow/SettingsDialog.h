@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ReaderPreferences.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+class QSettings;
+class QTabWidget;
+
+// The Settings dialog: six preference check boxes on two tabs, written to
+// the settings store on "Apply" and "OK". The boxes start from the stored
+// values, so confirming the dialog never resets earlier choices.
+class SettingsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SettingsDialog(QSettings &settings, QWidget *parent);
+
+    // What the boxes show now.
+    ReaderPreferences chosen() const;
+
+    QTabWidget *tabs = nullptr;
+    QCheckBox *chk_auto_open = nullptr;
+    QCheckBox *chk_show_welcome = nullptr;
+    QCheckBox *chk_remember_position = nullptr;
+    QCheckBox *chk_confirm_exit = nullptr;
+    QCheckBox *chk_smooth_scroll = nullptr;
+    QCheckBox *chk_show_page_numbers = nullptr;
+    QPushButton *ok_btn = nullptr;
+    QPushButton *apply_btn = nullptr;
+    QPushButton *cancel_btn = nullptr;
+
+public Q_SLOTS:
+    // Writes and syncs the six keys; a failure is shown in a box over the
+    // dialog. True when everything was written.
+    bool apply_settings();
+    // Apply, then close the dialog, also after a failure.
+    void accept_settings();
+
+Q_SIGNALS:
+    // The preferences are in the store.
+    void settingsSaved();
+
+private:
+    QWidget *build_general_tab();
+    QWidget *build_view_tab();
+    void show_stored(const ReaderPreferences &preferences);
+
+    QSettings &_settings;
+};

@@ -1,0 +1,66 @@
+#include "SmoothScroller.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr double WHEEL_STEP = 120.0; // angle delta of one notch
+} // namespace
+
+SmoothScroller::SmoothScroller(QAbstractScrollArea *area)
+    : QObject(area)
+    , _area(area)
+    , _animation(new QPropertyAnimation(area->verticalScrollBar(), "value", this))
+{
+    _animation->setDuration(DURATION_MS);
+    _animation->setEasingCurve(QEasingCurve::OutCubic);
+    area->viewport()->installEventFilter(this);
+}
+
+void SmoothScroller::setEnabled(bool enabled)
+{
+    _enabled = enabled;
+    if (!enabled)
+        _animation->stop();
+}
+
+bool SmoothScroller::isScrolling() const { return _animation->state() == QAbstractAnimation::Running; }
+
+bool SmoothScroller::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_enabled && watched == _area->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (glide(wheel)) {
+            wheel->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool SmoothScroller::glide(const QWheelEvent *wheel)
+{
+    if (wheel->modifiers() != Qt::NoModifier || !wheel->pixelDelta().isNull() || wheel->angleDelta().y() == 0
+        || wheel->angleDelta().x() != 0)
+        return false;
+    QScrollBar *bar = _area->verticalScrollBar();
+    // Steps as the scroll area takes them: lines per notch, at most a page.
+    const int lines = std::min(QApplication::wheelScrollLines() * bar->singleStep(), bar->pageStep());
+    const double notches = wheel->angleDelta().y() / WHEEL_STEP;
+    // Successive notches add up while the glide is under way.
+    const int from = isScrolling() ? _animation->endValue().toInt() : bar->value();
+    const int target = std::clamp(from - static_cast<int>(notches * lines), bar->minimum(), bar->maximum());
+    if (target == bar->value() && !isScrolling())
+        return false;
+    _animation->stop();
+    _animation->setStartValue(bar->value());
+    _animation->setEndValue(target);
+    _animation->start();
+    return true;
+}

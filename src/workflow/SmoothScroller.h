@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+class QAbstractScrollArea;
+class QPropertyAnimation;
+class QWheelEvent;
+
+// Smooth scrolling for a scroll area: a plain mouse-wheel step glides the
+// vertical scroll bar to its new value over a short animation instead of
+// jumping there. Wheel events with modifiers (Ctrl zooms), touchpad pixel
+// scrolling and steps the bar cannot take pass through unchanged.
+class SmoothScroller : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DURATION_MS = 160;
+
+    explicit SmoothScroller(QAbstractScrollArea *area);
+
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return _enabled; }
+    bool isScrolling() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool glide(const QWheelEvent *wheel);
+
+    QAbstractScrollArea *_area;
+    QPropertyAnimation *_animation;
+    bool _enabled = true;
+};

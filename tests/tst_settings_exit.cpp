@@ -1,0 +1,614 @@
+// The Settings dialog, what its preferences do, and the exit flow of the
+// main window, headless, with every box and dialog answered by the recorder.
+
+#include "support/PdfFixtures.h"
+#include "support/PromptRecorder.h"
+#include "support/TestFacilities.h"
+
+#include "app/ReaderStartup.h"
+#include "app/TarvikPDFReader.h"
+#include "document/PDFDocument.h"
+#include "view/PDFView.h"
+#include "workflow/PageNumberOverlay.h"
+#include "workflow/PagePositionStore.h"
+#include "workflow/SettingsDialog.h"
+#include "workflow/SmoothScroller.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(PagePositionStore::Position)
+
+namespace {
+QSettings store() { return QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")); }
+
+const QStringList PREFERENCE_KEYS{"auto_open_last", "show_welcome",  "remember_position",
+                                  "confirm_exit",   "smooth_scroll", "show_page_numbers"};
+
+QList<bool> boxes_of(const SettingsDialog *dialog)
+{
+    return {dialog->chk_auto_open->isChecked(),        dialog->chk_show_welcome->isChecked(),
+            dialog->chk_remember_position->isChecked(), dialog->chk_confirm_exit->isChecked(),
+            dialog->chk_smooth_scroll->isChecked(),     dialog->chk_show_page_numbers->isChecked()};
+}
+
+QList<bool> stored_preferences()
+{
+    QSettings settings = store();
+    QList<bool> values;
+    for (const QString &key : PREFERENCE_KEYS)
+        values << settings.value(key, QStringLiteral("absent")).toBool();
+    return values;
+}
+
+void store_preferences(const QList<bool> &values)
+{
+    QSettings settings = store();
+    for (int i = 0; i < PREFERENCE_KEYS.size(); ++i)
+        settings.setValue(PREFERENCE_KEYS.at(i), values.at(i));
+}
+
+// Runs the Settings dialog with `work` done on it while it is open.
+void run_settings(TarvikPDFReader &window, PromptRecorder &recorder, const std::function<void(SettingsDialog *)> &work)
+{
+    recorder.on_dialog = [&](QDialog *dialog) {
+        auto *settings_dialog = qobject_cast<SettingsDialog *>(dialog);
+        QVERIFY(settings_dialog);
+        work(settings_dialog);
+    };
+    window.open_settings();
+    recorder.on_dialog = {};
+}
+
+QStringList titles_of(const QList<PromptRecord> &records)
+{
+    QStringList titles;
+    for (const PromptRecord &record : records)
+        titles << record.title;
+    return titles;
+}
+
+void use_tray(TarvikPDFReader &window, bool visible)
+{
+    delete window.tray_icon;
+    window.tray_icon = nullptr;
+    if (!visible)
+        return;
+    window.tray_icon = new QSystemTrayIcon(window.windowIcon(), &window);
+    window.tray_icon->show();
+}
+
+bool send_wheel(QWidget *target, int vertical_delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF centre(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, vertical_delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+} // namespace
+
+class TestSettingsExit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void dialog_layout();
+    void boxes_start_from_stored_values_data();
+    void boxes_start_from_stored_values();
+    void apply_then_cancel_keeps_applied_values();
+    void ok_without_confirm_skips_next_question();
+    void failed_write_shows_error_and_closes_on_ok();
+
+    void exit_flow_data();
+    void exit_flow();
+    void exit_from_tray_runs_the_flow_again();
+    void geometry_of_a_real_close_restores_at_next_start();
+
+    void welcome_page_can_be_turned_off();
+    void last_file_and_page_across_restart_data();
+    void last_file_and_page_across_restart();
+    void page_positions_from_stored_value_data();
+    void page_positions_from_stored_value();
+    void page_positions_are_bounded();
+    void page_numbers_over_the_view_data();
+    void page_numbers_over_the_view();
+    void smooth_scrolling_data();
+    void smooth_scrolling();
+
+private:
+    QTemporaryDir _files;
+};
+
+void TestSettingsExit::init()
+{
+    QSettings settings = store();
+    settings.clear();
+    settings.sync();
+    useEngineMode(EngineMode::Full);
+}
+
+void TestSettingsExit::dialog_layout()
+{
+    TarvikPDFReader window;
+    PromptRecorder recorder;
+    run_settings(window, recorder, [&](SettingsDialog *dialog) {
+        QCOMPARE(dialog->parentWidget(), &window);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(dialog->minimumSize(), QSize(600, 500));
+        QCOMPARE(dialog->tabs->count(), 2);
+        QCOMPARE(dialog->tabs->tabText(0), QStringLiteral("General"));
+        QCOMPARE(dialog->tabs->tabText(1), QStringLiteral("View"));
+
+        QStringList groups;
+        for (int tab = 0; tab < 2; ++tab) {
+            for (QGroupBox *group : dialog->tabs->widget(tab)->findChildren<QGroupBox *>()) {
+                QStringList boxes;
+                for (QCheckBox *box : group->findChildren<QCheckBox *>())
+                    boxes << box->text();
+                groups << QStringLiteral("%1: %2 > %3").arg(tab).arg(group->title(), boxes.join(" | "));
+            }
+        }
+        QCOMPARE(groups, (QStringList{
+                             "0: Startup Settings > Automatically open last file on startup | Show welcome page",
+                             "0: File Settings > Remember file browsing position | Confirm on exit",
+                             "1: Display Settings > Smooth scrolling | Show page numbers"}));
+        QCOMPARE(dialog->chk_confirm_exit->text(), QStringLiteral("Confirm on exit"));
+
+        // OK, Apply, Cancel from left to right at the right edge.
+        dialog->resize(700, 550);
+        dialog->show();
+        QCOMPARE(dialog->ok_btn->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog->apply_btn->text(), QStringLiteral("Apply"));
+        QCOMPARE(dialog->cancel_btn->text(), QStringLiteral("Cancel"));
+        QVERIFY(dialog->ok_btn->x() < dialog->apply_btn->x());
+        QVERIFY(dialog->apply_btn->x() < dialog->cancel_btn->x());
+        QVERIFY(dialog->ok_btn->x() > dialog->width() / 2);
+        dialog->hide();
+    });
+    QCOMPARE(titles_of(recorder.records), QStringList{"Settings"});
+}
+
+void TestSettingsExit::boxes_start_from_stored_values_data()
+{
+    QTest::addColumn<QList<bool>>("stored"); // empty: nothing stored
+    QTest::addColumn<QList<bool>>("shown");
+    QTest::newRow("fresh store") << QList<bool>{} << QList<bool>{false, true, false, true, true, false};
+    QTest::newRow("every choice turned") << QList<bool>{true, false, true, false, false, true}
+                                         << QList<bool>{true, false, true, false, false, true};
+    QTest::newRow("all on") << QList<bool>(6, true) << QList<bool>(6, true);
+}
+
+void TestSettingsExit::boxes_start_from_stored_values()
+{
+    QFETCH(QList<bool>, stored);
+    QFETCH(QList<bool>, shown);
+    if (!stored.isEmpty())
+        store_preferences(stored);
+    TarvikPDFReader window;
+    PromptRecorder recorder;
+    recorder.dialog_results = {QDialog::Accepted};
+    run_settings(window, recorder, [&](SettingsDialog *dialog) {
+        QCOMPARE(boxes_of(dialog), shown);
+        dialog->ok_btn->click();
+    });
+    // OK with nothing changed writes back what was there.
+    QCOMPARE(stored_preferences(), shown);
+}
+
+void TestSettingsExit::apply_then_cancel_keeps_applied_values()
+{
+    TarvikPDFReader window;
+    PromptRecorder recorder;
+    run_settings(window, recorder, [&](SettingsDialog *dialog) {
+        dialog->chk_auto_open->setChecked(true);
+        dialog->chk_smooth_scroll->setChecked(false);
+        dialog->apply_btn->click();
+        QCOMPARE(window.status_label->text(), QStringLiteral("Settings saved"));
+        QVERIFY(dialog->isVisible() || !dialog->result()); // still open: not accepted
+        dialog->chk_show_page_numbers->setChecked(true);
+        dialog->cancel_btn->click();
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    });
+    QCOMPARE(stored_preferences(), (QList<bool>{true, true, false, true, false, false}));
+    QCOMPARE(window.status_label->text(), QStringLiteral("Settings saved"));
+    QCOMPARE(recorder.records.size(), 1); // the dialog, no box
+
+    // The next opening shows what was applied.
+    run_settings(window, recorder, [&](SettingsDialog *dialog) {
+        QCOMPARE(boxes_of(dialog), (QList<bool>{true, true, false, true, false, false}));
+    });
+}
+
+void TestSettingsExit::ok_without_confirm_skips_next_question()
+{
+    TarvikPDFReader window;
+    window.show();
+    use_tray(window, false);
+    PromptRecorder recorder;
+    recorder.dialog_results = {QDialog::Accepted};
+    run_settings(window, recorder, [&](SettingsDialog *dialog) {
+        dialog->chk_confirm_exit->setChecked(false);
+        dialog->ok_btn->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    });
+    QCOMPARE(store().value(QStringLiteral("confirm_exit")).toBool(), false);
+    recorder.clear();
+    QVERIFY(window.close());
+    QVERIFY(recorder.records.isEmpty());
+    QVERIFY(!window.isVisible());
+}
+
+void TestSettingsExit::failed_write_shows_error_and_closes_on_ok()
+{
+    TarvikPDFReader window;
+    const QString path = window.settings->fileName();
+    QFile::remove(path);
+    // A folder where the store's file should be: nothing can be written.
+    QVERIFY(QDir().mkpath(path));
+    PromptRecorder recorder;
+    recorder.dialog_results = {QDialog::Accepted};
+    SettingsDialog *seen = nullptr;
+    run_settings(window, recorder, [&](SettingsDialog *dialog) {
+        seen = dialog;
+        dialog->ok_btn->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted)); // closed after its error box
+    });
+    QDir(path).removeRecursively();
+    QVERIFY(seen);
+    QCOMPARE(titles_of(recorder.records), (QStringList{"Settings", "Error"}));
+    const PromptRecord &error = recorder.records.at(1);
+    QCOMPARE(error.kind, PromptRecord::Kind::Critical);
+    QCOMPARE(error.parent, static_cast<QWidget *>(seen));
+    QVERIFY2(error.text.startsWith(QStringLiteral("Failed to save settings:\n")), qPrintable(error.text));
+    QVERIFY(error.text.size() > QStringLiteral("Failed to save settings:\n").size());
+    QCOMPARE(window.status_label->text(), QStringLiteral("Ready"));
+}
+
+void TestSettingsExit::exit_flow_data()
+{
+    QTest::addColumn<bool>("confirm_exit");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QString>("outcome"); // "stays", "tray" or "exits"
+
+    using Answers = QList<QMessageBox::StandardButton>;
+    const QString confirm = QStringLiteral("Confirm Exit");
+    const QString to_tray = QStringLiteral("Minimize to Tray");
+    QTest::newRow("no confirmation, no tray") << false << false << Answers{} << QStringList{} << "exits";
+    QTest::newRow("confirmed") << true << false << Answers{QMessageBox::Yes} << QStringList{confirm} << "exits";
+    QTest::newRow("not confirmed") << true << false << Answers{QMessageBox::No} << QStringList{confirm} << "stays";
+    QTest::newRow("confirmation dismissed") << true << false << Answers{QMessageBox::Escape} << QStringList{confirm}
+                                            << "stays";
+    QTest::newRow("to the tray") << false << true << Answers{QMessageBox::Yes} << QStringList{to_tray} << "tray";
+    QTest::newRow("not to the tray") << false << true << Answers{QMessageBox::No} << QStringList{to_tray} << "exits";
+    QTest::newRow("tray question dismissed") << false << true << Answers{QMessageBox::Escape} << QStringList{to_tray}
+                                             << "exits";
+    QTest::newRow("confirmed, then to the tray")
+        << true << true << Answers{QMessageBox::Yes, QMessageBox::Yes} << QStringList{confirm, to_tray} << "tray";
+    QTest::newRow("not confirmed, tray not offered")
+        << true << true << Answers{QMessageBox::No} << QStringList{confirm} << "stays";
+}
+
+void TestSettingsExit::exit_flow()
+{
+    QFETCH(bool, confirm_exit);
+    QFETCH(bool, tray);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, outcome);
+
+    store().setValue(QStringLiteral("confirm_exit"), confirm_exit);
+    const QString file = writePdf(_files.filePath(QStringLiteral("exit.pdf")), FixtureOptions{.pages = 2});
+    TarvikPDFReader window;
+    window.show();
+    use_tray(window, tray);
+    PromptRecorder recorder;
+    window.open_file(file);
+    QVERIFY(window.is_pdf_loaded);
+    recorder.clear();
+    recorder.buttons = answers;
+
+    const bool closed = window.close();
+    QCOMPARE(titles_of(recorder.records), questions);
+    for (const PromptRecord &record : recorder.records) {
+        QCOMPARE(record.kind, PromptRecord::Kind::Question);
+        QCOMPARE(record.parent, static_cast<QWidget *>(&window));
+        QCOMPARE(record.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (record.title == QStringLiteral("Confirm Exit")) {
+            QCOMPARE(record.text, QStringLiteral("Are you sure you want to exit?"));
+            QCOMPARE(record.default_button, QMessageBox::No);
+        } else {
+            QCOMPARE(record.text, QStringLiteral("The program will continue running in the system tray.\n\n"
+                                                 "Do you want to minimize to tray?"));
+            QCOMPARE(record.default_button, QMessageBox::Yes);
+        }
+    }
+    const bool saved = store().contains(QStringLiteral("window_geometry"));
+    QCOMPARE(closed, outcome == QStringLiteral("exits"));
+    QCOMPARE(window.isVisible(), outcome == QStringLiteral("stays"));
+    // Only a real exit saves the layout and closes the document.
+    QCOMPARE(saved, outcome == QStringLiteral("exits"));
+    QCOMPARE(window.is_pdf_loaded, outcome != QStringLiteral("exits"));
+}
+
+void TestSettingsExit::exit_from_tray_runs_the_flow_again()
+{
+    TarvikPDFReader window;
+    window.show();
+    use_tray(window, true);
+    PromptRecorder recorder;
+    recorder.buttons = {QMessageBox::Yes, QMessageBox::Yes};
+    QVERIFY(!window.close());
+    QVERIFY(!window.isVisible());
+
+    // From the tray, "Exit" (a close of the hidden window) asks both again.
+    recorder.clear();
+    recorder.buttons = {QMessageBox::Yes, QMessageBox::Yes};
+    QVERIFY(!window.close());
+    QCOMPARE(titles_of(recorder.records), (QStringList{"Confirm Exit", "Minimize to Tray"}));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!store().contains(QStringLiteral("window_geometry")));
+
+    recorder.clear();
+    recorder.buttons = {QMessageBox::Yes, QMessageBox::No};
+    QVERIFY(window.close());
+    QCOMPARE(titles_of(recorder.records), (QStringList{"Confirm Exit", "Minimize to Tray"}));
+    QVERIFY(store().contains(QStringLiteral("window_geometry")));
+}
+
+void TestSettingsExit::geometry_of_a_real_close_restores_at_next_start()
+{
+    store().setValue(QStringLiteral("confirm_exit"), false);
+    {
+        TarvikPDFReader window;
+        window.show();
+        use_tray(window, false);
+        window.resize(1000, 700);
+        QTRY_COMPARE(window.size(), QSize(1000, 700));
+        window.toggle_night_mode();
+        QVERIFY(window.close());
+    }
+    TarvikPDFReader restarted;
+    QCOMPARE(restarted.size(), QSize(1000, 700));
+    QVERIFY(restarted.night_mode);
+}
+
+void TestSettingsExit::welcome_page_can_be_turned_off()
+{
+    store().setValue(QStringLiteral("show_welcome"), false);
+    TarvikPDFReader window;
+    QVERIFY(window.welcome_label->text().isEmpty());
+    QVERIFY(window.welcome_label->styleSheet().isEmpty()); // the plain background of the stack
+    window.toggle_night_mode();
+    QVERIFY(window.welcome_label->text().isEmpty());
+
+    PromptRecorder recorder;
+    run_settings(window, recorder, [&](SettingsDialog *dialog) {
+        dialog->chk_show_welcome->setChecked(true);
+        dialog->apply_btn->click();
+        // At once, not at the next start.
+        QVERIFY(window.welcome_label->text().contains(QStringLiteral("System Status")));
+    });
+}
+
+void TestSettingsExit::last_file_and_page_across_restart_data()
+{
+    QTest::addColumn<bool>("auto_open");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("page");
+    QTest::newRow("both on") << true << true << true << 3;
+    QTest::newRow("auto-open only") << true << false << true << 1;
+    QTest::newRow("neither") << false << true << false << 1;
+}
+
+void TestSettingsExit::last_file_and_page_across_restart()
+{
+    QFETCH(bool, auto_open);
+    QFETCH(bool, remember);
+    QFETCH(bool, opened);
+    QFETCH(int, page);
+
+    QTemporaryDir folder;
+    const QString kept = writePdf(folder.filePath(QStringLiteral("kept.pdf")), FixtureOptions{.pages = 4});
+    const QString gone = writePdf(folder.filePath(QStringLiteral("gone.pdf")), FixtureOptions{.pages = 2});
+    QSettings settings = store();
+    settings.setValue(QStringLiteral("confirm_exit"), false);
+    settings.setValue(QStringLiteral("auto_open_last"), auto_open);
+    settings.setValue(QStringLiteral("remember_position"), remember);
+    settings.sync();
+    PromptRecorder recorder;
+    {
+        TarvikPDFReader window;
+        window.show();
+        use_tray(window, false);
+        window.open_file(kept);
+        window.pdf_view->setCurrentPage(3);
+        QCOMPARE(window.current_page, 3);
+        window.open_file(gone); // newest entry, then removed from disk
+        QVERIFY(window.is_pdf_loaded);
+        QVERIFY(window.close());
+    }
+    QVERIFY(QFile::remove(gone));
+
+    // The start-up path with no file on the command line.
+    ReaderStartup startup({QStringLiteral("reader")});
+    startup.start_main_window();
+    TarvikPDFReader *window = startup.window();
+    QVERIFY(window->current_file.isEmpty()); // only once the event loop runs
+    if (opened) {
+        QTRY_COMPARE(window->current_file, QDir::toNativeSeparators(kept));
+        QCOMPARE(window->current_page, page);
+        QCOMPARE(window->pdf_view->currentPage(), page);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(window->current_file.isEmpty());
+    }
+    QVERIFY(recorder.records.isEmpty());
+    window->hide();
+}
+
+void TestSettingsExit::page_positions_from_stored_value_data()
+{
+    using Positions = QList<PagePositionStore::Position>;
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<Positions>("positions");
+    QTest::newRow("absent") << QVariant() << Positions{};
+    QTest::newRow("not JSON") << QVariant(QStringLiteral("{{[broken")) << Positions{};
+    QTest::newRow("JSON object") << QVariant(QStringLiteral("{\"/a.pdf\": 3}")) << Positions{};
+    QTest::newRow("not text") << QVariant(QStringList{"/a.pdf"}) << Positions{};
+    QTest::newRow("good and bad entries")
+        << QVariant(QStringLiteral("[{\"path\": \"/a.pdf\", \"page\": 3}, {\"path\": \"/b.pdf\"},"
+                                   " {\"path\": \"/c.pdf\", \"page\": 0}, {\"path\": \"/d.pdf\", \"page\": 2.5},"
+                                   " {\"path\": \"/e.pdf\", \"page\": \"4\"}, {\"path\": 7, \"page\": 4},"
+                                   " 12, null, {\"path\": \"/f.pdf\", \"page\": 1e300},"
+                                   " {\"path\": \"/\\u00e9.pdf\", \"page\": 9}]"))
+        << Positions{{"/a.pdf", 3}, {QStringLiteral("/\u00e9.pdf"), 9}};
+}
+
+void TestSettingsExit::page_positions_from_stored_value()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QList<PagePositionStore::Position>, positions);
+    QCOMPARE(PagePositionStore::fromStoredValue(stored), positions);
+    // What is written reads back the same.
+    QCOMPARE(PagePositionStore::fromStoredValue(PagePositionStore::toJson(positions)), positions);
+}
+
+void TestSettingsExit::page_positions_are_bounded()
+{
+    QSettings settings = store();
+    PagePositionStore positions(settings);
+    for (int file = 1; file <= PagePositionStore::MAX_FILES + 5; ++file)
+        positions.remember(QStringLiteral("/doc%1.pdf").arg(file), file);
+    positions.remember(QStringLiteral("/doc10.pdf"), 2); // moves to the front, no duplicate
+    QCOMPARE(positions.page(QStringLiteral("/doc10.pdf")), 2);
+    QCOMPARE(positions.page(QStringLiteral("/doc1.pdf")), 0); // the oldest went
+
+    const auto stored = PagePositionStore::fromStoredValue(settings.value(PagePositionStore::KEY));
+    QCOMPARE(stored.size(), PagePositionStore::MAX_FILES);
+    QCOMPARE(stored.first(), (PagePositionStore::Position{QStringLiteral("/doc10.pdf"), 2}));
+    QCOMPARE(stored.at(1).path, QStringLiteral("/doc55.pdf"));
+    QCOMPARE(PagePositionStore(settings).page(QStringLiteral("/doc55.pdf")), 55);
+}
+
+void TestSettingsExit::page_numbers_over_the_view_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestSettingsExit::page_numbers_over_the_view()
+{
+    QFETCH(bool, shown);
+    store().setValue(QStringLiteral("show_page_numbers"), shown);
+    const QString file = writePdf(_files.filePath(QStringLiteral("numbers.pdf")), FixtureOptions{.pages = 3});
+    TarvikPDFReader window;
+    window.show();
+    PageNumberOverlay *overlay = window.page_number_overlay;
+    QVERIFY(!overlay->isVisible()); // no document yet
+
+    PromptRecorder recorder;
+    window.open_file(file);
+    QCOMPARE(overlay->isVisible(), shown);
+    QCOMPARE(overlay->text(), QStringLiteral("1 / 3"));
+    window.pdf_view->go_next_page();
+    QCOMPARE(overlay->text(), QStringLiteral("2 / 3"));
+    if (shown) {
+        // Inside the page area, at its lower right corner.
+        const QRect area = window.pdf_view->graphicsView()->viewport()->geometry();
+        QVERIFY(area.contains(overlay->geometry()));
+        QVERIFY(overlay->geometry().right() > area.center().x());
+        QVERIFY(overlay->geometry().bottom() > area.center().y());
+    }
+
+    recorder.buttons = {QMessageBox::Yes};
+    window.close_current_file();
+    QVERIFY(!overlay->isVisible());
+}
+
+void TestSettingsExit::smooth_scrolling_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("glides");
+    QTest::newRow("wheel down glides") << true << 0 << -120 << Qt::KeyboardModifiers() << true;
+    QTest::newRow("wheel up glides") << true << 500 << 120 << Qt::KeyboardModifiers() << true;
+    QTest::newRow("turned off jumps") << false << 0 << -120 << Qt::KeyboardModifiers() << false;
+    QTest::newRow("ctrl passes through") << true << 0 << -120 << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("at the top going up") << true << 0 << 120 << Qt::KeyboardModifiers() << false;
+}
+
+void TestSettingsExit::smooth_scrolling()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, start);
+    QFETCH(int, delta);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, glides);
+
+    QScrollArea area;
+    auto *content = new QWidget;
+    content->setFixedSize(200, 5000);
+    area.setWidget(content);
+    area.resize(300, 300);
+    area.show();
+    QScrollBar *bar = area.verticalScrollBar();
+    bar->setValue(start);
+    SmoothScroller scroller(&area);
+    scroller.setEnabled(enabled);
+
+    const bool consumed_by_glide = [&] {
+        const int before = bar->value();
+        send_wheel(area.viewport(), delta, modifiers);
+        return scroller.isScrolling() && bar->value() == before;
+    }();
+    QCOMPARE(consumed_by_glide, glides);
+    if (!glides)
+        return;
+    const int step = std::min(QApplication::wheelScrollLines() * bar->singleStep(), bar->pageStep());
+    const int target = start - (delta / 120) * step;
+    // A second notch while gliding adds to the first.
+    send_wheel(area.viewport(), delta, modifiers);
+    QTRY_VERIFY(!scroller.isScrolling());
+    QCOMPARE(bar->value(), std::clamp(target - (delta / 120) * step, bar->minimum(), bar->maximum()));
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    useEngineMode(EngineMode::Full);
+    TestSettingsExit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings_exit.moc"
