@@ -1,6 +1,7 @@
 #include "BenchChild.h"
 
 #include "CancelLatencyBench.h"
+#include "PageTurnBench.h"
 #include "ReaderBench.h"
 #include "app/EngineModuleLoader.h"
 #include "app/Facilities.h"
@@ -52,6 +53,10 @@ int BenchChild::run(const QStringList &arguments)
     } else if (mode == QLatin1String("pages")) {
         ReaderBench::writePages(path, optionValue(arguments, QStringLiteral("--out")), &error);
         result = {{QStringLiteral("error"), error}};
+    } else if (mode == QLatin1String("view")) {
+        result = PageTurnBench::measure(path, optionValue(arguments, QStringLiteral("--pages")).toInt(),
+                                        optionValue(arguments, QStringLiteral("--uncached")).toInt())
+                     .toJson();
     } else if (mode == QLatin1String("cancel")) {
         result = cancelToJson(CancelLatencyBench::measure(path, optionValue(arguments, QStringLiteral("--settle")).toInt()));
     } else {

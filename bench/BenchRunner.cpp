@@ -2,6 +2,7 @@
 
 #include "FileReport.h"
 #include "ImageComparison.h"
+#include "PageTurnBench.h"
 #include "Statistics.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,44 @@ void BenchRunner::comparePages(const QString &path, int pages)
             .arg(difference.differing_pixels * 100, 0, 'f', 3));
 }
 
+void BenchRunner::measureView(const QString &path)
+{
+    QList<double> cached, uncached, first, rssFirst, rssRead;
+    int pagesRead = 0;
+    for (int run = 0; run < _options.runs; ++run) {
+        note(QStringLiteral("%1: page view run %2 of %3").arg(QFileInfo(path).fileName()).arg(run + 1).arg(_options.runs));
+        const PageTurnMeasurement result = PageTurnMeasurement::fromJson(
+            runChild({QStringLiteral("view"), path, QStringLiteral("--pages"), QString::number(_options.view_pages),
+                      QStringLiteral("--uncached"), QString::number(_options.uncached_turns)}));
+        if (!result.error.isEmpty()) {
+            say(QStringLiteral("%1: page view failed: %2").arg(path, result.error));
+            return;
+        }
+        cached += result.cached_ms;
+        uncached += result.uncached_ms;
+        first.append(result.first_image_ms);
+        rssFirst.append(result.rss_first_page_kb / 1024.0);
+        rssRead.append(result.rss_after_reading_kb / 1024.0);
+        pagesRead = result.pages_read;
+    }
+    say(QStringLiteral("%1: page view: turn to a page rendered ahead %2 ms median (max %3, n=%4); to a page not on "
+                       "hand %5 ms median (max %6, n=%7); open to fitted first page %8 ms")
+            .arg(QFileInfo(path).fileName())
+            .arg(medianOf(cached), 0, 'f', 2)
+            .arg(maximumOf(cached), 0, 'f', 2)
+            .arg(cached.size())
+            .arg(medianOf(uncached), 0, 'f', 2)
+            .arg(maximumOf(uncached), 0, 'f', 2)
+            .arg(uncached.size())
+            .arg(medianOf(first), 0, 'f', 1));
+    say(QStringLiteral("%1: page view memory: %2 MiB after the first page, %3 MiB after reading %4 pages (%5 x)")
+            .arg(QFileInfo(path).fileName())
+            .arg(medianOf(rssFirst), 0, 'f', 1)
+            .arg(medianOf(rssRead), 0, 'f', 1)
+            .arg(pagesRead)
+            .arg(medianOf(rssRead) / medianOf(rssFirst), 0, 'f', 2));
+}
+
 void BenchRunner::measureCancel()
 {
     QList<double> lockFree, close;
@@ -161,6 +200,8 @@ int BenchRunner::run()
                 .arg(report->openMs() / report->mutoolFirstPageMs(), 0, 'f', 2)
                 .arg(report->peakMb() / report->firstPageMb(), 0, 'f', 2));
     }
+    for (const QString &file : _options.files)
+        measureView(QFileInfo(file).absoluteFilePath());
     if (!_options.cancel_file.isEmpty())
         measureCancel();
     say(QStringLiteral("render overhead vs MuPDF: %1").arg(medianOf(ratios), 0, 'f', 2));

@@ -21,6 +21,8 @@ public:
         QString cancel_file;      // empty: no cancel measurement
         int settle_ms = 500;
         QString mutool = QStringLiteral("mutool");
+        int view_pages = 300;     // pages read page by page in the page view
+        int uncached_turns = 20;  // turns with nothing cached or rendered ahead
     };
 
     explicit BenchRunner(Options options);
@@ -30,6 +32,7 @@ private:
     bool benchFile(const QString &path, FileReport **report);
     void comparePages(const QString &path, int pages);
     void measureCancel();
+    void measureView(const QString &path);
     QJsonObject runChild(const QStringList &arguments, int timeoutMs = 1800000) const;
 
     Options _options;

@@ -1,12 +1,13 @@
 // merolin-bench: times the reader's document core against MuPDF's own
 // mutool draw. Usage:
-//   merolin-bench [--runs N] [--out DIR] [--cancel FILE.pdf] [--settle MS] [--mutool PROGRAM] FILE.pdf...
+//   merolin-bench [--runs N] [--out DIR] [--cancel FILE.pdf] [--settle MS] [--mutool PROGRAM]
+//                 [--view-pages N] [--uncached-turns N] FILE.pdf...
 //   merolin-bench --make-inputs DIR
 #include "BenchChild.h"
 #include "BenchInputWriter.h"
 #include "BenchRunner.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 
@@ -37,6 +38,10 @@ bool parseOptions(const QStringList &arguments, BenchRunner::Options *options)
             options->cancel_file = arguments[++i];
         else if (argument == QLatin1String("--settle") && hasValue)
             options->settle_ms = arguments[++i].toInt();
+        else if (argument == QLatin1String("--view-pages") && hasValue)
+            options->view_pages = qMax(2, arguments[++i].toInt());
+        else if (argument == QLatin1String("--uncached-turns") && hasValue)
+            options->uncached_turns = qMax(0, arguments[++i].toInt());
         else if (argument == QLatin1String("--mutool") && hasValue)
             options->mutool = arguments[++i];
         else if (argument.startsWith(QLatin1String("--")))
@@ -51,7 +56,7 @@ bool parseOptions(const QStringList &arguments, BenchRunner::Options *options)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the page view needs widgets
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.value(0) == QLatin1String("--child"))
         return BenchChild::run(arguments.mid(1));
@@ -60,7 +65,8 @@ int main(int argc, char **argv)
     BenchRunner::Options options;
     if (!parseOptions(arguments, &options)) {
         std::fprintf(stderr, "usage: merolin-bench [--runs N] [--out DIR] [--cancel FILE.pdf] [--settle MS] "
-                             "[--mutool PROGRAM] FILE.pdf...\n       merolin-bench --make-inputs DIR\n");
+                             "[--mutool PROGRAM] [--view-pages N] [--uncached-turns N] FILE.pdf...\n"
+                             "       merolin-bench --make-inputs DIR\n");
         return 2;
     }
     return BenchRunner(options).run();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Benchmarks the reader's document core against MuPDF's mutool draw.
-#   bench/run.sh [--runs N] [--out DIR] FILE.pdf [FILE.pdf ...]
+# Benchmarks the reader's document core against MuPDF's mutool draw, then
+# page turns (cached and not) and memory while reading in the page view.
+#   bench/run.sh [--runs N] [--out DIR] [--view-pages N] [--uncached-turns N] FILE.pdf [FILE.pdf ...]
 #   bench/run.sh [--runs N] [--out DIR]      (the generated inputs)
 # Builds Release in build-bench when needed. Always ends with the cancel
 # latency on the generated nested-forms page and the line
@@ -20,7 +21,7 @@ options=()
 files=()
 while [ $# -gt 0 ]; do
     case "$1" in
-        --runs|--out|--settle) options+=("$1" "$2"); shift 2 ;;
+        --runs|--out|--settle|--view-pages|--uncached-turns) options+=("$1" "$2"); shift 2 ;;
         *) files+=("$1"); shift ;;
     esac
 done

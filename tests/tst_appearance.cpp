@@ -6,6 +6,7 @@
 
 #include "app/AppConstants.h"
 #include "app/TarvikPDFReader.h"
+#include "view/PDFView.h"
 #include "workflow/ColorScheme.h"
 #include "workflow/ThemeFonts.h"
 #include "workflow/ThemeStyleSheet.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <tuple>
@@ -155,6 +158,7 @@ private Q_SLOTS:
     void two_toggles_return_to_day();
     void stored_night_mode_starts_in_night_theme();
     void dialogs_and_boxes_follow_the_theme();
+    void narrow_window_keeps_every_control_usable();
 };
 void TestAppearance::init()
 {
@@ -241,6 +245,8 @@ void TestAppearance::font_family_by_system()
     QCOMPARE(ThemeFonts::usableFamily(family, {QStringLiteral("DejaVu Sans")}, QStringLiteral("Fallback")),
              QStringLiteral("Fallback"));
 
+    // As at the first start: the application font is still the platform's.
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 11));
     TarvikPDFReader window;
     window.show(); // polished by the sheet
     const QString chosen = ThemeFonts::chosenFamily();
@@ -379,6 +385,22 @@ void TestAppearance::dialogs_and_boxes_follow_the_theme()
     };
     window.open_settings();
     QVERIFY(checked);
+}
+
+void TestAppearance::narrow_window_keeps_every_control_usable()
+{
+    TarvikPDFReader window;
+    window.resize(900, 600);
+    window.show();
+    QTRY_VERIFY(window.main_toolbar->findChild<QToolButton *>("qt_toolbar_ext_button")->isVisible());
+    // The page view's fixed-size buttons still hold their texts.
+    for (QPushButton *button : {window.pdf_view->prev_btn, window.pdf_view->first_btn, window.pdf_view->last_btn}) {
+        QVERIFY2(button->sizeHint().width() <= button->width(),
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(button->text()).arg(button->sizeHint().width()).arg(button->width())));
+    }
+    // The overflow button is wide enough to show its arrow and opens the rest.
+    auto *overflow = window.main_toolbar->findChild<QToolButton *>("qt_toolbar_ext_button");
+    QVERIFY2(overflow->width() >= 20, qPrintable(QString::number(overflow->width())));
 }
 
 int main(int argc, char **argv)

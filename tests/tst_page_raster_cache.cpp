@@ -40,7 +40,7 @@ private Q_SLOTS:
     void evictsLeastRecentlyUsedByBytes();
     void everyPartOfTheKeyCounts_data();
     void everyPartOfTheKeyCounts();
-    void replacingAndClearing();
+    void replacingDroppingAndClearing();
 };
 
 void TestPageRasterCache::evictsLeastRecentlyUsedByBytes_data()
@@ -99,7 +99,7 @@ void TestPageRasterCache::everyPartOfTheKeyCounts()
     QVERIFY(cache.find(other).isNull());
 }
 
-void TestPageRasterCache::replacingAndClearing()
+void TestPageRasterCache::replacingDroppingAndClearing()
 {
     PageRasterCache cache(100 * 1024);
     const QPixmap first = imageOf(10);
@@ -113,6 +113,11 @@ void TestPageRasterCache::replacingAndClearing()
     cache.insert(page(2), imageOf(30));
     cache.setByteLimit(40 * 1024); // page 1 was used less recently
     QCOMPARE(pagesKept(cache, 2), QList<int>{2});
+    cache.insert(page(3), imageOf(5));
+    cache.insert(page(4), imageOf(5));
+    cache.dropPagesOutside(3, 3);
+    QCOMPARE(pagesKept(cache, 4), QList<int>{3});
+    QCOMPARE(cache.bytesUsed(), 5 * 1024);
     cache.clear();
     QCOMPARE(cache.count(), 0);
     QCOMPARE(cache.bytesUsed(), 0);

@@ -804,6 +804,8 @@ void TestPdfView::zoomAfterRenderingAheadNeverShowsAStaleImage()
     f.view.setRenderAhead(true);
     f.load(3);
     QVERIFY(waitUntilCached(f.view, {2}));
+    // Nothing more ahead, so that page 2 at the new zoom is surely not on hand.
+    f.view.setRenderAhead(false);
 
     f.view.setZoomFactor(1.5);
     settle(f.view);

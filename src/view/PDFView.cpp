@@ -34,6 +34,10 @@ constexpr int FIT_MARGIN = 20;
 // Pages ahead are rendered this long after the page on screen has arrived,
 // so that it is painted first.
 constexpr int RENDER_AHEAD_DELAY_MS = 30;
+// Pages kept around the page on screen: the next and previous pages
+// rendered ahead and the one before that, for going back and forth. Farther
+// pages are dropped, so memory levels off however far the reader goes.
+constexpr int PAGES_KEPT_AROUND = 2;
 
 // The zoom as a whole percentage, truncated toward zero.
 int zoom_percent(double factor)
@@ -539,6 +543,7 @@ void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
     _last_rendered_page = key.page;
     _pixmap_zoom = key.image_zoom();
     _shown_key = key;
+    _page_cache.dropPagesOutside(key.page - PAGES_KEPT_AROUND, key.page + PAGES_KEPT_AROUND);
 
     if (!_scene_rect_set) {
         scene->setSceneRect(pixmap_item->boundingRect());

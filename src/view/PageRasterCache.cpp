@@ -48,6 +48,16 @@ void PageRasterCache::insert(const PageRasterKey &key, const QPixmap &image)
     _bytes_used += bytes;
 }
 
+void PageRasterCache::dropPagesOutside(int first, int last)
+{
+    for (auto entry = _entries.begin(); entry != _entries.end();) {
+        const auto next = std::next(entry);
+        if (entry->key.page < first || entry->key.page > last)
+            remove(entry);
+        entry = next;
+    }
+}
+
 void PageRasterCache::clear()
 {
     _entries.clear();

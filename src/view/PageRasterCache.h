@@ -26,6 +26,8 @@ public:
     // recently used images until the cache is within its limit. An image
     // larger than the whole limit is not kept.
     void insert(const PageRasterKey &key, const QPixmap &image);
+    // Drops the images of pages before `first` or after `last`.
+    void dropPagesOutside(int first, int last);
     void clear();
 
     static qint64 bytesOf(const QPixmap &image);

@@ -20,6 +20,8 @@ void TarvikPDFReader::create_preference_helpers()
 {
     page_positions = new PagePositionStore(*settings, this);
     smooth_scroller = new SmoothScroller(pdf_view->graphicsView());
+    // A glide left over from one document must not scroll the next.
+    connect(pdf_view, &PDFView::viewClosed, smooth_scroller, &SmoothScroller::stop);
     page_number_overlay = new PageNumberOverlay(pdf_view, pdf_document);
     // After on_page_changed, which keeps current_page.
     connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::remember_page_position);

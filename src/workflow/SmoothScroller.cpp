@@ -30,6 +30,8 @@ void SmoothScroller::setEnabled(bool enabled)
         _animation->stop();
 }
 
+void SmoothScroller::stop() { _animation->stop(); }
+
 bool SmoothScroller::isScrolling() const { return _animation->state() == QAbstractAnimation::Running; }
 
 bool SmoothScroller::eventFilter(QObject *watched, QEvent *event)

@@ -22,6 +22,8 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
     bool isScrolling() const;
+    // Ends a glide under way where it is (say, when the document goes).
+    void stop();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

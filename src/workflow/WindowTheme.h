@@ -1,0 +1,28 @@
+#pragma once
+
+class ColorScheme;
+class QMainWindow;
+class QStatusBar;
+class QToolBar;
+class QWidget;
+
+// Puts a colour table into force on the main window: fonts, application
+// palette and style sheet, and the few widgets the sheet alone leaves
+// unreadable or unusable.
+class WindowTheme
+{
+public:
+    struct Parts
+    {
+        QStatusBar *status_bar = nullptr;
+        QToolBar *toolbar = nullptr;        // holds the logo titles and the overflow button
+        QWidget *page_controls = nullptr;   // the page view's navigation bar
+    };
+
+    static void apply(QMainWindow &window, const ColorScheme &scheme, const Parts &parts);
+
+private:
+    static void theme_logo_titles(const QToolBar &toolbar, const ColorScheme &scheme);
+    static void fit_toolbar_overflow_button(const QToolBar &toolbar);
+    static void fit_page_view_buttons(QWidget &page_controls);
+};
