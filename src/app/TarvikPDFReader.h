@@ -12,6 +12,7 @@ class PDFView;
 class QAction;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QSettings;
 class QStackedWidget;
 class QStatusBar;
@@ -74,6 +75,7 @@ public Q_SLOTS:
     void clear_recent_files();
     void print_document();
     void print_preview();
+    void print_preview_page(QPrinter *printer);
     void export_as_image();
     void set_as_default_pdf_reader();
     // Edit menu.

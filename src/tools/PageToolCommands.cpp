@@ -1,12 +1,18 @@
 // Page tools of the main window: printing, export, clipboard, rotation,
-// text extraction and properties.
+// text extraction and properties. Each command lives in its own class.
 #include "app/TarvikPDFReader.h"
 
-void TarvikPDFReader::print_document() {}
-void TarvikPDFReader::print_preview() {}
-void TarvikPDFReader::export_as_image() {}
-void TarvikPDFReader::copy_page() {}
-void TarvikPDFReader::rotate_left() {}
-void TarvikPDFReader::rotate_right() {}
-void TarvikPDFReader::extract_text() {}
-void TarvikPDFReader::show_properties() {}
+#include "DocumentPropertiesDialog.h"
+#include "PageImageExporter.h"
+#include "PagePrinter.h"
+#include "TextExtractionDialog.h"
+
+void TarvikPDFReader::print_document() { PagePrinter(*this).print_document(); }
+void TarvikPDFReader::print_preview() { PagePrinter(*this).print_preview(); }
+void TarvikPDFReader::print_preview_page(QPrinter *printer) { PagePrinter(*this).print_preview_page(printer); }
+void TarvikPDFReader::export_as_image() { PageImageExporter(*this).export_as_image(); }
+void TarvikPDFReader::copy_page() { PageImageExporter(*this).copy_page(); }
+void TarvikPDFReader::rotate_left() { PageImageExporter(*this).rotate(-90); }
+void TarvikPDFReader::rotate_right() { PageImageExporter(*this).rotate(90); }
+void TarvikPDFReader::extract_text() { TextExtractionDialog::run_for(*this); }
+void TarvikPDFReader::show_properties() { DocumentPropertiesDialog::show_for(*this); }

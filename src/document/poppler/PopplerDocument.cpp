@@ -62,6 +62,22 @@ bool PopplerDocument::pageText(int pageIndex, QString *text, QString *error)
     return true;
 }
 
+bool PopplerDocument::pageSize(int pageIndex, QSizeF *points, QString *error)
+{
+    if (pageIndex < 0 || pageIndex >= _document->pages())
+        return fail(error, QStringLiteral("Page %1 does not exist (page count: %2)")
+                               .arg(qint64(pageIndex) + 1)
+                               .arg(_document->pages()));
+    PopplerEngine::clearLastMessage();
+    std::unique_ptr<poppler::page> page(_document->create_page(pageIndex));
+    if (!page)
+        return fail(error, PopplerEngine::lastMessage(
+                               QStringLiteral("Cannot read page %1").arg(pageIndex + 1)));
+    const poppler::rectf box = page->page_rect();
+    *points = QSizeF(box.width(), box.height());
+    return true;
+}
+
 bool PopplerDocument::renderPage(int, double, PdfRenderCookie *, QImage *, QString *error)
 {
     return fail(error, QStringLiteral("Rendering not supported by the basic engine"));

@@ -21,6 +21,7 @@ public:
     // names them.
     bool metadata(QVariantMap *map, QString *error) override;
     bool pageText(int pageIndex, QString *text, QString *error) override;
+    bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
 

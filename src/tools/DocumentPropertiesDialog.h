@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QFormLayout;
+class TarvikPDFReader;
+
+// "Document Properties": facts about the open file as it is on disk now
+// and about the current view.
+class DocumentPropertiesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Facts
+    {
+        QString file_path;
+        int total_pages = 0;
+        int current_page = 1;
+        double zoom_factor = 1.0;
+        bool full_engine = false;
+    };
+    // Row labels and values, in order. Throws std::runtime_error when the
+    // file cannot be found on disk.
+    static QList<QPair<QString, QString>> rows(const Facts &facts);
+
+    DocumentPropertiesDialog(const QList<QPair<QString, QString>> &rows, QWidget *parent);
+
+    // The window's command.
+    static void show_for(TarvikPDFReader &window);
+
+    QFormLayout *form = nullptr;
+};

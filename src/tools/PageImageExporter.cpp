@@ -1,0 +1,80 @@
+#include "PageImageExporter.h"
+
+#include "OutputFileNames.h"
+#include "PageImageSource.h"
+#include "app/TarvikPDFReader.h"
+#include "app/UiPrompts.h"
+#include "view/PDFView.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include <exception>
+
+namespace {
+void warn_no_document(TarvikPDFReader &window)
+{
+    UiPrompts::warning(&window, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+}
+} // namespace
+
+PageImageExporter::PageImageExporter(TarvikPDFReader &window)
+    : _window(window)
+{
+}
+
+void PageImageExporter::rotate(int degrees)
+{
+    if (!_window.is_pdf_loaded || !_window.pdf_view)
+        return;
+    _window.pdf_view->graphics_view->rotate(degrees);
+    _window.status_label->setText(degrees < 0 ? QStringLiteral("Rotated left 90 degrees")
+                                              : QStringLiteral("Rotated right 90 degrees"));
+}
+
+void PageImageExporter::copy_page()
+{
+    if (!_window.is_pdf_loaded) {
+        warn_no_document(_window);
+        return;
+    }
+    const QPixmap image = PageImageSource::current_page_image(_window);
+    if (image.isNull())
+        return;
+    QGuiApplication::clipboard()->setPixmap(image);
+    _window.status_label->setText(QStringLiteral("Current page copied to clipboard"));
+}
+
+void PageImageExporter::export_as_image()
+{
+    if (!_window.is_pdf_loaded) {
+        warn_no_document(_window);
+        return;
+    }
+    if (!_window.pdf_view || _window.pdf_view->currentPixmap().isNull()) {
+        UiPrompts::warning(&_window, QStringLiteral("Info"), QStringLiteral("No page to export"));
+        return;
+    }
+    const QString path = UiPrompts::getSaveFileName(
+        &_window, QStringLiteral("Export as Image"),
+        OutputFileNames::page_image(_window.current_file, _window.current_page), QString::fromLatin1(FILTER));
+    if (path.isEmpty())
+        return;
+    try {
+        // Taken after the dialog: the sharpest image there is by now.
+        const QPixmap image = PageImageSource::current_page_image(_window);
+        if (!image.save(path)) {
+            UiPrompts::warning(&_window, QStringLiteral("Export Failed"), QStringLiteral("Unable to save image file"));
+            return;
+        }
+        UiPrompts::information(&_window, QStringLiteral("Export Successful"),
+                               QStringLiteral("Page exported to:\n%1").arg(path));
+        _window.status_label->setText(QStringLiteral("Page exported to: %1").arg(QFileInfo(path).fileName()));
+    } catch (const std::exception &caught) {
+        UiPrompts::critical(&_window, QStringLiteral("Export Failed"),
+                            QStringLiteral("Error exporting image:\n%1").arg(QString::fromLocal8Bit(caught.what())));
+    }
+}

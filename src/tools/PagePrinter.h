@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QPrinter;
+class TarvikPDFReader;
+
+// Printing and print preview of the open document. With the full engine
+// every chosen page is rendered afresh at the printer's resolution; in the
+// basic engine and virtual mode the placeholder page on screen is printed.
+class PagePrinter
+{
+public:
+    // Resolution caps of the fresh rasters, in dots per inch.
+    static constexpr double MAX_PRINT_DPI = 600.0;
+    static constexpr double MAX_PREVIEW_DPI = 150.0;
+
+    explicit PagePrinter(TarvikPDFReader &window);
+
+    // The window's commands.
+    void print_document();
+    void print_preview();
+    // Draws the pages on the preview's printer (and on the real one when
+    // the user prints from the preview).
+    void print_preview_page(QPrinter *printer);
+
+    // A4 portrait, high resolution; the current page is the default range.
+    static std::unique_ptr<QPrinter> make_printer();
+    // The 1-based pages the printer's range names, in print order.
+    static QList<int> chosen_pages(const QPrinter &printer, int current_page, int total_pages);
+    // Pixels per point for a page of `page_points` so that it fills
+    // `page_pixels` (device pixels at `device_dpi`) at no more than `max_dpi`.
+    static double raster_scale(const QSizeF &page_points, const QSizeF &page_pixels, double device_dpi,
+                               double max_dpi);
+    // Draws `image` on an active painter: scaled by the smaller of the two
+    // ratios and centred on the page, whose top-left is the painter's origin.
+    static void draw_centred(QPainter &painter, const QSizeF &page_size, const QImage &image);
+
+    enum class Outcome { Printed, NoPageImage, Cancelled, Failed };
+    // Prints the chosen pages on an already set-up printer.
+    Outcome print_pages(QPrinter *printer, QString *error);
+
+private:
+    bool renders_afresh() const;
+    Outcome print_fresh_pages(QPrinter *printer, const QList<int> &pages, QString *error);
+    Outcome print_page_on_screen(QPrinter *printer, QString *error);
+
+    TarvikPDFReader &_window;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class PdfEngineDocument;
+class PdfRenderCookie;
+
+// Rasterises pages of a PDF file through the full engine on a thread of its
+// own, from a document it opens itself (never the one the page view draws
+// from), at most one page ahead of its consumer. The consumer runs on the
+// calling thread, which keeps handling events while it waits.
+class PageRasterJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Pixels per point for a page of the given size in points.
+    using ScaleRule = std::function<double(const QSizeF &page_points)>;
+    // Takes one finished page; returning false stops the job as a failure
+    // (the consumer has set the message).
+    using PageSink = std::function<bool(const QImage &image, int page_number)>;
+
+    PageRasterJob(const QString &file_path, const QList<int> &page_numbers, ScaleRule scale_rule);
+    ~PageRasterJob() override;
+
+    // Hands every page to `sink` in order, on the calling thread, while the
+    // pages are rendered on the job's own thread. False when the job failed
+    // or was cancelled; errorString() tells which.
+    bool run(const PageSink &sink);
+    // The same with everything on the calling thread, for a caller that is
+    // itself off the GUI thread.
+    bool run_here(const PageSink &sink);
+    // Safe from the consumer (a progress dialog's cancel button).
+    void cancel();
+    bool wasCancelled() const { return _cancelled.load(); }
+    QString errorString() const { return _error; }
+
+private:
+    using Delivery = std::function<bool(QImage &&image, int page_number)>;
+    // Opens the document and renders every page; false on failure (with
+    // `error`), on cancel, or when `deliver` refuses a page.
+    bool render_pages(const Delivery &deliver, QString *error);
+    void render_all();
+    bool render_one(PdfEngineDocument &document, int page_number, QImage *image, QString *error);
+    void finish(const QString &error);
+    void wake_consumer();
+
+    const QString _file_path;
+    const QList<int> _page_numbers;
+    const ScaleRule _scale_rule;
+    std::unique_ptr<PdfRenderCookie> _cookie;
+    std::atomic<bool> _cancelled{false};
+    std::thread _thread;
+
+    // Shared with the render thread, under _mutex.
+    QMutex _mutex;
+    QWaitCondition _room;
+    bool _has_image = false;
+    QImage _image;
+    int _image_page = 0;
+    bool _finished = false;
+    QString _thread_error;
+
+    QString _error;
+};

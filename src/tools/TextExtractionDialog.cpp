@@ -1,0 +1,161 @@
+#include "TextExtractionDialog.h"
+
+#include "BackgroundTask.h"
+#include "OutputFileNames.h"
+#include "TextExtractor.h"
+#include "app/Facilities.h"
+#include "app/TarvikPDFReader.h"
+#include "app/UiPrompts.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TextExtractionDialog::TextExtractionDialog(TarvikPDFReader &window)
+    : QDialog(&window)
+    , _window(window)
+{
+    build_ui();
+    // Closing the dialog also stops an extraction in progress.
+    connect(this, &QDialog::finished, this, &TextExtractionDialog::cancel_extraction);
+}
+
+TextExtractionDialog::~TextExtractionDialog() = default;
+
+void TextExtractionDialog::run_for(TarvikPDFReader &window)
+{
+    if (!window.is_pdf_loaded) {
+        UiPrompts::warning(&window, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+        return;
+    }
+    if (!FULL_ENGINE_AVAILABLE() && !BASIC_ENGINE_AVAILABLE()) {
+        UiPrompts::warning(&window, QStringLiteral("Feature Unavailable"),
+                           QStringLiteral("PDF text extraction requires PDF engine support.\n"
+                                          "Please install PDF module from Tools menu."));
+        return;
+    }
+    TextExtractionDialog dialog(window);
+    UiPrompts::exec(&dialog);
+}
+
+void TextExtractionDialog::build_ui()
+{
+    setWindowTitle(QStringLiteral("Extract PDF Text"));
+    setMinimumSize(600, 500);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *options = new QWidget(this);
+    auto *options_layout = new QHBoxLayout(options);
+    options_layout->addWidget(new QLabel(QStringLiteral("Extract Pages:"), options));
+    page_choice = new QComboBox(options);
+    page_choice->addItems({QStringLiteral("Current Page"), QStringLiteral("All Pages"), QStringLiteral("Page Range")});
+    options_layout->addWidget(page_choice);
+    options_layout->addStretch();
+    layout->addWidget(options);
+
+    text_area = new QTextEdit(this);
+    text_area->setReadOnly(true);
+    text_area->setAcceptRichText(false);
+    layout->addWidget(text_area, 1);
+
+    auto *progress_row = new QHBoxLayout;
+    progress_bar = new QProgressBar(this);
+    progress_bar->setRange(0, 100);
+    progress_bar->setVisible(false);
+    cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_button->setVisible(false);
+    progress_row->addWidget(progress_bar, 1);
+    progress_row->addWidget(cancel_button);
+    layout->addLayout(progress_row);
+
+    button_box = new QDialogButtonBox(this);
+    extract_button = button_box->addButton(QStringLiteral("Extract Text"), QDialogButtonBox::ActionRole);
+    close_button = button_box->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    save_button = button_box->addButton(QStringLiteral("Save Text"), QDialogButtonBox::ActionRole);
+    layout->addWidget(button_box);
+
+    connect(extract_button, &QPushButton::clicked, this, &TextExtractionDialog::extract);
+    connect(save_button, &QPushButton::clicked, this, &TextExtractionDialog::save_text);
+    connect(cancel_button, &QPushButton::clicked, this, &TextExtractionDialog::cancel_extraction);
+    connect(button_box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TextExtractionDialog::set_running(bool running)
+{
+    extract_button->setEnabled(!running);
+    save_button->setEnabled(!running);
+    progress_bar->setVisible(running);
+    cancel_button->setVisible(running);
+}
+
+void TextExtractionDialog::cancel_extraction()
+{
+    if (_extractor)
+        _extractor->cancel();
+}
+
+void TextExtractionDialog::extract()
+{
+    if (_extractor)
+        return;
+    set_running(true);
+    progress_bar->setValue(0);
+
+    TextExtractor::Request request;
+    request.file_path = _window.current_file;
+    request.choice = TextExtractor::choice_from_text(page_choice->currentText());
+    request.current_page = _window.current_page;
+    request.total_pages = _window.total_pages;
+    request.full_engine = FULL_ENGINE_AVAILABLE();
+    request.engine = request.full_engine ? facilities().full_engine : facilities().basic_engine;
+
+    TextExtractor extractor;
+    _extractor = &extractor;
+    connect(&extractor, &TextExtractor::progressChanged, progress_bar, &QProgressBar::setValue);
+    QString text;
+    QString error;
+    bool extracted = false;
+    BackgroundTask::run([&] { extracted = extractor.extract(request, &text, &error); });
+    // Progress values still queued reach the bar before it is hidden.
+    QCoreApplication::sendPostedEvents(progress_bar, QEvent::MetaCall);
+    _extractor = nullptr;
+
+    if (extractor.wasCancelled()) {
+        _window.status_label->setText(QStringLiteral("Text extraction cancelled"));
+    } else if (!extracted) {
+        UiPrompts::critical(this, QStringLiteral("Extraction Failed"),
+                            QStringLiteral("Error extracting text:\n%1").arg(error));
+    } else {
+        text_area->setPlainText(text);
+        _window.status_label->setText(text.trimmed().isEmpty() ? QStringLiteral("No text content extracted")
+                                                               : QStringLiteral("Text extraction complete"));
+    }
+    set_running(false);
+}
+
+void TextExtractionDialog::save_text()
+{
+    const QString path = UiPrompts::getSaveFileName(this, QStringLiteral("Save Text"),
+                                                    OutputFileNames::extracted_text(_window.current_file),
+                                                    QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    // Text mode writes the platform's line ends; UTF-8 without a byte-order mark.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
+        || file.write(text_area->toPlainText().toUtf8()) < 0 || !file.flush()) {
+        UiPrompts::critical(this, QStringLiteral("Save Failed"),
+                            QStringLiteral("Error saving text:\n%1").arg(file.errorString()));
+        return;
+    }
+    file.close();
+    _window.status_label->setText(QStringLiteral("Text saved to: %1").arg(QFileInfo(path).fileName()));
+}

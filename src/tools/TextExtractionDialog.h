@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QDialogButtonBox;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class TarvikPDFReader;
+class TextExtractor;
+
+// "Extract PDF Text": extracts the current page or all pages into a
+// read-only text area, off the GUI thread with progress and a way to
+// cancel, and saves the text as UTF-8.
+class TextExtractionDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TextExtractionDialog(TarvikPDFReader &window);
+    ~TextExtractionDialog() override;
+
+    // Opens the dialog for the window's document, or says why not.
+    static void run_for(TarvikPDFReader &window);
+
+    bool is_extracting() const { return _extractor != nullptr; }
+
+public Q_SLOTS:
+    // "Extract Text": returns once the extraction has ended.
+    void extract();
+    void save_text();
+    // Stops a running extraction; its text is thrown away.
+    void cancel_extraction();
+
+public:
+    QComboBox *page_choice = nullptr;
+    QTextEdit *text_area = nullptr;
+    QProgressBar *progress_bar = nullptr;
+    QPushButton *cancel_button = nullptr;
+    QDialogButtonBox *button_box = nullptr;
+    QPushButton *extract_button = nullptr;
+    QPushButton *close_button = nullptr;
+    QPushButton *save_button = nullptr;
+
+private:
+    void build_ui();
+    void set_running(bool running);
+
+    TarvikPDFReader &_window;
+    TextExtractor *_extractor = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class PdfEngine;
+
+// Extracts the text of a PDF file with an engine document of its own,
+// opened for the run and closed at its end. Works on any thread; progress
+// is reported through a signal, which reaches a GUI-thread receiver queued.
+class TextExtractor : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Choice { CurrentPage, AllPages, PageRange };
+
+    struct Request
+    {
+        QString file_path;
+        Choice choice = Choice::CurrentPage;
+        int current_page = 1; // 1-based
+        int total_pages = 0;  // the count reported when the file was opened
+        PdfEngine *engine = nullptr;
+        // The full engine walks "Page Range" over total_pages; the basic
+        // engine walks its own count for both "All Pages" and "Page Range".
+        bool full_engine = false;
+    };
+
+    static Choice choice_from_text(const QString &text);
+    // The integer part of (done / total) x 100, in double precision.
+    static int progress_percent(int done, int total);
+
+    // True with `text` filled; false with `error` set (or on cancel).
+    bool extract(const Request &request, QString *text, QString *error);
+    void cancel() { _cancelled.store(true); }
+    bool wasCancelled() const { return _cancelled.load(); }
+
+Q_SIGNALS:
+    void progressChanged(int percent);
+
+private:
+    std::atomic<bool> _cancelled{false};
+};

@@ -1,0 +1,642 @@
+// Printing, print preview, image export, clipboard copy, rotation and the
+// properties dialog, through the real main window, headless. Printed PDFs
+// are checked with MuPDF's own command-line tool.
+
+#include "support/PdfFixtures.h"
+#include "support/PromptRecorder.h"
+#include "support/TestFacilities.h"
+
+#include "app/TarvikPDFReader.h"
+#include "document/PDFDocument.h"
+#include "tools/DocumentPropertiesDialog.h"
+#include "tools/OutputFileNames.h"
+#include "tools/PagePrinter.h"
+#include "tools/PageRasterJob.h"
+#include "view/PDFView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFormLayout>
+#include <QGraphicsView>
+#include <QImageReader>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+Q_DECLARE_METATYPE(EngineMode)
+Q_DECLARE_METATYPE(QPrinter::PrintRange)
+
+namespace {
+// One image as MuPDF places it on a printed page: its rectangle in points
+// (y down from the top of the paper) and its size in pixels.
+struct PlacedImage
+{
+    QRectF rect;
+    QSize pixels;
+};
+
+struct PrintedPage
+{
+    QSizeF media;
+    QList<PlacedImage> images;
+};
+
+QString attribute(const QString &tag, const QString &name)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(name));
+    return pattern.match(tag).captured(1);
+}
+
+QList<PrintedPage> traceImages(const QString &pdf)
+{
+    QProcess mutool;
+    mutool.start(QStringLiteral("mutool"), {QStringLiteral("trace"), pdf});
+    if (!mutool.waitForFinished(120000) || mutool.exitCode() != 0)
+        return {};
+    const QString trace = QString::fromUtf8(mutool.readAllStandardOutput());
+    QList<PrintedPage> pages;
+    static const QRegularExpression tags(QStringLiteral("<(page|fill_image)\\b[^>]*>"));
+    for (const QRegularExpressionMatch &match : tags.globalMatch(trace)) {
+        const QString tag = match.captured(0);
+        if (match.captured(1) == QStringLiteral("page")) {
+            const QStringList box = attribute(tag, QStringLiteral("mediabox")).split(QLatin1Char(' '));
+            pages.append({QSizeF(box.value(2).toDouble() - box.value(0).toDouble(),
+                                 box.value(3).toDouble() - box.value(1).toDouble()),
+                          {}});
+            continue;
+        }
+        if (pages.isEmpty())
+            continue;
+        const QStringList m = attribute(tag, QStringLiteral("transform")).split(QLatin1Char(' '));
+        // The unit square, carried onto the page.
+        const double a = m.value(0).toDouble(), d = m.value(3).toDouble();
+        const double e = m.value(4).toDouble(), f = m.value(5).toDouble();
+        const QRectF rect = QRectF(QPointF(e, f), QPointF(e + a, f + d)).normalized();
+        pages.last().images.append({rect, QSize(attribute(tag, QStringLiteral("width")).toInt(),
+                                                attribute(tag, QStringLiteral("height")).toInt())});
+    }
+    return pages;
+}
+
+// Occupies every thread of the view's pool, so no page image arrives until
+// it is released.
+class PoolBlocker
+{
+public:
+    explicit PoolBlocker(QThreadPool &pool)
+        : _threads(pool.maxThreadCount())
+    {
+        for (int i = 0; i < _threads; ++i) {
+            pool.start([gate = _gate, started = _started] {
+                started->release();
+                gate->acquire();
+            });
+        }
+        _started->acquire(_threads);
+    }
+    ~PoolBlocker() { release(); }
+    void release()
+    {
+        if (!_released)
+            _gate->release(_threads);
+        _released = true;
+    }
+
+private:
+    const int _threads;
+    // Shared with the tasks, which may outlive the blocker.
+    std::shared_ptr<QSemaphore> _gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> _started = std::make_shared<QSemaphore>();
+    bool _released = false;
+};
+
+} // namespace
+
+class TestPageTools : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TarvikPDFReader> window;
+    std::unique_ptr<PromptRecorder> prompts;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+
+    // A window in `mode` showing the first page of a new `pages`-page file.
+    TarvikPDFReader &openDocument(EngineMode mode, int pages = 3, const QString &name = QStringLiteral("doc.pdf"))
+    {
+        window.reset();
+        useEngineMode(mode);
+        window = std::make_unique<TarvikPDFReader>();
+        FixtureOptions options;
+        options.pages = pages;
+        window->open_file(writePdf(path(name), options));
+        // Past the fit to width that follows an opening, then back to 100 %.
+        QTest::qWait(150);
+        waitForPage();
+        window->pdf_view->setZoomFactor(1.0);
+        waitForPage();
+        prompts->clear();
+        return *window;
+    }
+    void waitForPage()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(window->is_pdf_loaded && !window->pdf_view->isRendering()
+                                     && !window->pdf_view->currentPixmap().isNull(),
+                                 20000);
+    }
+    TarvikPDFReader &emptyWindow(EngineMode mode)
+    {
+        window.reset();
+        useEngineMode(mode);
+        window = std::make_unique<TarvikPDFReader>();
+        return *window;
+    }
+    // Accepts the print dialog, sending the job to `pdf` with these choices.
+    void answerPrintDialog(const QString &pdf, int resolution, QPrinter::PrintRange range, int from = 0, int to = 0)
+    {
+        prompts->dialog_results = {QDialog::Accepted};
+        prompts->on_dialog = [=](QDialog *dialog) {
+            auto *print_dialog = qobject_cast<QPrintDialog *>(dialog);
+            QVERIFY(print_dialog);
+            QPrinter *printer = print_dialog->printer();
+            QCOMPARE(printer->printRange(), QPrinter::CurrentPage);
+            printer->setOutputFileName(pdf);
+            printer->setResolution(resolution);
+            printer->setPrintRange(range);
+            printer->setFromTo(from, to);
+        };
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        prompts = std::make_unique<PromptRecorder>();
+        QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")).clear();
+    }
+    void cleanup()
+    {
+        window.reset();
+        prompts.reset();
+        dir.reset();
+    }
+
+    // ---- printing ---------------------------------------------------------
+
+    void chosenPages_data()
+    {
+        QTest::addColumn<QPrinter::PrintRange>("range");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("last_first");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("current page") << QPrinter::CurrentPage << 0 << 0 << false << QList<int>{3};
+        QTest::newRow("selection is the page on screen") << QPrinter::Selection << 0 << 0 << false << QList<int>{3};
+        QTest::newRow("all pages") << QPrinter::AllPages << 0 << 0 << false << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("range 2 to 4") << QPrinter::PageRange << 2 << 4 << false << QList<int>{2, 3, 4};
+        QTest::newRow("range past the end") << QPrinter::PageRange << 4 << 9 << false << QList<int>{4, 5};
+        QTest::newRow("range wholly past the end") << QPrinter::PageRange << 7 << 9 << false << QList<int>{};
+        QTest::newRow("last page first") << QPrinter::PageRange << 1 << 3 << true << QList<int>{3, 2, 1};
+    }
+    void chosenPages()
+    {
+        QFETCH(QPrinter::PrintRange, range);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, last_first);
+        QFETCH(QList<int>, pages);
+        QPrinter printer;
+        printer.setPrintRange(range);
+        printer.setFromTo(from, to);
+        printer.setPageOrder(last_first ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        QCOMPARE(PagePrinter::chosen_pages(printer, 3, 5), pages);
+    }
+
+    void rasterScaleFillsThePageUpToTheCap_data()
+    {
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<double>("scale");
+        // A page twice as wide as tall fills the width; a tall one the height.
+        QTest::newRow("wide page at 300 dpi") << QSizeF(400, 200) << 300.0 << 10.0;
+        QTest::newRow("tall page at 300 dpi") << QSizeF(200, 1000) << 300.0 << 6.0;
+        QTest::newRow("1200 dpi halved to the cap") << QSizeF(400, 200) << 1200.0 << 5.0;
+    }
+    void rasterScaleFillsThePageUpToTheCap()
+    {
+        QFETCH(QSizeF, points);
+        QFETCH(double, dpi);
+        QFETCH(double, scale);
+        // Into a printable area of 4000 x 6000 device pixels.
+        QCOMPARE(PagePrinter::raster_scale(points, QSizeF(4000, 6000), dpi, PagePrinter::MAX_PRINT_DPI), scale);
+    }
+
+    void printWithoutDocumentOnlyWarns()
+    {
+        TarvikPDFReader &w = emptyWindow(EngineMode::Full);
+        w.print_document();
+        w.print_preview();
+        QCOMPARE(prompts->records.size(), 2);
+        for (const PromptRecord &record : prompts->records) {
+            QCOMPARE(record.kind, PromptRecord::Kind::Warning);
+            QCOMPARE(record.title, QStringLiteral("Info"));
+            QCOMPARE(record.text, QStringLiteral("Please open a PDF file first"));
+        }
+    }
+
+    void printRendersChosenPagesAfresh_data()
+    {
+        QTest::addColumn<QPrinter::PrintRange>("range");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("printed_pages");
+        QTest::addColumn<double>("image_dpi");
+        QTest::newRow("current page at the 600 dpi cap") << QPrinter::CurrentPage << 0 << 0 << 1200 << 1 << 600.0;
+        QTest::newRow("all pages") << QPrinter::AllPages << 0 << 0 << 150 << 4 << 150.0;
+        QTest::newRow("pages 2 to 3") << QPrinter::PageRange << 2 << 3 << 150 << 2 << 150.0;
+    }
+    void printRendersChosenPagesAfresh()
+    {
+        QFETCH(QPrinter::PrintRange, range);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, resolution);
+        QFETCH(int, printed_pages);
+        QFETCH(double, image_dpi);
+        TarvikPDFReader &w = openDocument(EngineMode::Full, 4);
+        const QString pdf = path(QStringLiteral("printed.pdf"));
+        answerPrintDialog(pdf, resolution, range, from, to);
+        QRectF printable;
+        const auto prepare = prompts->on_dialog;
+        prompts->on_dialog = [&](QDialog *dialog) {
+            prepare(dialog);
+            printable = qobject_cast<QPrintDialog *>(dialog)->printer()->pageRect(QPrinter::Point);
+        };
+
+        w.print_document();
+
+        QCOMPARE(prompts->records.size(), 2);
+        QCOMPARE(prompts->records[0].title, QStringLiteral("Print Document"));
+        QCOMPARE(prompts->records[1].kind, PromptRecord::Kind::Information);
+        QCOMPARE(prompts->records[1].title, QStringLiteral("Print"));
+        QCOMPARE(prompts->records[1].text, QStringLiteral("Print job has been sent to the printer"));
+        QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
+
+        const QList<PrintedPage> pages = traceImages(pdf);
+        QCOMPARE(pages.size(), printed_pages);
+        const double page_aspect = 612.0 / 792.0;
+        for (const PrintedPage &page : pages) {
+            QVERIFY2(std::abs(page.media.width() - 595.3) < 1 && std::abs(page.media.height() - 841.9) < 1,
+                     "A4 portrait paper");
+            QCOMPARE(page.images.size(), 1);
+            const PlacedImage &image = page.images.first();
+            // Aspect kept, centred on the printable area, filling its width
+            // (a letter page is wider than A4's printable area).
+            QVERIFY(std::abs(double(image.pixels.width()) / image.pixels.height() - page_aspect) < 0.01);
+            QVERIFY(std::abs(image.rect.width() / image.rect.height() - page_aspect) < 0.01);
+            QVERIFY(std::abs(image.rect.center().x() - printable.center().x()) < 1.0);
+            QVERIFY(std::abs(image.rect.center().y() - printable.center().y()) < 1.0);
+            QVERIFY(std::abs(image.rect.width() - printable.width()) < 1.0);
+            // Sharper than the page on screen, and no sharper than asked.
+            QVERIFY(image.pixels.width() > w.pdf_view->currentPixmap().width() || image_dpi < 300);
+            const double dpi = image.pixels.width() / (image.rect.width() / 72.0);
+            QVERIFY2(std::abs(dpi - image_dpi) < image_dpi * 0.02, qPrintable(QString::number(dpi)));
+        }
+    }
+
+    void printInVirtualModeSendsThePlaceholderOnce()
+    {
+        TarvikPDFReader &w = openDocument(EngineMode::Virtual, 4);
+        const QString pdf = path(QStringLiteral("printed.pdf"));
+        answerPrintDialog(pdf, 300, QPrinter::AllPages);
+        w.print_document();
+        QCOMPARE(prompts->last().title, QStringLiteral("Print"));
+        const QList<PrintedPage> pages = traceImages(pdf);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].images.size(), 1);
+        QCOMPARE(pages[0].images[0].pixels, QSize(800, 1000));
+    }
+
+    void printBeforeTheFirstImageFails()
+    {
+        TarvikPDFReader &w = emptyWindow(EngineMode::Basic);
+        PoolBlocker blocker(w.pdf_view->thread_pool);
+        w.open_file(writePdf(path(QStringLiteral("doc.pdf"))));
+        QVERIFY(w.pdf_view->currentPixmap().isNull());
+        prompts->clear();
+        const QString pdf = path(QStringLiteral("printed.pdf"));
+        answerPrintDialog(pdf, 300, QPrinter::CurrentPage);
+        w.print_document();
+        QCOMPARE(prompts->records.size(), 2);
+        QCOMPARE(prompts->last().kind, PromptRecord::Kind::Warning);
+        QCOMPARE(prompts->last().title, QStringLiteral("Print Failed"));
+        QCOMPARE(prompts->last().text, QStringLiteral("Unable to get current page content"));
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
+    }
+
+    void printOfAVanishedFileFails()
+    {
+        TarvikPDFReader &w = openDocument(EngineMode::Full);
+        QVERIFY(QFile::remove(w.current_file));
+        answerPrintDialog(path(QStringLiteral("printed.pdf")), 150, QPrinter::CurrentPage);
+        w.print_document();
+        QCOMPARE(prompts->last().kind, PromptRecord::Kind::Critical);
+        QCOMPARE(prompts->last().title, QStringLiteral("Print Failed"));
+        QVERIFY2(prompts->last().text.startsWith(QStringLiteral("Error during printing:\n")),
+                 qPrintable(prompts->last().text));
+        QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
+    }
+
+    void cancelledPrintDialogChangesNothing()
+    {
+        TarvikPDFReader &w = openDocument(EngineMode::Full);
+        w.status_label->setText(QStringLiteral("before"));
+        prompts->dialog_results = {QDialog::Rejected};
+        w.print_document();
+        QCOMPARE(prompts->records.size(), 1);
+        QCOMPARE(w.status_label->text(), QStringLiteral("before"));
+    }
+
+    void previewShowsTheCurrentPage_data()
+    {
+        QTest::addColumn<EngineMode>("mode");
+        QTest::newRow("full engine") << EngineMode::Full;
+        QTest::newRow("virtual mode") << EngineMode::Virtual;
+    }
+    void previewShowsTheCurrentPage()
+    {
+        QFETCH(EngineMode, mode);
+        TarvikPDFReader &w = openDocument(mode, 3);
+        int preview_pages = -1;
+        prompts->dialog_results = {QDialog::Accepted};
+        prompts->on_dialog = [&](QDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Print Preview"));
+            QVERIFY(qobject_cast<QPrintPreviewDialog *>(dialog));
+            QCOMPARE(dialog->minimumSize(), QSize(800, 600));
+            auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+            QVERIFY(preview);
+            preview->updatePreview();
+            preview_pages = preview->pageCount();
+        };
+        w.print_preview();
+        QCOMPARE(preview_pages, 1);
+        QCOMPARE(w.status_label->text(), QStringLiteral("Print preview closed"));
+
+        // Printing from the preview draws the same page on the real printer.
+        std::unique_ptr<QPrinter> printer = PagePrinter::make_printer();
+        const QString pdf = path(QStringLiteral("from-preview.pdf"));
+        printer->setOutputFileName(pdf);
+        printer->setResolution(150);
+        w.print_preview_page(printer.get());
+        const QList<PrintedPage> pages = traceImages(pdf);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].images.size(), 1);
+    }
+
+    void rasterJobStopsWhenCancelled()
+    {
+        useEngineMode(EngineMode::Full);
+        FixtureOptions options;
+        options.pages = 5;
+        PageRasterJob job(writePdf(path(QStringLiteral("five.pdf")), options), {1, 2, 3, 4, 5},
+                          [](const QSizeF &) { return 0.5; });
+        QList<int> delivered;
+        const bool completed = job.run([&](const QImage &image, int page) {
+            delivered.append(page);
+            if (image.width() != 306)
+                return false;
+            job.cancel();
+            return true;
+        });
+        QVERIFY(!completed);
+        QVERIFY(job.wasCancelled());
+        QCOMPARE(delivered, QList<int>{1});
+    }
+
+    // ---- export, copy, rotation ---------------------------------------------
+
+    void exportNames_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("last extension only") << "minutes.final.pdf" << 3 << "minutes.final_page3.png";
+        QTest::newRow("leading dot kept") << ".hidden.pdf" << 1 << ".hidden_page1.png";
+        QTest::newRow("only a leading dot") << ".pdf" << 2 << ".pdf_page2.png";
+        QTest::newRow("no extension") << "notes" << 12 << "notes_page12.png";
+    }
+    void exportNames()
+    {
+        QFETCH(QString, document);
+        QFETCH(int, page);
+        QFETCH(QString, proposed);
+        QCOMPARE(OutputFileNames::page_image(QStringLiteral("/data/folder/") + document, page),
+                 QStringLiteral("/data/folder/") + proposed);
+    }
+
+    void exportWritesTheChosenFormat_data()
+    {
+        QTest::addColumn<EngineMode>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format"); // empty: the save fails
+        QTest::newRow("png, full engine") << EngineMode::Full << "page.png" << QByteArray("png");
+        QTest::newRow("jpeg by .jpeg") << EngineMode::Full << "page.jpeg" << QByteArray("jpeg");
+        QTest::newRow("jpeg by .jpg, basic engine") << EngineMode::Basic << "page.jpg" << QByteArray("jpeg");
+        QTest::newRow("png, virtual mode") << EngineMode::Virtual << "page.png" << QByteArray("png");
+        QTest::newRow("no suffix") << EngineMode::Full << "page" << QByteArray();
+    }
+    void exportWritesTheChosenFormat()
+    {
+        QFETCH(EngineMode, mode);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        TarvikPDFReader &w = openDocument(mode, 4, QStringLiteral("minutes.final.pdf"));
+        QVERIFY(w.pdf_view->goToPage(3));
+        waitForPage();
+        prompts->clear();
+        const QString target = path(name);
+        prompts->paths = {target};
+        w.export_as_image();
+
+        QCOMPARE(prompts->records[0].kind, PromptRecord::Kind::SaveFile);
+        QCOMPARE(prompts->records[0].title, QStringLiteral("Export as Image"));
+        QCOMPARE(prompts->records[0].text, path(QStringLiteral("minutes.final_page3.png")));
+        QCOMPARE(prompts->records[0].filter,
+                 QStringLiteral("PNG Image (*.png);;JPEG Image (*.jpg *.jpeg);;All Files (*.*)"));
+        if (format.isEmpty()) {
+            QCOMPARE(prompts->last().kind, PromptRecord::Kind::Warning);
+            QCOMPARE(prompts->last().title, QStringLiteral("Export Failed"));
+            QCOMPARE(prompts->last().text, QStringLiteral("Unable to save image file"));
+            return;
+        }
+        QCOMPARE(prompts->last().title, QStringLiteral("Export Successful"));
+        QCOMPARE(prompts->last().text, QStringLiteral("Page exported to:\n") + target);
+        QCOMPARE(w.status_label->text(), QStringLiteral("Page exported to: ") + name);
+        QImageReader reader(target);
+        QCOMPARE(reader.format(), format);
+        QCOMPARE(reader.size(), w.pdf_view->currentPixmap().size());
+    }
+
+    void exportAndCopyWithoutPageImage()
+    {
+        TarvikPDFReader &w = emptyWindow(EngineMode::Full);
+        w.copy_page();
+        w.export_as_image();
+        w.rotate_left();
+        w.rotate_right();
+        QCOMPARE(prompts->records.size(), 2);
+        QCOMPARE(prompts->records[0].text, QStringLiteral("Please open a PDF file first"));
+        QCOMPARE(prompts->records[1].text, QStringLiteral("Please open a PDF file first"));
+        QVERIFY(w.pdf_view->graphics_view->transform().isIdentity());
+
+        // Open, but the first page has not arrived yet.
+        PoolBlocker blocker(w.pdf_view->thread_pool);
+        w.open_file(writePdf(path(QStringLiteral("doc.pdf"))));
+        prompts->clear();
+        QGuiApplication::clipboard()->clear();
+        w.status_label->setText(QStringLiteral("before"));
+        w.copy_page();
+        QVERIFY(prompts->records.isEmpty());
+        QVERIFY(QGuiApplication::clipboard()->pixmap().isNull());
+        QCOMPARE(w.status_label->text(), QStringLiteral("before"));
+        w.export_as_image();
+        QCOMPARE(prompts->records.size(), 1);
+        QCOMPARE(prompts->last().title, QStringLiteral("Info"));
+        QCOMPARE(prompts->last().text, QStringLiteral("No page to export"));
+    }
+
+    void copyAfterRotationIsUpright()
+    {
+        TarvikPDFReader &w = openDocument(EngineMode::Full);
+        w.rotate_right();
+        QCOMPARE(w.status_label->text(), QStringLiteral("Rotated right 90 degrees"));
+        w.rotate_right();
+        w.rotate_left();
+        QCOMPARE(w.status_label->text(), QStringLiteral("Rotated left 90 degrees"));
+        const QTransform turned = w.pdf_view->graphics_view->transform();
+        QVERIFY(std::abs(turned.m12() - 1.0) < 1e-9 && std::abs(turned.m11()) < 1e-9); // a quarter turn right
+
+        w.copy_page();
+        QCOMPARE(w.status_label->text(), QStringLiteral("Current page copied to clipboard"));
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), w.pdf_view->currentPixmap().size());
+        QVERIFY(copied.width() < copied.height());
+
+        // The next image for a new zoom shows the page upright again.
+        w.pdf_view->zoom_in();
+        waitForPage();
+        QVERIFY(std::abs(w.pdf_view->graphics_view->transform().m12()) < 1e-9);
+    }
+
+    void exportWhileASharperImageRendersTakesAFreshOne()
+    {
+        TarvikPDFReader &w = openDocument(EngineMode::Full);
+        const QSize at_unit_zoom = w.pdf_view->currentPixmap().size();
+        PoolBlocker blocker(w.pdf_view->thread_pool);
+        w.pdf_view->setZoomFactor(2.0);
+        QVERIFY(w.pdf_view->isRendering());
+        QCOMPARE(w.pdf_view->currentPixmap().size(), at_unit_zoom);
+        prompts->clear();
+        const QString target = path(QStringLiteral("sharp.png"));
+        prompts->paths = {target};
+        w.export_as_image();
+        QCOMPARE(prompts->last().title, QStringLiteral("Export Successful"));
+        QCOMPARE(QImageReader(target).size(), at_unit_zoom * 2);
+    }
+
+    // ---- properties ------------------------------------------------------------
+
+    void propertyRows_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("1023 bytes") << qint64(1023) << "1023 B";
+        QTest::newRow("1024 bytes") << qint64(1024) << "1.0 KB";
+        QTest::newRow("1536 bytes") << qint64(1536) << "1.5 KB";
+        QTest::newRow("one below a megabyte") << qint64(1048575) << "1024.0 KB";
+        QTest::newRow("a megabyte") << qint64(1048576) << "1.0 MB";
+    }
+    void propertyRows()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, size);
+        const QString file = writeBytes(path(QStringLiteral("sized.pdf")), QByteArray(bytes, 'x'));
+        const QDateTime modified(QDate(2024, 3, 5), QTime(14, 7, 9));
+        {
+            QFile touched(file);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        const auto rows = DocumentPropertiesDialog::rows({file, 1, 1, 1.259, false});
+        const QList<QPair<QString, QString>> expected{
+            {"File Name:", "sized.pdf"},       {"File Size:", size},
+            {"Total Pages:", "1 pages"},       {"Current Page:", "1 / 1"},
+            {"Zoom:", "125%"},                 {"Modified:", "2024-03-05 14:07:09"},
+            {"File Path:", file},              {"PDF Mode:", "Basic PDF mode"},
+        };
+        QCOMPARE(rows, expected);
+    }
+
+    void propertiesCommand_data()
+    {
+        QTest::addColumn<EngineMode>("mode");
+        QTest::addColumn<QString>("engine_row");
+        QTest::newRow("full engine") << EngineMode::Full << "Real PDF rendering mode";
+        QTest::newRow("virtual mode") << EngineMode::Virtual << "Basic PDF mode";
+    }
+    void propertiesCommand()
+    {
+        QFETCH(EngineMode, mode);
+        QFETCH(QString, engine_row);
+        TarvikPDFReader &none = emptyWindow(mode);
+        none.show_properties();
+        QCOMPARE(prompts->last().title, QStringLiteral("Info"));
+        QCOMPARE(prompts->last().text, QStringLiteral("Please open a PDF file first"));
+
+        TarvikPDFReader &w = openDocument(mode, 5);
+        QVERIFY(w.pdf_view->goToPage(2));
+        QStringList shown;
+        prompts->on_dialog = [&](QDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Document Properties"));
+            const QFormLayout *form = static_cast<DocumentPropertiesDialog *>(dialog)->form;
+            for (int row = 0; row < form->rowCount(); ++row)
+                shown << qobject_cast<QLabel *>(form->itemAt(row, QFormLayout::FieldRole)->widget())->text();
+            const auto *path_label = qobject_cast<QLabel *>(form->itemAt(6, QFormLayout::FieldRole)->widget());
+            QVERIFY(path_label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        };
+        w.show_properties();
+        QCOMPARE(shown.size(), 8);
+        QCOMPARE(shown[2], QStringLiteral("5 pages"));
+        QCOMPARE(shown[3], QStringLiteral("2 / 5"));
+        QCOMPARE(shown[7], engine_row);
+
+        // The file as it is now: gone.
+        QVERIFY(QFile::remove(w.current_file));
+        prompts->clear();
+        w.show_properties();
+        QCOMPARE(prompts->records.size(), 1);
+        QCOMPARE(prompts->last().kind, PromptRecord::Kind::Critical);
+        QCOMPARE(prompts->last().title, QStringLiteral("Error"));
+        QVERIFY(prompts->last().text.startsWith(QStringLiteral("Failed to get document properties:\n")));
+    }
+};
+
+QTEST_MAIN(TestPageTools)
+#include "tst_page_tools.moc"
