@@ -9,6 +9,7 @@
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
@@ -160,7 +161,9 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
         return raster_scale(points, page_size, device_dpi, max_dpi);
     });
 
-    PrintProgress progress(&_window, int(pages.size()));
+    // Over the preview dialog when printing from it.
+    QWidget *progress_parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &_window;
+    PrintProgress progress(progress_parent, int(pages.size()));
     QObject::connect(&progress.dialog(), &QProgressDialog::canceled, &job, &PageRasterJob::cancel);
     progress.rendering(0);
     QPainter painter;

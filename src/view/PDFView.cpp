@@ -503,7 +503,9 @@ void PDFView::start_render_task(const PageRasterKey &key)
 
 QPixmap PDFView::make_pixmap(const QImage &image, const PageRasterKey &key) const
 {
-    QPixmap pixmap = QPixmap::fromImage(image);
+    // Kept in the task's own format: the pixmap shares the raster instead of
+    // converting it on the GUI thread into a second, 32-bit copy.
+    QPixmap pixmap = QPixmap::fromImage(image, Qt::NoFormatConversion);
     // A raster made for a high-DPI screen keeps its logical size.
     pixmap.setDevicePixelRatio(key.device_pixel_ratio);
     return pixmap;
@@ -556,6 +558,7 @@ void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
         centre_on_fraction(centre);
     apply_scroll_target(key.page);
     clear_scene_overlay();
+    Q_EMIT pageImageShown(key.page);
 }
 
 void PDFView::finish_request()
