@@ -158,6 +158,7 @@ QStringList BenchInputWriter::writeAll(const QString &folder, QString *error)
         {textDocumentName(), textDocument(100)},
         {mixedDocumentName(), mixedDocument(500)},
         {nestedFormsDocumentName(), nestedFormsDocument(9)},
+        {searchDocumentName(), textDocument(900)},
     };
     QStringList written;
     for (const auto &[name, bytes] : documents) {

@@ -6,15 +6,18 @@
 // Writes the benchmark's input documents: a 100-page text document, a
 // 500-page document with text, vector shapes and one image per page, and a
 // one-page document whose page nests form XObjects so deeply that drawing
-// it keeps the engine busy for seconds.
+// it keeps the engine busy for seconds, and the text document at 900 pages
+// for the search benchmark.
 class BenchInputWriter
 {
 public:
     static QString textDocumentName() { return QStringLiteral("text-100.pdf"); }
     static QString mixedDocumentName() { return QStringLiteral("mixed-500.pdf"); }
     static QString nestedFormsDocumentName() { return QStringLiteral("nested-forms.pdf"); }
+    // The text document at 900 pages, for the search benchmark.
+    static QString searchDocumentName() { return QStringLiteral("text-900.pdf"); }
 
-    // Writes all three into `folder`; returns the paths written, or an empty
+    // Writes all of them into `folder`; returns the paths written, or an empty
     // list with `error` set.
     static QStringList writeAll(const QString &folder, QString *error);
 

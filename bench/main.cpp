@@ -3,9 +3,11 @@
 //   merolin-bench [--runs N] [--out DIR] [--cancel FILE.pdf] [--settle MS] [--mutool PROGRAM]
 //                 [--view-pages N] [--uncached-turns N] FILE.pdf...
 //   merolin-bench --make-inputs DIR
+//   merolin-bench --search FILE.pdf [RUNS] [MUTOOL]
 #include "BenchChild.h"
 #include "BenchInputWriter.h"
 #include "BenchRunner.h"
+#include "SearchBench.h"
 
 #include <QApplication>
 
@@ -60,6 +62,9 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.value(0) == QLatin1String("--child"))
         return BenchChild::run(arguments.mid(1));
+    if (arguments.value(0) == QLatin1String("--search") && arguments.size() >= 2)
+        return SearchBench::run(arguments[1], qMax(1, arguments.value(2, QStringLiteral("3")).toInt()),
+                                arguments.value(3, QStringLiteral("mutool")));
     if (arguments.value(0) == QLatin1String("--make-inputs") && arguments.size() == 2)
         return makeInputs(arguments[1]);
     BenchRunner::Options options;

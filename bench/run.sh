@@ -5,7 +5,8 @@
 #   bench/run.sh [--runs N] [--out DIR]      (the generated inputs)
 # Builds Release in build-bench when needed. Always ends with the cancel
 # latency on the generated nested-forms page and the line
-# "render overhead vs MuPDF: X.XX".
+# "render overhead vs MuPDF: X.XX", then the text search figures on the
+# generated 900-page text document.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-bench"
@@ -30,4 +31,5 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
-exec "$BUILD/merolin-bench" "${options[@]}" --cancel "$INPUTS/nested-forms.pdf" "${files[@]}"
+"$BUILD/merolin-bench" "${options[@]}" --cancel "$INPUTS/nested-forms.pdf" "${files[@]}"
+exec "$BUILD/merolin-bench" --search "$INPUTS/text-900.pdf" 3

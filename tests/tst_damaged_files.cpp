@@ -9,10 +9,12 @@
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
+#include "document/TextSearchEngine.h"
 
 #include <QEventLoop>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,6 +224,31 @@ QImage renderFirstPage(PDFDocument &document, bool *delivered)
     return result;
 }
 
+// Searches every page for a word that is not there and reads page 1's
+// text with its boxes, as the find dialog and the text layer do: each call
+// comes back with an answer, whatever the file holds.
+void searchEveryPage(const PDFDocument &document)
+{
+    TextSearchEngine search;
+    search.attach(const_cast<PDFDocument *>(&document));
+    QSignalSpy finished(&search, &TextSearchEngine::searchFinished);
+    TextSearchRequest request;
+    request.query = QStringLiteral("absent");
+    search.find(request);
+    QVERIFY(finished.wait(RESULT_GUARD_MS));
+    const auto result = finished.first().first().value<TextSearchResult>();
+    QVERIFY(result.outcome != TextSearchResult::Outcome::Found);
+    QVERIFY(result.outcome != TextSearchResult::Outcome::Cancelled);
+    QVERIFY(result.page_limit <= document.pageCount());
+
+    QSignalSpy text(&search, &TextSearchEngine::pageTextReady);
+    search.requestPageText(1);
+    QVERIFY(text.wait(RESULT_GUARD_MS));
+    const auto layout = text.first().at(1).value<std::shared_ptr<const PdfPageText>>();
+    if (layout)
+        QCOMPARE(layout->boxes.size(), layout->text.size());
+}
+
 QStringList renderFailures(const QStringList &logLines)
 {
     QStringList failures;
@@ -313,6 +340,8 @@ void TestDamagedFiles::analyseLoadAndRender()
     }
     if (outcome == Placeholder)
         QCOMPARE(hasBodyText(image), mode != EngineMode::Full);
+    if (loaded)
+        searchEveryPage(document);
 
     document.close();
     QVERIFY(!document.isLoaded());

@@ -1,4 +1,5 @@
 #include "support/PdfFixtures.h"
+#include "support/TextPdfFixtures.h"
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void documentsRenderInParallel();
     void damagedFilesInEveryMode_data();
     void damagedFilesInEveryMode();
+    void pageTextLayout_data();
+    void pageTextLayout();
 
 private:
     QString path(const QString &name) const { return _dir.filePath(name); }
@@ -248,6 +251,64 @@ void TestEngines::hostileFiles()
             QVERIFY(!image.isNull());
         else
             QVERIFY(!error.isEmpty());
+        PdfPageText layout;
+        error.clear();
+        if (document->pageTextLayout(index, &layout, &error))
+            QCOMPARE(layout.boxes.size(), layout.text.size());
+        else
+            QVERIFY(!error.isEmpty());
+    }
+}
+
+void TestEngines::pageTextLayout_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("rotate");
+    QTest::newRow("full engine") << Engine::Full << 0;
+    QTest::newRow("full engine, page turned 90") << Engine::Full << 90;
+    QTest::newRow("basic engine") << Engine::Basic << 0;
+}
+
+void TestEngines::pageTextLayout()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, rotate);
+    const QString accented = QString::fromUtf8("Caf\xc3\xa9 na\xc3\xafve \xc3\x85ngstr\xc3\xb6m");
+    const QString cjk = QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87");
+    TextFixture fixture;
+    fixture.pages = {{accented, cjk, QString::fromUtf8("\xef\xac\x81nd the \xef\xac\x82ow")}};
+    fixture.rotate = rotate;
+    QString error;
+    auto document = engineFor(engine)->open(
+        writeBytes(path(QStringLiteral("layout.pdf")), makeTextPdf(fixture)), &error);
+    QVERIFY2(document, qPrintable(error));
+
+    PdfPageText layout;
+    QVERIFY2(document->pageTextLayout(0, &layout, &error), qPrintable(error));
+    QCOMPARE(layout.boxes.size(), layout.text.size());
+    const QStringList lines = layout.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList({accented, cjk, QStringLiteral("find the flow")}));
+    QCOMPARE(layout.page_size, rotate == 90 ? QSizeF(792, 612) : QSizeF(612, 792));
+
+    // The first character of each line sits at the left margin, on its
+    // baseline; turned a quarter clockwise, the left margin is the top edge
+    // and the lines run down the page, right to left.
+    int index = 0;
+    for (int line = 0; line < 3; ++line) {
+        const QRectF box = layout.boxes.at(index).rect();
+        const double baseline = TEXT_TOP + TEXT_LINE_STEP * line;
+        if (rotate == 90) {
+            QVERIFY2(qAbs(box.top() - TEXT_LEFT) < 2, qPrintable(QString::number(box.top())));
+            QVERIFY(box.left() < 792 - baseline && box.right() > 792 - baseline - TEXT_SIZE);
+        } else {
+            QVERIFY2(qAbs(box.left() - TEXT_LEFT) < 2, qPrintable(QString::number(box.left())));
+            // A ligature's glyph is shared by its letters.
+            const double advance = line == 2 ? TEXT_ADVANCE / 2 : TEXT_ADVANCE;
+            QVERIFY2(box.width() > advance - 1 && box.width() < TEXT_ADVANCE + 1,
+                     qPrintable(QString::number(box.width())));
+            QVERIFY(box.bottom() > baseline - 1 && box.top() < baseline - TEXT_SIZE / 2);
+        }
+        index += int(lines[line].size()) + 1;
     }
 }
 

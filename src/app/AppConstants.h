@@ -18,7 +18,11 @@ inline const QString DESKTOP_FILE_ID = QStringLiteral("com.merolinexpo.PDFReader
 // Names of the engine components wherever a text mentions them.
 inline const QString FULL_ENGINE_LABEL = QStringLiteral("MuPDF");
 inline const QString BASIC_ENGINE_LABEL = QStringLiteral("Poppler");
-inline const QString FULL_ENGINE_INSTALL_HINT = QStringLiteral("sudo apt-get install libmupdf-dev");
+// The shared libraries each engine module needs at run time beyond Qt's own
+// (MuPDF itself is linked into its module).
+inline const QString FULL_ENGINE_INSTALL_HINT =
+    QStringLiteral("sudo apt-get install libmujs2 libgumbo1 libjbig2dec0 libopenjp2-7");
+inline const QString BASIC_ENGINE_INSTALL_HINT = QStringLiteral("sudo apt-get install libpoppler-cpp0v5");
 
 // "{APP_NAME} v{APP_VERSION}": the window title without a document, and the logo's tooltip.
 inline QString app_title() { return APP_NAME + QStringLiteral(" v") + APP_VERSION; }

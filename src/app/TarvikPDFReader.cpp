@@ -115,6 +115,7 @@ TarvikPDFReader::~TarvikPDFReader()
 {
     // The view goes first: its render tasks use the document model. Both go
     // while the window is still whole, in case they signal on the way out.
+    release_text_tools();
     delete pdf_view;
     pdf_view = nullptr;
     delete pdf_document;
@@ -137,6 +138,7 @@ void TarvikPDFReader::init_ui()
     create_menu_bar();
     create_main_toolbar();
     create_central_widget();
+    create_text_tools();
     create_status_bar();
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+class FindDialog;
 class ModernSplashScreen;
 class PageNumberOverlay;
 class PagePositionStore;
+class PageTextOverlay;
+class TextSearchEngine;
 class PDFDocument;
 class PDFView;
 class QAction;
@@ -124,6 +128,8 @@ private:
     void create_right_toolbar();
     void create_central_widget();
     void create_pdf_view();
+    void create_text_tools();
+    void release_text_tools();
     void create_status_bar();
     void create_system_tray();
     void create_preference_helpers();
@@ -142,6 +148,10 @@ public:
     PDFDocument *pdf_document = nullptr;
     PDFView *pdf_view = nullptr;
     bool is_pdf_loaded = false;
+    // Text search and selection over the page view (src/tools).
+    TextSearchEngine *text_search = nullptr;
+    PageTextOverlay *text_overlay = nullptr;
+    QPointer<FindDialog> find_dialog;
 
     // Widgets other parts of the program use.
     QAction *close_action = nullptr;

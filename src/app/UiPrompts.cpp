@@ -71,6 +71,17 @@ void UiPrompts::information(QWidget *parent, const QString &title, const QString
     runBox(boxRecord(PromptRecord::Kind::Information, parent, title, text));
 }
 
+QMessageBox::StandardButton UiPrompts::information(QWidget *parent, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton default_button)
+{
+    PromptRecord record = boxRecord(PromptRecord::Kind::Information, parent, title, text);
+    record.buttons = buttons;
+    record.default_button = default_button;
+    const QMessageBox::StandardButton answer = runBox(record);
+    return answer == QMessageBox::Escape || answer == QMessageBox::NoButton ? QMessageBox::No : answer;
+}
+
 void UiPrompts::exception(const QString &type, const QString &message, const QString &report)
 {
     PromptRecord record = boxRecord(PromptRecord::Kind::Exception, nullptr, QStringLiteral("Program Exception"),

@@ -47,6 +47,10 @@ public:
     static void warning(QWidget *parent, const QString &title, const QString &text);
     static void critical(QWidget *parent, const QString &title, const QString &text);
     static void information(QWidget *parent, const QString &title, const QString &text);
+    // An information box that asks: its buttons and the answer (dismissed: No).
+    static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton default_button);
     // The last-resort "Program Exception" box.
     static void exception(const QString &type, const QString &message, const QString &report);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVariantMap>
@@ -20,6 +22,34 @@ public:
     virtual void abort() = 0;
 };
 
+// Where one character of a page's text sits, in points from the top-left
+// corner of the page as it is shown (its own rotation applied), the same
+// orientation as a rasterised page. Floats keep cached pages small.
+struct PdfTextBox
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+
+    bool isEmpty() const { return !(right > left) || !(bottom > top); }
+    QRectF rect() const { return QRectF(QPointF(left, top), QPointF(right, bottom)); }
+};
+
+// A page's text in the engine's reading order with a box for every UTF-16
+// unit of `text` (both units of a surrogate pair carry the character's box).
+// Lines end with '\n', whose box is empty, as are the boxes of spaces the
+// engine inserts between words.
+struct PdfPageText
+{
+    QSizeF page_size; // points, as shown
+    QString text;
+    QList<PdfTextBox> boxes;
+
+    qint64 byteSize() const
+    {
+        return qint64(sizeof(PdfPageText)) + text.size() * qint64(sizeof(QChar))
+               + boxes.size() * qint64(sizeof(PdfTextBox));
+    }
+};
+
 // An open document. Not thread-safe: the caller serialises every call
 // (the document model's engine lock). Destroying it closes the document.
 class PdfEngineDocument
@@ -31,6 +61,16 @@ public:
     // The document-information map as the engine reports it.
     virtual bool metadata(QVariantMap *map, QString *error) = 0;
     virtual bool pageText(int pageIndex, QString *text, QString *error) = 0;
+    // The text of page `pageIndex` (zero-based) with the position of each
+    // character, for search and selection. Engines without positions say so.
+    virtual bool pageTextLayout(int pageIndex, PdfPageText *layout, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(layout);
+        if (error)
+            *error = QStringLiteral("This engine cannot locate text on the page");
+        return false;
+    }
     // Rasterises page `pageIndex` (zero-based) at `scale` pixels per point,
     // RGB without alpha, into an image that owns its pixels. Engines that
     // cannot rasterise report an error. `cookie` may be null.

@@ -2,16 +2,51 @@
 #include "app/TarvikPDFReader.h"
 
 #include "app/AppConstants.h"
+#include "app/UiPrompts.h"
 #include "app/UrlOpener.h"
+#include "integration/AboutDialog.h"
+#include "integration/DefaultReaderRegistrar.h"
+#include "integration/FeedbackDialog.h"
+#include "integration/HelpDialog.h"
+#include "integration/ModuleInstallerDialog.h"
+#include "integration/UpdateChecker.h"
+#include "integration/WindowsServices.h"
 
 #include <QUrl>
 
-void TarvikPDFReader::set_as_default_pdf_reader() {}
-void TarvikPDFReader::install_pdf_modules() {}
-void TarvikPDFReader::show_help() {}
-void TarvikPDFReader::show_about() {}
-void TarvikPDFReader::check_updates() {}
-void TarvikPDFReader::open_feedback() {}
+void TarvikPDFReader::set_as_default_pdf_reader()
+{
+    const std::unique_ptr<WindowsServices> services = create_system_windows_services();
+    DefaultReaderRegistrar(this, status_label, services.get()).run();
+}
+
+void TarvikPDFReader::install_pdf_modules()
+{
+    // A run outlives its dialog's closing; the dialog goes when it ends.
+    auto *dialog = new ModuleInstallerDialog(this);
+    UiPrompts::exec(dialog);
+    dialog->dispose_when_idle();
+}
+
+void TarvikPDFReader::show_help()
+{
+    HelpDialog dialog(this);
+    UiPrompts::exec(&dialog);
+}
+
+void TarvikPDFReader::show_about()
+{
+    AboutDialog dialog(this);
+    UiPrompts::exec(&dialog);
+}
+
+void TarvikPDFReader::check_updates() { UpdateChecker(this, status_label).run(); }
+
+void TarvikPDFReader::open_feedback()
+{
+    FeedbackDialog dialog(this);
+    UiPrompts::exec(&dialog);
+}
 
 void TarvikPDFReader::open_website()
 {

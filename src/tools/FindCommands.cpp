@@ -1,5 +1,71 @@
 // Find and select-all commands of the main window.
 #include "app/TarvikPDFReader.h"
 
-void TarvikPDFReader::find_text() {}
-void TarvikPDFReader::select_all() {}
+#include "app/UiPrompts.h"
+#include "document/TextSearchEngine.h"
+#include "tools/FindDialog.h"
+#include "view/PDFView.h"
+#include "view/PageTextOverlay.h"
+
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+
+void TarvikPDFReader::create_text_tools()
+{
+    text_search = new TextSearchEngine(this);
+    text_search->attach(pdf_document);
+    text_overlay = new PageTextOverlay(pdf_view, text_search, this);
+}
+
+void TarvikPDFReader::release_text_tools()
+{
+    // The find dialog and the text layer use the view and the search, so
+    // they go first.
+    delete find_dialog.data();
+    delete text_overlay;
+    text_overlay = nullptr;
+    delete text_search;
+    text_search = nullptr;
+}
+
+void TarvikPDFReader::find_text()
+{
+    if (!is_pdf_loaded) {
+        UiPrompts::warning(this, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+        return;
+    }
+    // One dialog at a time, beside the window; it goes when closed.
+    if (!find_dialog) {
+        find_dialog = new FindDialog(text_search, pdf_view, text_overlay, this);
+        find_dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(find_dialog, &QDialog::finished, find_dialog, &QObject::deleteLater);
+        // Beside the text rather than over it: at the window's top right.
+        find_dialog->adjustSize();
+        const QPoint corner = mapToGlobal(QPoint(width() - find_dialog->width() - 40, 90));
+        find_dialog->move(corner);
+    }
+    find_dialog->show();
+    find_dialog->raise();
+    find_dialog->activateWindow();
+    find_dialog->find_input->setFocus();
+    find_dialog->find_input->selectAll();
+}
+
+void TarvikPDFReader::select_all()
+{
+    if (!is_pdf_loaded) {
+        UiPrompts::warning(this, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+        return;
+    }
+    if (!text_search->hasEngine()) {
+        status_label->setText(QStringLiteral(
+            "Text selection needs a PDF engine: install one with Tools > \"Install PDF Module\""));
+        return;
+    }
+    text_overlay->selectAll();
+    // Ctrl+C copies the selection while the page has the focus.
+    pdf_view->graphics_view->setFocus(Qt::OtherFocusReason);
+    status_label->setText(QStringLiteral("Selected all text on page %1 (Ctrl+C copies it)")
+                              .arg(pdf_view->currentPage()));
+}

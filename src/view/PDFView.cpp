@@ -558,6 +558,7 @@ void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
         centre_on_fraction(centre);
     apply_scroll_target(key.page);
     clear_scene_overlay();
+    Q_EMIT pageImageShown(key.page);
 }
 
 void PDFView::finish_request()

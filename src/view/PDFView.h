@@ -84,6 +84,8 @@ Q_SIGNALS:
     void pageChanged(int page);
     void zoomChanged(double factor);
     void viewClosed();
+    // A page image has just been put on screen (also a new raster of the same page).
+    void pageImageShown(int page);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

@@ -3,8 +3,8 @@
 
 SANITIZER_DIR="$ROOT/tests/sanitizers"
 # The tests of the document core: analysis, model, render task, engines and
-# damaged files. These are the ones with threads worth a TSan run.
-CORE_TESTS=(tst_analyzer tst_document tst_render_worker tst_engines tst_damaged_files)
+# damaged files, text search. These are the ones with threads worth a TSan run.
+CORE_TESTS=(tst_analyzer tst_document tst_render_worker tst_engines tst_damaged_files tst_text_search)
 # FUZZ_SECONDS=0 runs only the seeds and the kept regression inputs, with no
 # mutation: the same inputs every time (CI uses that).
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"

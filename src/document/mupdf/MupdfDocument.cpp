@@ -141,6 +141,75 @@ fz_buffer *extractText(fz_context *ctx, fz_document *document, int pageIndex, QS
     return buffer;
 }
 
+// The page's structured text and its bounds; ligatures come out as their
+// letters and every kind of blank as a space, which is what search wants.
+fz_stext_page *extractStructuredText(fz_context *ctx, fz_document *document, int pageIndex,
+                                     fz_rect *bounds, QString *error)
+{
+    fz_page *page = nullptr;
+    fz_stext_page *text_page = nullptr;
+    fz_var(page);
+    fz_var(text_page);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, document, pageIndex);
+        *bounds = fz_bound_page(ctx, page);
+        text_page = fz_new_stext_page_from_page(ctx, page, nullptr);
+    }
+    fz_always(ctx)
+        fz_drop_page(ctx, page);
+    fz_catch(ctx)
+    {
+        fz_drop_stext_page(ctx, text_page);
+        failWithCaught(error, ctx);
+        return nullptr;
+    }
+    return text_page;
+}
+
+void dropStructuredText(fz_context *ctx, fz_stext_page *text_page)
+{
+    fz_try(ctx)
+        fz_drop_stext_page(ctx, text_page);
+    fz_catch(ctx)
+    {
+        // Dropping never fails outward.
+    }
+}
+
+void appendCharacter(PdfPageText *layout, int c, const PdfTextBox &box)
+{
+    char32_t code = c > 0 && c <= 0x10ffff ? char32_t(c) : char32_t(0xfffd);
+    if (code >= 0xd800 && code <= 0xdfff)
+        code = 0xfffd;
+    const QString units = QString::fromUcs4(&code, 1);
+    for (QChar unit : units) {
+        layout->text.append(unit);
+        layout->boxes.append(box);
+    }
+}
+
+// Walks MuPDF's blocks, lines and characters (plain C data, no calls that
+// throw) into one string, one line per structured-text line.
+void collectText(const fz_stext_page *text_page, fz_rect bounds, PdfPageText *layout)
+{
+    layout->page_size = QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+    for (const fz_stext_block *block = text_page->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (const fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
+            for (const fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
+                const fz_rect rect = fz_rect_from_quad(ch->quad);
+                appendCharacter(layout, ch->c,
+                                PdfTextBox{rect.x0 - bounds.x0, rect.y0 - bounds.y0,
+                                           rect.x1 - bounds.x0, rect.y1 - bounds.y0});
+            }
+            layout->text.append(QLatin1Char('\n'));
+            layout->boxes.append(PdfTextBox{});
+        }
+    }
+}
+
 struct MetadataKey
 {
     const char *engine_key;
@@ -302,6 +371,24 @@ bool MupdfDocument::pageText(int pageIndex, QString *text, QString *error)
     const size_t length = fz_buffer_storage(ctx, buffer, &data);
     *text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(length));
     fz_drop_buffer(ctx, buffer);
+    return true;
+}
+
+bool MupdfDocument::pageTextLayout(int pageIndex, PdfPageText *layout, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    if (!checkUsable(ctx, pageIndex, error))
+        return false;
+    fz_rect bounds;
+    fz_stext_page *text_page = extractStructuredText(ctx, _document, pageIndex, &bounds, error);
+    if (!text_page)
+        return false;
+    PdfPageText result;
+    collectText(text_page, bounds, &result);
+    dropStructuredText(ctx, text_page);
+    *layout = std::move(result);
     return true;
 }
 

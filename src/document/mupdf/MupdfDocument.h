@@ -22,6 +22,7 @@ public:
     bool pageCount(int *count, QString *error) override;
     bool metadata(QVariantMap *map, QString *error) override;
     bool pageText(int pageIndex, QString *text, QString *error) override;
+    bool pageTextLayout(int pageIndex, PdfPageText *layout, QString *error) override;
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;

@@ -5,6 +5,8 @@
 #include <poppler-document.h>
 #include <poppler-page.h>
 
+#include <algorithm>
+
 namespace {
 
 bool fail(QString *error, const QString &message)
@@ -18,6 +20,33 @@ QString toQString(const poppler::ustring &text)
 {
     const poppler::byte_array utf8 = text.to_utf8();
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+PdfTextBox toBox(const poppler::rectf &rect)
+{
+    return PdfTextBox{float(rect.left()), float(rect.top()), float(rect.right()),
+                      float(rect.bottom())};
+}
+
+// Whether `next` starts a new line after a word whose box is `previous`:
+// the two no longer overlap vertically by half of the smaller height.
+bool startsNewLine(const poppler::rectf &previous, const poppler::rectf &next)
+{
+    const double overlap = std::min(previous.bottom(), next.bottom())
+                           - std::max(previous.top(), next.top());
+    return overlap < 0.5 * std::min(previous.height(), next.height());
+}
+
+void appendWord(PdfPageText *layout, const poppler::text_box &word)
+{
+    const poppler::ustring text = word.text();
+    for (size_t i = 0; i < text.size(); ++i) {
+        layout->text.append(QChar(char16_t(text[i])));
+        poppler::rectf box = word.char_bbox(i);
+        if (box.width() <= 0 || box.height() <= 0)
+            box = word.bbox();
+        layout->boxes.append(toBox(box));
+    }
 }
 
 } // namespace
@@ -59,6 +88,39 @@ bool PopplerDocument::pageText(int pageIndex, QString *text, QString *error)
         return fail(error, PopplerEngine::lastMessage(
                                QStringLiteral("Cannot read page %1").arg(pageIndex + 1)));
     *text = toQString(page->text());
+    return true;
+}
+
+bool PopplerDocument::pageTextLayout(int pageIndex, PdfPageText *layout, QString *error)
+{
+    if (pageIndex < 0 || pageIndex >= _document->pages())
+        return fail(error, QStringLiteral("Page %1 does not exist (page count: %2)")
+                               .arg(qint64(pageIndex) + 1)
+                               .arg(_document->pages()));
+    PopplerEngine::clearLastMessage();
+    std::unique_ptr<poppler::page> page(_document->create_page(pageIndex));
+    if (!page)
+        return fail(error, PopplerEngine::lastMessage(
+                               QStringLiteral("Cannot read page %1").arg(pageIndex + 1)));
+    PdfPageText result;
+    const poppler::rectf crop = page->page_rect(poppler::crop_box);
+    const bool turned = page->orientation() == poppler::page::landscape
+                        || page->orientation() == poppler::page::seascape;
+    result.page_size = turned ? QSizeF(crop.height(), crop.width())
+                              : QSizeF(crop.width(), crop.height());
+    const std::vector<poppler::text_box> words = page->text_list();
+    for (size_t i = 0; i < words.size(); ++i) {
+        appendWord(&result, words[i]);
+        const bool last = i + 1 == words.size();
+        if (last || startsNewLine(words[i].bbox(), words[i + 1].bbox())) {
+            result.text.append(QLatin1Char('\n'));
+            result.boxes.append(PdfTextBox{});
+        } else if (words[i].has_space_after()) {
+            result.text.append(QLatin1Char(' '));
+            result.boxes.append(PdfTextBox{});
+        }
+    }
+    *layout = std::move(result);
     return true;
 }
 

@@ -21,6 +21,9 @@ public:
     // names them.
     bool metadata(QVariantMap *map, QString *error) override;
     bool pageText(int pageIndex, QString *text, QString *error) override;
+    // Built from poppler's words: a space after each word poppler marks so,
+    // a line break where the next word no longer shares the line.
+    bool pageTextLayout(int pageIndex, PdfPageText *layout, QString *error) override;
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;

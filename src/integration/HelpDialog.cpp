@@ -1,0 +1,96 @@
+#include "HelpDialog.h"
+
+#include "app/AppConstants.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+using Item = std::pair<const char *, const char *>;
+
+QString section(const QString &heading, std::initializer_list<Item> items)
+{
+    QString html = QStringLiteral("<h3>%1</h3><ul>").arg(heading);
+    for (const auto &[term, text] : items)
+        html += QStringLiteral("<li><b>%1</b>: %2</li>")
+                    .arg(QString::fromUtf8(term).toHtmlEscaped(), QString::fromUtf8(text).toHtmlEscaped());
+    return html + QStringLiteral("</ul>");
+}
+} // namespace
+
+QString HelpDialog::help_html()
+{
+    QString html = QStringLiteral("<h2>📚 %1 Help</h2>").arg(APP_NAME.toHtmlEscaped());
+    html += section(QStringLiteral("🎯 Basic Operations"),
+                    {{"Open File", "Click \"Open\" button or drag and drop PDF file into window"},
+                     {"Close File", "Click \"Close\" button or use Ctrl+W shortcut"},
+                     {"Save File", "Click \"Save\" or \"Save As\" button"},
+                     {"Print Document", "Click \"Print\" button or use Ctrl+P shortcut"},
+                     {"Browse Pages", "Use mouse wheel to zoom, drag to move view"},
+                     {"Zoom View", "Use zoom controls or keyboard shortcuts"},
+                     {"Set as Default", "Click \"Set as Default\" in toolbar"},
+                     {"Hot Exhibitions", "Click \"🔥 Hot Exhibitions\" button to view latest exhibition info"}});
+    html += section(QStringLiteral("⚡ Common Shortcuts"),
+                    {{"Ctrl+O", "Open file"},
+                     {"Ctrl+W", "Close current file"},
+                     {"Ctrl+S", "Save file"},
+                     {"Ctrl+P", "Print document"},
+                     {"Ctrl+F", "Find text"},
+                     {"Ctrl++", "Zoom in"},
+                     {"Ctrl+-", "Zoom out"},
+                     {"Ctrl+0", "Fit to page"},
+                     {"PageUp", "Previous page"},
+                     {"PageDown", "Next page"},
+                     {"Home", "First page"},
+                     {"End", "Last page"},
+                     {"F1", "Help"}});
+    html += section(QStringLiteral("🎨 View Settings"),
+                    {{"Night Mode", "Enable in View menu to protect eyes"},
+                     {"Fit Width", "Automatically adjust page width to window"},
+                     {"Fit Page", "Automatically adjust page size to window"},
+                     {"Rotate View", "Supports left/right page rotation"},
+                     {"Zoom Control", "Use slider or buttons to adjust zoom"}});
+    html += section(QStringLiteral("🔧 PDF Tools"),
+                    {{"Copy Page", "Copy current page to clipboard"},
+                     {"Print Document", "Supports document printing and preview"},
+                     {"Export as Image", "Export current page as PNG or JPEG image"},
+                     {"Extract Text", "Extract text content from PDF file"},
+                     {"Document Properties", "View detailed information of PDF file"},
+                     {"Install PDF Module", "Install PDF rendering engine for better experience"},
+                     {"Set as Default PDF Reader", "One-click set all PDF files to open with this software"}});
+    const QString site = OFFICIAL_SITE.toHtmlEscaped();
+    const QString email = CONTACT_EMAIL.toHtmlEscaped();
+    html += QStringLiteral("<h3>📞 Technical Support</h3><p>If you encounter issues or need help, please contact us:</p>"
+                           "<ul><li><b>Website</b>: <a href=\"%1\">%1</a></li>"
+                           "<li><b>QQ Support</b>: %2</li>"
+                           "<li><b>Email Support</b>: <a href=\"mailto:%3\">%3</a></li></ul>")
+                .arg(site, CONTACT_QQ.toHtmlEscaped(), email);
+    return html;
+}
+
+HelpDialog::HelpDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Help Documentation"));
+    setMinimumSize(700, 600);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(15);
+    layout->setContentsMargins(20, 20, 20, 20);
+
+    auto *heading = new QLabel(QStringLiteral("📚 %1 Help").arg(APP_NAME), this);
+    heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #2563EB; margin-bottom: 10px;"));
+    layout->addWidget(heading);
+
+    // A read-only text area shows links without following them.
+    text_area = new QTextEdit(this);
+    text_area->setReadOnly(true);
+    text_area->setHtml(help_html());
+    layout->addWidget(text_area);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}

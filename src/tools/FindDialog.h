@@ -1,0 +1,72 @@
+#pragma once
+
+#include "document/TextSearchEngine.h"
+
+#include <QDialog>
+#include <QHash>
+
+class PDFView;
+class PageTextOverlay;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The "Find Text" dialog. It stays open beside the window while the user
+// reads on: Find Next / Find Previous search from the current hit (or from
+// the current page) through the whole document on the search pool, going
+// round at the end with a notice, and the view shows the hit's page with
+// every hit highlighted. Enter is Find Next; Escape closes and stops.
+class FindDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    FindDialog(TextSearchEngine *search, PDFView *view, PageTextOverlay *overlay,
+               QWidget *parent = nullptr);
+    ~FindDialog() override;
+
+    static QString needsEngineText();
+
+    bool isSearching() const { return _search_id != 0; }
+
+public Q_SLOTS:
+    void find_next();
+    void find_prev();
+    void stop_search();
+    void reject() override;
+
+public:
+    QLineEdit *find_input = nullptr;
+    QCheckBox *case_sensitive_check = nullptr;
+    QCheckBox *whole_word_check = nullptr;
+    QLabel *find_result_label = nullptr;
+    QProgressBar *progress_bar = nullptr;
+    QPushButton *find_prev_btn = nullptr;
+    QPushButton *find_next_btn = nullptr;
+    QPushButton *stop_btn = nullptr;
+    QPushButton *close_btn = nullptr;
+
+private:
+    void build_ui();
+    void start_search(bool backward);
+    void set_searching(bool searching);
+    void forget_hits();
+    void on_progress(quint64 id, int done, int total);
+    void on_finished(const TextSearchResult &result);
+    void show_hit(const TextSearchResult &result);
+    QString hit_text(const TextSearchResult &result) const;
+
+    TextSearchEngine *_search;
+    PDFView *_view;
+    PageTextOverlay *_overlay;
+    quint64 _search_id = 0;
+
+    // What the hits below were found for; another query starts afresh.
+    QString _query;
+    TextSearchOptions _options;
+    int _hit_page = 0; // 1-based; 0: no current hit
+    int _hit_index = -1;
+    QHash<int, int> _hits_per_page; // pages read so far for this query
+};

@@ -1,0 +1,448 @@
+#include "PageTextOverlay.h"
+
+#include "PDFView.h"
+#include "PageTextLayerItem.h"
+#include "document/TextSearchEngine.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+// How far (points) from a character a press still counts as on it.
+constexpr double GRAB_MARGIN = 1.0;
+} // namespace
+
+PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObject *parent)
+    : QObject(parent)
+    , _view(view)
+    , _search(search)
+{
+    view->graphics_view->viewport()->installEventFilter(this);
+    view->graphics_view->viewport()->setMouseTracking(true);
+    view->graphics_view->installEventFilter(this);
+    connect(view, &PDFView::pageChanged, this, &PageTextOverlay::on_page_changed);
+    connect(view, &PDFView::pageImageShown, this, &PageTextOverlay::on_page_shown);
+    connect(view, &PDFView::viewClosed, this, &PageTextOverlay::on_view_closed);
+    connect(search, &TextSearchEngine::pageTextReady, this, &PageTextOverlay::on_page_text_ready);
+}
+
+// ---- page life -------------------------------------------------------------------
+
+void PageTextOverlay::on_page_changed(int page)
+{
+    if (page == _text_page && _text)
+        return;
+    clearSelection();
+    _text.reset();
+    _text_page = page;
+    _select_all_pending = false;
+    fetchText(page);
+}
+
+void PageTextOverlay::on_page_shown(int page)
+{
+    _shown_page = page;
+    if (page != _text_page || !_text) {
+        if (page != _text_page) {
+            clearSelection();
+            _text.reset();
+            _text_page = page;
+        }
+        fetchText(page);
+    }
+    refresh();
+}
+
+void PageTextOverlay::on_view_closed()
+{
+    _shown_page = 0;
+    _text_page = 0;
+    _text.reset();
+    _anchor = _cursor = -1;
+    _pressed = false;
+    _select_all_pending = false;
+    _hits_page = 0;
+    _hits_text.reset();
+    _hits.clear();
+    _current_hit = -1;
+    _scroll_pending = false;
+    // The scene has been cleared, the layer with it.
+    _item.clear();
+    Q_EMIT selectionChanged();
+}
+
+void PageTextOverlay::fetchText(int page)
+{
+    if (page <= 0)
+        return;
+    if (auto cached = _search->cachedPageText(page)) {
+        on_page_text_ready(page, cached);
+        return;
+    }
+    _search->requestPageText(page);
+}
+
+void PageTextOverlay::on_page_text_ready(int page, const std::shared_ptr<const PdfPageText> &text)
+{
+    if (page != _text_page || !text)
+        return;
+    _text = text;
+    if (_select_all_pending) {
+        _select_all_pending = false;
+        setSelection(0, int(_text->text.size()) - 1);
+    }
+    refresh();
+    Q_EMIT pageTextKnown(page);
+}
+
+// ---- drawing ---------------------------------------------------------------------
+
+PageTextLayerItem *PageTextOverlay::layerItem()
+{
+    QGraphicsPixmapItem *page_item = _view->pixmap_item;
+    if (_item && _item->parentItem() != page_item) {
+        delete _item.data();
+        _item.clear();
+    }
+    if (!_item && page_item)
+        _item = new PageTextLayerItem(page_item);
+    return _item;
+}
+
+QRectF PageTextOverlay::toItemRect(const PdfPageText &text, const QRectF &page_rect) const
+{
+    const QRectF image = _view->pixmap_item->boundingRect();
+    if (text.page_size.isEmpty() || image.isEmpty())
+        return QRectF();
+    const double sx = image.width() / text.page_size.width();
+    const double sy = image.height() / text.page_size.height();
+    return QRectF(image.left() + page_rect.left() * sx, image.top() + page_rect.top() * sy,
+                  page_rect.width() * sx, page_rect.height() * sy);
+}
+
+QList<QRectF> PageTextOverlay::toItemRects(const PdfPageText &text,
+                                           const QList<QRectF> &page_rects) const
+{
+    QList<QRectF> rects;
+    for (const QRectF &rect : page_rects)
+        rects << toItemRect(text, rect);
+    return rects;
+}
+
+void PageTextOverlay::refresh()
+{
+    PageTextLayerItem *item = layerItem();
+    if (!item)
+        return;
+    item->followPage();
+    const bool on_screen = !_view->currentPixmap().isNull();
+
+    QList<QRectF> hits;
+    QRectF current;
+    if (on_screen && _hits_text && _hits_page == _shown_page) {
+        for (int i = 0; i < _hits.size(); ++i) {
+            const QList<QRectF> rects = toItemRects(
+                *_hits_text, characterRects(*_hits_text, _hits[i].start, _hits[i].length));
+            if (i != _current_hit) {
+                hits << rects;
+                continue;
+            }
+            // The current hit is one box, over all its lines.
+            for (const QRectF &rect : rects)
+                current = current.isEmpty() ? rect : current.united(rect);
+        }
+    }
+    item->setHits(hits, current);
+
+    QList<QRectF> selection;
+    if (on_screen && _text && _text_page == _shown_page && hasSelection()) {
+        const int start = std::min(_anchor, _cursor);
+        const int end = std::max(_anchor, _cursor);
+        selection = toItemRects(*_text, characterRects(*_text, start, end - start + 1));
+    }
+    item->setSelection(selection);
+
+    if (_scroll_pending && on_screen && _hits_page == _shown_page) {
+        _scroll_pending = false;
+        if (!current.isEmpty())
+            _view->graphics_view->ensureVisible(item->mapRectToScene(current), 60, 60);
+    }
+}
+
+QList<QRectF> PageTextOverlay::characterRects(const PdfPageText &text, int start, int length)
+{
+    QList<QRectF> rects;
+    const int end = std::min<int>(start + length, int(text.boxes.size()));
+    for (int i = std::max(0, start); i < end; ++i) {
+        const PdfTextBox &box = text.boxes.at(i);
+        if (box.isEmpty())
+            continue;
+        const QRectF rect = box.rect();
+        // Characters on the same line join into one rectangle.
+        if (!rects.isEmpty()) {
+            QRectF &last = rects.last();
+            const double overlap = std::min(last.bottom(), rect.bottom())
+                                   - std::max(last.top(), rect.top());
+            if (overlap > 0.5 * std::min(last.height(), rect.height())
+                && rect.left() >= last.left() - 0.5) {
+                last = last.united(rect);
+                continue;
+            }
+        }
+        rects << rect;
+    }
+    return rects;
+}
+
+QList<QRectF> PageTextOverlay::selectionSceneRects() const
+{
+    QList<QRectF> rects;
+    if (_item) {
+        for (const QRectF &rect : _item->selectionRects())
+            rects << _item->mapRectToScene(rect);
+    }
+    return rects;
+}
+
+QList<QRectF> PageTextOverlay::hitSceneRects() const
+{
+    QList<QRectF> rects;
+    if (_item) {
+        for (const QRectF &rect : _item->hitRects())
+            rects << _item->mapRectToScene(rect);
+        if (!_item->currentHitRect().isEmpty())
+            rects << _item->mapRectToScene(_item->currentHitRect());
+    }
+    return rects;
+}
+
+QRectF PageTextOverlay::currentHitSceneRect() const
+{
+    return _item && !_item->currentHitRect().isEmpty()
+               ? _item->mapRectToScene(_item->currentHitRect())
+               : QRectF();
+}
+
+// ---- search hits -----------------------------------------------------------------
+
+void PageTextOverlay::showSearchHits(int page, const std::shared_ptr<const PdfPageText> &layout,
+                                     const QList<TextHit> &hits, int current)
+{
+    _hits_page = page;
+    _hits_text = layout;
+    _hits = hits;
+    _current_hit = current;
+    _scroll_pending = true;
+    refresh();
+}
+
+void PageTextOverlay::clearSearchHits()
+{
+    _hits_page = 0;
+    _hits_text.reset();
+    _hits.clear();
+    _current_hit = -1;
+    _scroll_pending = false;
+    refresh();
+}
+
+// ---- selection -------------------------------------------------------------------
+
+bool PageTextOverlay::hasSelection() const
+{
+    return _text && _anchor >= 0 && _cursor >= 0;
+}
+
+void PageTextOverlay::setSelection(int anchor, int cursor)
+{
+    if (!_text || _text->text.isEmpty()) {
+        anchor = cursor = -1;
+    }
+    if (anchor == _anchor && cursor == _cursor)
+        return;
+    _anchor = anchor;
+    _cursor = cursor;
+    refresh();
+    Q_EMIT selectionChanged();
+}
+
+void PageTextOverlay::clearSelection()
+{
+    _select_all_pending = false;
+    setSelection(-1, -1);
+}
+
+void PageTextOverlay::selectAll()
+{
+    if (_text && _text_page == _view->currentPage()) {
+        setSelection(0, int(_text->text.size()) - 1);
+        return;
+    }
+    _select_all_pending = true;
+    if (_text_page != _view->currentPage()) {
+        _text.reset();
+        _text_page = _view->currentPage();
+    }
+    fetchText(_text_page);
+}
+
+QString PageTextOverlay::selectedText() const
+{
+    if (!hasSelection())
+        return QString();
+    int start = std::min(_anchor, _cursor);
+    int end = std::max(_anchor, _cursor) + 1;
+    const QString &text = _text->text;
+    // Never half a surrogate pair.
+    if (start > 0 && text.at(start).isLowSurrogate())
+        --start;
+    if (end < text.size() && text.at(end).isLowSurrogate())
+        ++end;
+    QString selected = text.mid(start, end - start);
+    while (selected.endsWith(QLatin1Char('\n')) || selected.endsWith(QLatin1Char(' ')))
+        selected.chop(1);
+    return selected;
+}
+
+bool PageTextOverlay::copySelection()
+{
+    const QString text = selectedText();
+    if (text.isEmpty())
+        return false;
+    QApplication::clipboard()->setText(text);
+    return true;
+}
+
+// ---- mouse and keys --------------------------------------------------------------
+
+int PageTextOverlay::characterAt(const QPoint &viewport_pos, bool nearest) const
+{
+    if (!_text || _text_page != _shown_page || _view->currentPixmap().isNull())
+        return -1;
+    const QRectF image = _view->pixmap_item->boundingRect();
+    if (image.isEmpty() || _text->page_size.isEmpty())
+        return -1;
+    const QPointF scene = _view->graphics_view->mapToScene(viewport_pos);
+    const QPointF in_image = _view->pixmap_item->mapFromScene(scene);
+    const QPointF point((in_image.x() - image.left()) * _text->page_size.width() / image.width(),
+                        (in_image.y() - image.top()) * _text->page_size.height() / image.height());
+    int best = -1;
+    double best_score = std::numeric_limits<double>::max();
+    for (int i = 0; i < _text->boxes.size(); ++i) {
+        const PdfTextBox &box = _text->boxes.at(i);
+        if (box.isEmpty())
+            continue;
+        const QRectF rect = box.rect();
+        if (rect.adjusted(-GRAB_MARGIN, -GRAB_MARGIN, GRAB_MARGIN, GRAB_MARGIN).contains(point))
+            return i;
+        if (!nearest)
+            continue;
+        const double dx = std::max({rect.left() - point.x(), 0.0, point.x() - rect.right()});
+        const double dy = std::max({rect.top() - point.y(), 0.0, point.y() - rect.bottom()});
+        // Being on the line matters more than being near the character.
+        const double score = dy * 8 + dx;
+        if (score < best_score) {
+            best_score = score;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void PageTextOverlay::updateCursor(const QPoint &viewport_pos)
+{
+    QWidget *viewport = _view->graphics_view->viewport();
+    if (characterAt(viewport_pos, false) >= 0)
+        viewport->setCursor(Qt::IBeamCursor);
+    else if (_view->graphics_view->dragMode() == QGraphicsView::ScrollHandDrag)
+        viewport->setCursor(Qt::OpenHandCursor);
+    else
+        viewport->unsetCursor();
+}
+
+bool PageTextOverlay::handleMouse(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = mouse->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        clearSelection();
+        const int index = characterAt(pos, false);
+        if (index < 0)
+            return false; // off the text: the page pans as before
+        _pressed = true;
+        _dragged = false;
+        _press_pos = pos;
+        _anchor = index;
+        _cursor = -1;
+        _view->graphics_view->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!_pressed) {
+            if (mouse->buttons() == Qt::NoButton)
+                updateCursor(pos);
+            return false;
+        }
+        if (!_dragged && (pos - _press_pos).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        _dragged = true;
+        const int index = characterAt(pos, true);
+        if (index >= 0)
+            setSelection(_anchor, index);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!_pressed || mouse->button() != Qt::LeftButton)
+            return false;
+        _pressed = false;
+        if (!_dragged)
+            clearSelection();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool PageTextOverlay::handleKey(QEvent *event)
+{
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (!key->matches(QKeySequence::Copy) || !hasSelection())
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Keeps the window's Copy Page shortcut from taking the key.
+        event->accept();
+        return true;
+    }
+    copySelection();
+    return true;
+}
+
+bool PageTextOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (watched == _view->graphics_view->viewport())
+            return handleMouse(event);
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        return handleKey(event);
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "document/PdfEngine.h"
+#include "document/TextMatcher.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QPoint>
+
+#include <memory>
+
+class PDFView;
+class PageTextLayerItem;
+class TextSearchEngine;
+
+// Search hits and text selection over the page view. Dragging from a
+// character selects text in reading order (a drag that starts off the text
+// still pans the page); a click without a drag clears the selection;
+// Ctrl+C over the view copies the selection as plain text and is left to
+// the window's own Copy shortcut while nothing is selected.
+class PageTextOverlay : public QObject
+{
+    Q_OBJECT
+
+public:
+    PageTextOverlay(PDFView *view, TextSearchEngine *search, QObject *parent = nullptr);
+
+    // Highlights `hits` of page `page` (1-based), `current` distinct, and
+    // scrolls the current one into view once that page is on screen.
+    void showSearchHits(int page, const std::shared_ptr<const PdfPageText> &layout,
+                        const QList<TextHit> &hits, int current);
+    void clearSearchHits();
+
+    // Selects every character of the current page (once its text is read).
+    void selectAll();
+    void clearSelection();
+    bool hasSelection() const;
+    QString selectedText() const;
+    // Puts the selection on the clipboard; false when nothing is selected.
+    bool copySelection();
+
+    // Rectangles in scene coordinates, as drawn.
+    QList<QRectF> selectionSceneRects() const;
+    QList<QRectF> hitSceneRects() const;
+    QRectF currentHitSceneRect() const;
+    // The page whose text is known (0: none yet).
+    int textPage() const { return _text ? _text_page : 0; }
+
+    // Merged rectangles, in page points, of the characters [start, start + length).
+    static QList<QRectF> characterRects(const PdfPageText &text, int start, int length);
+
+Q_SIGNALS:
+    void selectionChanged();
+    void pageTextKnown(int page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void on_page_changed(int page);
+    void on_page_shown(int page);
+    void on_view_closed();
+    void on_page_text_ready(int page, const std::shared_ptr<const PdfPageText> &text);
+
+    void fetchText(int page);
+    void refresh();
+    PageTextLayerItem *layerItem();
+    QList<QRectF> toItemRects(const PdfPageText &text, const QList<QRectF> &page_rects) const;
+    QRectF toItemRect(const PdfPageText &text, const QRectF &page_rect) const;
+    int characterAt(const QPoint &viewport_pos, bool nearest) const;
+    void setSelection(int anchor, int cursor);
+    bool handleMouse(QEvent *event);
+    bool handleKey(QEvent *event);
+    void updateCursor(const QPoint &viewport_pos);
+
+    PDFView *_view;
+    TextSearchEngine *_search;
+    QPointer<PageTextLayerItem> _item;
+    int _shown_page = 0; // the page whose image is on screen
+
+    // Text of the view's current page.
+    int _text_page = 0;
+    std::shared_ptr<const PdfPageText> _text;
+    bool _select_all_pending = false;
+
+    // Selection: characters from the anchor to the cursor, both included.
+    int _anchor = -1;
+    int _cursor = -1;
+    bool _pressed = false;
+    bool _dragged = false;
+    QPoint _press_pos;
+
+    // Search hits.
+    int _hits_page = 0;
+    std::shared_ptr<const PdfPageText> _hits_text;
+    QList<TextHit> _hits;
+    int _current_hit = -1;
+    bool _scroll_pending = false;
+};

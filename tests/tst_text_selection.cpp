@@ -1,0 +1,451 @@
+#include "support/PdfFixtures.h"
+#include "support/PromptRecorder.h"
+#include "support/TestFacilities.h"
+#include "support/TextPdfFixtures.h"
+
+#include "app/Facilities.h"
+#include "app/TarvikPDFReader.h"
+#include "document/PDFDocument.h"
+#include "document/TextSearchEngine.h"
+#include "tools/FindDialog.h"
+#include "view/PDFView.h"
+#include "view/PageTextOverlay.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const bool offscreen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+const QString LINE_LATIN = QString::fromUtf8("Caf\xc3\xa9 \xc3\x85ngstr\xc3\xb6m");
+const QString LINE_CJK = QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87");
+
+// A page view with its text layer, searching the document it shows.
+struct Reader
+{
+    PDFDocument document;
+    PDFView view;
+    TextSearchEngine search;
+    PageTextOverlay overlay{&view, &search};
+
+    Reader()
+    {
+        view.setDocument(&document);
+        search.attach(&document);
+        view.resize(900, 700);
+        view.show();
+    }
+
+    ~Reader()
+    {
+        document.close();
+        search.waitForIdle();
+    }
+
+    bool open(const QString &path)
+    {
+        if (!document.load(path))
+            return false;
+        return waitForPage(1);
+    }
+
+    // Until `page` is on screen with its text known.
+    bool waitForPage(int page)
+    {
+        return QTest::qWaitFor([&] {
+            return view.currentPage() == page && !view.isRendering() && !view.currentPixmap().isNull()
+                   && overlay.textPage() == page;
+        }, 10000);
+    }
+
+    // Page points (as shown) to scene coordinates.
+    QPointF toScene(const QPointF &point, const QSizeF &page_size) const
+    {
+        const QRectF image = view.pixmap_item->boundingRect();
+        return view.pixmap_item->mapToScene(QPointF(point.x() * image.width() / page_size.width(),
+                                                    point.y() * image.height() / page_size.height()));
+    }
+
+    QPoint toViewport(const QPointF &point, const QSizeF &page_size) const
+    {
+        return view.graphics_view->mapFromScene(toScene(point, page_size));
+    }
+};
+
+// The middle of character `column` on line `line` of an upright fixture page.
+QPointF glyphCentre(int line, int column)
+{
+    return QPointF(TEXT_LEFT + TEXT_ADVANCE * column + TEXT_ADVANCE / 2,
+                   TEXT_TOP + TEXT_LINE_STEP * line - 6);
+}
+
+QByteArray unicodeDocument(int rotate = 0)
+{
+    TextFixture fixture;
+    fixture.pages = {{QStringLiteral("First page")}, {LINE_LATIN, LINE_CJK}, {QStringLiteral("find the flow")}};
+    fixture.rotate = rotate;
+    return makeTextPdf(fixture);
+}
+
+void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, (from + to) / 2);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(EngineMode)
+
+class TestTextSelection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void dragSelectsText_data();
+    void dragSelectsText();
+    void clickWithoutDragClears();
+    void selectAllThenCopy();
+    void copyKeyIsLeftToCopyPageWithoutSelection();
+    void hitLandsOnTheText_data();
+    void hitLandsOnTheText();
+    void findDialogWalksTheHits();
+    void virtualModeSaysSearchNeedsAnEngine();
+    void windowSelectAllAndFind();
+
+private:
+    QString unicodePath(int rotate = 0);
+    QTemporaryDir _dir;
+};
+
+void TestTextSelection::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(_dir.isValid());
+    useEngineMode(EngineMode::Full);
+    if (!facilities().full_engine || !facilities().basic_engine)
+        QSKIP("Engine modules are not built");
+}
+
+void TestTextSelection::cleanup()
+{
+    useEngineMode(EngineMode::Full);
+}
+
+QString TestTextSelection::unicodePath(int rotate)
+{
+    return writeBytes(_dir.filePath(QStringLiteral("unicode-%1.pdf").arg(rotate)), unicodeDocument(rotate));
+}
+
+void TestTextSelection::dragSelectsText_data()
+{
+    QTest::addColumn<EngineMode>("mode");
+    QTest::addColumn<QPoint>("from"); // (column, line)
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QString>("text");
+
+    for (EngineMode mode : {EngineMode::Full, EngineMode::Basic}) {
+        const char *name = mode == EngineMode::Full ? "full" : "basic";
+        QTest::addRow("%s: within a line", name) << mode << QPoint(0, 0) << QPoint(3, 0) << QString::fromUtf8("Caf\xc3\xa9");
+        QTest::addRow("%s: across lines", name) << mode << QPoint(5, 0) << QPoint(2, 1)
+                                                << QString::fromUtf8("\xc3\x85ngstr\xc3\xb6m\n\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");
+        QTest::addRow("%s: dragged backwards", name) << mode << QPoint(3, 0) << QPoint(1, 0) << QStringLiteral("af\u00e9");
+    }
+}
+
+void TestTextSelection::dragSelectsText()
+{
+    QFETCH(EngineMode, mode);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QString, text);
+    useEngineMode(mode);
+    Reader reader;
+    QVERIFY(reader.document.load(unicodePath()));
+    reader.view.goToPage(2);
+    QVERIFY(reader.waitForPage(2));
+
+    const QSizeF page(612, 792);
+    QWidget *viewport = reader.view.graphics_view->viewport();
+    drag(viewport, reader.toViewport(glyphCentre(from.y(), from.x()), page),
+         reader.toViewport(glyphCentre(to.y(), to.x()), page));
+    QVERIFY(reader.overlay.hasSelection());
+    QCOMPARE(reader.overlay.selectedText(), text);
+
+    // One rectangle per line, starting at the first character selected.
+    const QList<QRectF> rects = reader.overlay.selectionSceneRects();
+    QCOMPARE(rects.size(), from.y() == to.y() ? 1 : 2);
+    const int first_column = from.y() < to.y() ? from.x() : std::min(from.x(), to.x());
+    const QPointF corner = reader.toScene(QPointF(TEXT_LEFT + TEXT_ADVANCE * first_column, 0), page);
+    QVERIFY2(qAbs(rects.first().left() - corner.x()) < 2, qPrintable(QStringLiteral("%1 vs %2").arg(rects.first().left()).arg(corner.x())));
+    QVERIFY(rects.first().contains(reader.toScene(glyphCentre(from.y(), from.x()), page)));
+    QVERIFY(rects.last().contains(reader.toScene(glyphCentre(to.y(), to.x()), page)));
+}
+
+void TestTextSelection::clickWithoutDragClears()
+{
+    Reader reader;
+    QVERIFY(reader.open(unicodePath()));
+    const QSizeF page(612, 792);
+    QWidget *viewport = reader.view.graphics_view->viewport();
+    reader.overlay.selectAll();
+    QVERIFY(reader.overlay.hasSelection());
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, reader.toViewport(glyphCentre(0, 2), page));
+    QVERIFY(!reader.overlay.hasSelection());
+    QVERIFY(reader.overlay.selectionSceneRects().isEmpty());
+
+    // A press off the text clears too, and does not start a selection.
+    reader.overlay.selectAll();
+    drag(viewport, reader.toViewport(QPointF(400, 600), page), reader.toViewport(glyphCentre(0, 4), page));
+    QVERIFY(!reader.overlay.hasSelection());
+}
+
+void TestTextSelection::selectAllThenCopy()
+{
+    Reader reader;
+    QVERIFY(reader.document.load(unicodePath()));
+    // Select All asked for before the page's text is read still selects it.
+    reader.view.goToPage(2);
+    reader.overlay.selectAll();
+    QVERIFY(reader.waitForPage(2));
+    QVERIFY(reader.overlay.hasSelection());
+    QApplication::clipboard()->clear();
+
+    reader.view.graphics_view->setFocus();
+    QTest::keyClick(reader.view.graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), LINE_LATIN + QLatin1Char('\n') + LINE_CJK);
+    QCOMPARE(QApplication::clipboard()->mimeData()->formats().contains(QStringLiteral("text/plain")), true);
+
+    // Another page drops the selection.
+    reader.view.goToPage(3);
+    QVERIFY(!reader.overlay.hasSelection());
+}
+
+void TestTextSelection::copyKeyIsLeftToCopyPageWithoutSelection()
+{
+    Reader reader;
+    QVERIFY(reader.open(unicodePath()));
+    auto *copy_page = new QAction(QStringLiteral("Copy Page"), &reader.view);
+    copy_page->setShortcut(QKeySequence::Copy);
+    reader.view.addAction(copy_page);
+    QSignalSpy triggered(copy_page, &QAction::triggered);
+    reader.view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&reader.view));
+    reader.view.graphics_view->setFocus();
+
+    QTest::keyClick(reader.view.graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(triggered.size(), 1);
+
+    reader.overlay.selectAll();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(reader.view.graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("First page"));
+}
+
+void TestTextSelection::hitLandsOnTheText_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("viewRotation");
+    QTest::addColumn<int>("pageRotation");
+    QTest::newRow("100%") << 1.0 << 0 << 0;
+    QTest::newRow("250%, view turned right") << 2.5 << 90 << 0;
+    QTest::newRow("50%, view turned left") << 0.5 << -90 << 0;
+    QTest::newRow("200%, page turned by its /Rotate") << 2.0 << 0 << 90;
+}
+
+void TestTextSelection::hitLandsOnTheText()
+{
+    QFETCH(double, zoom);
+    QFETCH(int, viewRotation);
+    QFETCH(int, pageRotation);
+    Reader reader;
+    reader.view.resize(500, 400);
+    QVERIFY(reader.open(unicodePath(pageRotation)));
+    reader.view.setZoomFactor(zoom);
+    QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
+    reader.view.graphics_view->rotate(viewRotation);
+
+    FindDialog dialog(&reader.search, &reader.view, &reader.overlay);
+    dialog.find_input->setText(QString::fromUtf8("\xc3\xa5ngstr\xc3\xb6m"));
+    dialog.find_next();
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isSearching(); }, 10000));
+    QVERIFY(reader.waitForPage(2));
+    QCOMPARE(reader.view.currentPage(), 2);
+    QTRY_VERIFY(!reader.overlay.currentHitSceneRect().isEmpty());
+
+    // "Ångström" is characters 5 to 12 of the first line.
+    QPointF centre(TEXT_LEFT + TEXT_ADVANCE * 9, TEXT_TOP - 6);
+    QSizeF page(612, 792);
+    if (pageRotation == 90) {
+        centre = QPointF(792 - centre.y(), centre.x());
+        page.transpose();
+    }
+    const QRectF hit = reader.overlay.currentHitSceneRect();
+    const QPointF expected = reader.toScene(centre, page);
+    QVERIFY2(hit.contains(expected), qPrintable(QStringLiteral("(%1, %2) outside %3,%4 %5x%6")
+                                                    .arg(expected.x()).arg(expected.y())
+                                                    .arg(hit.x()).arg(hit.y()).arg(hit.width()).arg(hit.height())));
+    const double long_side = 8 * TEXT_ADVANCE * reader.view.pixmap_item->boundingRect().width() / page.width();
+    QVERIFY(qAbs(std::max(hit.width(), hit.height()) - long_side) < 3);
+    // Scrolled into view.
+    QVERIFY(reader.view.graphics_view->viewport()->rect().contains(
+        reader.view.graphics_view->mapFromScene(hit.center())));
+}
+
+void TestTextSelection::findDialogWalksTheHits()
+{
+    TextFixture fixture;
+    fixture.pages = {{QStringLiteral("one word here")}, {QStringLiteral("no match")},
+                     {QStringLiteral("word and"), QStringLiteral("words word.")}};
+    Reader reader;
+    QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("words.pdf")), makeTextPdf(fixture))));
+    FindDialog dialog(&reader.search, &reader.view, &reader.overlay);
+    dialog.show();
+    QVERIFY(!dialog.isModal());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Find Text"));
+    QCOMPARE(dialog.find_input->placeholderText(), QStringLiteral("Enter text to find..."));
+
+    const auto step = [&](bool backward) {
+        backward ? dialog.find_prev() : dialog.find_next();
+        const QString searching = dialog.find_result_label->text();
+        [&] { QVERIFY(QTest::qWaitFor([&] { return !dialog.isSearching(); }, 10000)); }();
+        QTest::qWait(0);
+        return searching;
+    };
+
+    dialog.find_next();
+    QCOMPARE(dialog.find_result_label->text(), QStringLiteral("Please enter text to find"));
+
+    dialog.find_input->setText(QStringLiteral("word"));
+    dialog.whole_word_check->setChecked(true);
+    QCOMPARE(step(false), QStringLiteral("Searching for: word"));
+    QCOMPARE(dialog.find_result_label->text(), QStringLiteral("Page 1: match 1 of 1 found so far"));
+    QCOMPARE(reader.overlay.hitSceneRects().size(), 1);
+
+    // Enter in the field is Find Next.
+    QTest::keyClick(dialog.find_input, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isSearching(); }, 10000));
+    QCOMPARE(dialog.find_result_label->text(), QStringLiteral("Page 3: match 2 of 3"));
+    QCOMPARE(reader.view.currentPage(), 3);
+    QVERIFY(reader.waitForPage(3));
+    QTRY_COMPARE(reader.overlay.hitSceneRects().size(), 2);
+
+    step(false);
+    QCOMPARE(dialog.find_result_label->text(), QStringLiteral("Page 3: match 3 of 3"));
+    step(false);
+    QCOMPARE(dialog.find_result_label->text(),
+             QStringLiteral("Reached the end of the document, continued from the beginning.\nPage 1: match 1 of 3"));
+    QCOMPARE(reader.view.currentPage(), 1);
+    QCOMPARE(step(true), QStringLiteral("Searching backwards: word"));
+    QCOMPARE(dialog.find_result_label->text(),
+             QStringLiteral("Reached the beginning of the document, continued from the end.\nPage 3: match 3 of 3"));
+
+    // Case Sensitive takes effect, and a new query starts its count afresh.
+    dialog.find_input->setText(QStringLiteral("WORD"));
+    dialog.case_sensitive_check->setChecked(true);
+    step(false);
+    QCOMPARE(dialog.find_result_label->text(), QStringLiteral("No matches found for: WORD"));
+    QVERIFY(reader.overlay.hitSceneRects().isEmpty());
+
+    // Escape closes the dialog and takes the highlights away.
+    dialog.case_sensitive_check->setChecked(false);
+    step(false);
+    QVERIFY(!reader.overlay.hitSceneRects().isEmpty() || reader.view.isRendering());
+    QTest::keyClick(dialog.find_input, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(reader.overlay.hitSceneRects().isEmpty());
+}
+
+void TestTextSelection::virtualModeSaysSearchNeedsAnEngine()
+{
+    useEngineMode(EngineMode::Virtual);
+    Reader reader;
+    QVERIFY(reader.document.load(unicodePath()));
+    FindDialog dialog(&reader.search, &reader.view, &reader.overlay);
+    dialog.find_input->setText(QStringLiteral("page"));
+    PromptRecorder prompts;
+    dialog.find_next();
+    QCOMPARE(prompts.records.size(), 1);
+    QCOMPARE(prompts.last().kind, PromptRecord::Kind::Information);
+    QCOMPARE(prompts.last().title, QStringLiteral("Find Feature"));
+    QCOMPARE(prompts.last().text, QStringLiteral("Text search needs a PDF engine.\nInstall one with Tools > \"Install PDF Module\"."));
+    QCOMPARE(dialog.find_result_label->text(), prompts.last().text);
+    QVERIFY(!dialog.isSearching());
+}
+
+void TestTextSelection::windowSelectAllAndFind()
+{
+    QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")).clear();
+    PromptRecorder prompts;
+    TarvikPDFReader window;
+    window.find_text();
+    window.select_all();
+    QCOMPARE(prompts.records.size(), 2);
+    for (const PromptRecord &record : prompts.records) {
+        QCOMPARE(record.title, QStringLiteral("Info"));
+        QCOMPARE(record.text, QStringLiteral("Please open a PDF file first"));
+    }
+    QVERIFY(!window.find_dialog);
+
+    window.load_pdf_file(unicodePath());
+    QVERIFY(window.is_pdf_loaded);
+    QVERIFY(QTest::qWaitFor([&] { return window.text_overlay->textPage() == 1; }, 10000));
+    window.select_all();
+    QVERIFY(window.text_overlay->hasSelection());
+    QCOMPARE(window.text_overlay->selectedText(), QStringLiteral("First page"));
+
+    // Ctrl+C copies the selected text; without a selection it is Copy Page.
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!window.pdf_view->currentPixmap().isNull());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window.pdf_view->graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("First page"));
+    QVERIFY(QApplication::clipboard()->image().isNull());
+    window.text_overlay->clearSelection();
+    QTest::keyClick(window.pdf_view->graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!QApplication::clipboard()->image().isNull());
+    QCOMPARE(window.status_label->text(), QStringLiteral("Current page copied to clipboard"));
+
+    window.find_text();
+    QVERIFY(window.find_dialog);
+    QVERIFY(window.find_dialog->isVisible());
+    QVERIFY(!window.find_dialog->isModal());
+    FindDialog *first = window.find_dialog;
+    window.find_text();
+    QCOMPARE(window.find_dialog.data(), first);
+    window.find_dialog->reject();
+    QTRY_VERIFY(!window.find_dialog);
+
+    useEngineMode(EngineMode::Virtual);
+    TarvikPDFReader virtual_window;
+    virtual_window.load_pdf_file(unicodePath());
+    virtual_window.select_all();
+    QCOMPARE(virtual_window.status_label->text(),
+             QStringLiteral("Text selection needs a PDF engine: install one with Tools > \"Install PDF Module\""));
+}
+
+QTEST_MAIN(TestTextSelection)
+#include "tst_text_selection.moc"
