@@ -9,6 +9,7 @@
 PageNumberOverlay::PageNumberOverlay(PDFView *view, PDFDocument *document)
     : QLabel(view->graphicsView())
     , _view(view)
+    , _page_area(view->graphicsView()->viewport())
 {
     setObjectName(QStringLiteral("page_number_overlay"));
     // The same badge in both themes: light text on a dark, translucent chip.
@@ -25,7 +26,7 @@ PageNumberOverlay::PageNumberOverlay(PDFView *view, PDFDocument *document)
     connect(view, &PDFView::viewClosed, this, &PageNumberOverlay::clear_page);
     // The page area's own resizes: it is laid out after its scroll area,
     // and again when scroll bars come and go.
-    view->graphicsView()->viewport()->installEventFilter(this);
+    _page_area->installEventFilter(this);
 }
 
 void PageNumberOverlay::setActive(bool active)
@@ -63,13 +64,13 @@ void PageNumberOverlay::place()
 {
     adjustSize();
     // Inside the page area, clear of the scroll bars.
-    const QRect area = _view->graphicsView()->viewport()->geometry();
+    const QRect area = _page_area->geometry();
     move(area.x() + area.width() - width() - MARGIN, area.y() + area.height() - height() - MARGIN);
 }
 
 bool PageNumberOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _view->graphicsView()->viewport() && event->type() == QEvent::Resize && !isHidden())
+    if (watched == _page_area && event->type() == QEvent::Resize && !isHidden())
         place();
     return QLabel::eventFilter(watched, event);
 }

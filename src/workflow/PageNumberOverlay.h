@@ -30,6 +30,9 @@ private:
     void place();
 
     PDFView *_view;
+    // Kept apart from the view: its resizes still arrive while the view
+    // itself is being torn down.
+    QWidget *_page_area;
     bool _active = false;
     bool _has_page = false;
 };

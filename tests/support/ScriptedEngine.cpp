@@ -1,9 +1,9 @@
 #include "ScriptedEngine.h"
 
 #include <QColor>
-#include <QDeadlineTimer>
-#include <QMutexLocker>
 #include <QTest>
+
+#include <chrono>
 
 namespace {
 
@@ -18,9 +18,9 @@ public:
     ~ScriptedCookie() override { --_script->live_cookies; }
     void abort() override
     {
-        QMutexLocker locker(&_script->mutex);
+        std::unique_lock locker(_script->mutex);
         _aborted = true;
-        _script->changed.wakeAll();
+        _script->changed.notify_all();
     }
     bool aborted() const { return _aborted; } // read under the script's mutex
 
@@ -59,7 +59,7 @@ public:
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image, QString *error) override
     {
         {
-            QMutexLocker locker(&_script->mutex);
+            std::unique_lock locker(_script->mutex);
             ++_script->renders_started;
         }
         if (_script->held_pages.contains(pageIndex + 1) && !hold(static_cast<ScriptedCookie *>(cookie), error))
@@ -75,12 +75,13 @@ public:
 private:
     bool hold(ScriptedCookie *cookie, QString *error)
     {
-        QMutexLocker locker(&_script->mutex);
+        std::unique_lock locker(_script->mutex);
         ++_script->held_entered;
-        _script->changed.wakeAll();
-        QDeadlineTimer deadline(_script->hold_limit_ms);
+        _script->changed.notify_all();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(_script->hold_limit_ms);
         while (!_script->released && !(cookie && cookie->aborted())) {
-            if (!_script->changed.wait(&_script->mutex, deadline)) {
+            if (_script->changed.wait_until(locker, deadline) == std::cv_status::timeout
+                && !_script->released && !(cookie && cookie->aborted())) {
                 ++_script->timed_out_renders;
                 *error = QStringLiteral("held render was never aborted");
                 return false;
@@ -113,7 +114,7 @@ bool ScriptedEngine::waitForHeld(int count, int timeout_ms)
     // Keeps the event loop going: renders may be started from timers.
     return QTest::qWaitFor(
         [this, count] {
-            QMutexLocker locker(&_script->mutex);
+            std::unique_lock locker(_script->mutex);
             return _script->held_entered >= count;
         },
         timeout_ms);
@@ -121,9 +122,9 @@ bool ScriptedEngine::waitForHeld(int count, int timeout_ms)
 
 void ScriptedEngine::release()
 {
-    QMutexLocker locker(&_script->mutex);
+    std::unique_lock locker(_script->mutex);
     _script->released = true;
-    _script->changed.wakeAll();
+    _script->changed.notify_all();
 }
 
 std::unique_ptr<PdfEngineDocument> ScriptedEngine::open(const QString &, QString *)

@@ -3,13 +3,13 @@
 #include "document/PdfEngine.h"
 
 #include <QImage>
-#include <QMutex>
 #include <QSet>
 #include <QSize>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // A full engine for tests whose pages render at once, except the "held"
 // pages: their render returns only when its cookie is aborted or the test
@@ -25,8 +25,10 @@ public:
         QSize page_points = QSize(612, 792);
         QSet<int> held_pages; // 1-based
         int hold_limit_ms = 60000;
-        QMutex mutex;
-        QWaitCondition changed;
+        // Standard primitives rather than Qt's: ThreadSanitizer sees through
+        // them, while Qt's uninstrumented wait looks like a double lock.
+        std::mutex mutex;
+        std::condition_variable changed;
         int renders_started = 0;
         int held_entered = 0;     // held renders that reached the engine
         int aborted_renders = 0;  // held renders ended by their cookie
