@@ -869,7 +869,9 @@ bool PDFView::eventFilter(QObject *watched, QEvent *event)
     if (watched == graphics_view && event->type() == QEvent::KeyPress && document_loaded()
         && handle_page_key(static_cast<QKeyEvent *>(event)))
         return true;
-    if (watched == graphics_view->viewport() && event->type() == QEvent::Wheel) {
+    // The event's type first: the viewport's last events arrive while the
+    // graphics view is already being torn down.
+    if (event->type() == QEvent::Wheel && watched == graphics_view->viewport()) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             zoom_by_wheel(wheel);

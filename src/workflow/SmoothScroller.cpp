@@ -16,11 +16,12 @@ constexpr double WHEEL_STEP = 120.0; // angle delta of one notch
 SmoothScroller::SmoothScroller(QAbstractScrollArea *area)
     : QObject(area)
     , _area(area)
+    , _viewport(area->viewport())
     , _animation(new QPropertyAnimation(area->verticalScrollBar(), "value", this))
 {
     _animation->setDuration(DURATION_MS);
     _animation->setEasingCurve(QEasingCurve::OutCubic);
-    area->viewport()->installEventFilter(this);
+    _viewport->installEventFilter(this);
 }
 
 void SmoothScroller::setEnabled(bool enabled)
@@ -36,7 +37,7 @@ bool SmoothScroller::isScrolling() const { return _animation->state() == QAbstra
 
 bool SmoothScroller::eventFilter(QObject *watched, QEvent *event)
 {
-    if (_enabled && watched == _area->viewport() && event->type() == QEvent::Wheel) {
+    if (_enabled && event->type() == QEvent::Wheel && watched == _viewport) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (glide(wheel)) {
             wheel->accept();

@@ -32,6 +32,9 @@ private:
     bool glide(const QWheelEvent *wheel);
 
     QAbstractScrollArea *_area;
+    // Kept apart: the viewport's events still arrive while the scroll area
+    // itself is being torn down.
+    QWidget *_viewport;
     QPropertyAnimation *_animation;
     bool _enabled = true;
 };
