@@ -76,32 +76,35 @@ bool PopplerDocument::metadata(QVariantMap *map, QString *error)
     return true;
 }
 
-bool PopplerDocument::pageText(int pageIndex, QString *text, QString *error)
+std::unique_ptr<poppler::page> PopplerDocument::openPage(int pageIndex, QString *error)
 {
-    if (pageIndex < 0 || pageIndex >= _document->pages())
-        return fail(error, QStringLiteral("Page %1 does not exist (page count: %2)")
-                               .arg(qint64(pageIndex) + 1)
-                               .arg(_document->pages()));
+    if (pageIndex < 0 || pageIndex >= _document->pages()) {
+        fail(error, QStringLiteral("Page %1 does not exist (page count: %2)")
+                        .arg(qint64(pageIndex) + 1)
+                        .arg(_document->pages()));
+        return nullptr;
+    }
     PopplerEngine::clearLastMessage();
     std::unique_ptr<poppler::page> page(_document->create_page(pageIndex));
     if (!page)
-        return fail(error, PopplerEngine::lastMessage(
-                               QStringLiteral("Cannot read page %1").arg(pageIndex + 1)));
+        fail(error, PopplerEngine::lastMessage(QStringLiteral("Cannot read page %1").arg(pageIndex + 1)));
+    return page;
+}
+
+bool PopplerDocument::pageText(int pageIndex, QString *text, QString *error)
+{
+    const std::unique_ptr<poppler::page> page = openPage(pageIndex, error);
+    if (!page)
+        return false;
     *text = toQString(page->text());
     return true;
 }
 
 bool PopplerDocument::pageTextLayout(int pageIndex, PdfPageText *layout, QString *error)
 {
-    if (pageIndex < 0 || pageIndex >= _document->pages())
-        return fail(error, QStringLiteral("Page %1 does not exist (page count: %2)")
-                               .arg(qint64(pageIndex) + 1)
-                               .arg(_document->pages()));
-    PopplerEngine::clearLastMessage();
-    std::unique_ptr<poppler::page> page(_document->create_page(pageIndex));
+    const std::unique_ptr<poppler::page> page = openPage(pageIndex, error);
     if (!page)
-        return fail(error, PopplerEngine::lastMessage(
-                               QStringLiteral("Cannot read page %1").arg(pageIndex + 1)));
+        return false;
     PdfPageText result;
     const poppler::rectf crop = page->page_rect(poppler::crop_box);
     const bool turned = page->orientation() == poppler::page::landscape
@@ -126,15 +129,9 @@ bool PopplerDocument::pageTextLayout(int pageIndex, PdfPageText *layout, QString
 
 bool PopplerDocument::pageSize(int pageIndex, QSizeF *points, QString *error)
 {
-    if (pageIndex < 0 || pageIndex >= _document->pages())
-        return fail(error, QStringLiteral("Page %1 does not exist (page count: %2)")
-                               .arg(qint64(pageIndex) + 1)
-                               .arg(_document->pages()));
-    PopplerEngine::clearLastMessage();
-    std::unique_ptr<poppler::page> page(_document->create_page(pageIndex));
+    const std::unique_ptr<poppler::page> page = openPage(pageIndex, error);
     if (!page)
-        return fail(error, PopplerEngine::lastMessage(
-                               QStringLiteral("Cannot read page %1").arg(pageIndex + 1)));
+        return false;
     const poppler::rectf box = page->page_rect();
     *points = QSizeF(box.width(), box.height());
     return true;

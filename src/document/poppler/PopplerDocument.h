@@ -6,6 +6,7 @@
 
 namespace poppler {
 class document;
+class page;
 }
 
 // A PDF read with poppler, never a locked one (PopplerEngine::open refuses
@@ -29,5 +30,8 @@ public:
                     QString *error) override;
 
 private:
+    // The page, or null with `error` set when it is out of range or unreadable.
+    std::unique_ptr<poppler::page> openPage(int pageIndex, QString *error);
+
     std::unique_ptr<poppler::document> _document;
 };
