@@ -1,4 +1,5 @@
 #include "DocumentPropertiesDialog.h"
+#include "OpenDocumentCheck.h"
 
 #include "app/Facilities.h"
 #include "app/TarvikPDFReader.h"
@@ -77,7 +78,7 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(const QList<QPair<QString, QS
 void DocumentPropertiesDialog::show_for(TarvikPDFReader &window)
 {
     if (window.current_file.isEmpty()) {
-        UiPrompts::warning(&window, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+        warn_no_open_document(window);
         return;
     }
     try {

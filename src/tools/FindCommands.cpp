@@ -1,5 +1,6 @@
 // Find and select-all commands of the main window.
 #include "app/TarvikPDFReader.h"
+#include "tools/OpenDocumentCheck.h"
 
 #include "app/UiPrompts.h"
 #include "document/TextSearchEngine.h"
@@ -31,10 +32,8 @@ void TarvikPDFReader::release_text_tools()
 
 void TarvikPDFReader::find_text()
 {
-    if (!is_pdf_loaded) {
-        UiPrompts::warning(this, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+    if (!require_open_document(*this))
         return;
-    }
     // One dialog at a time, beside the window; it goes when closed.
     if (!find_dialog) {
         find_dialog = new FindDialog(text_search, pdf_view, text_overlay, this);
@@ -54,10 +53,8 @@ void TarvikPDFReader::find_text()
 
 void TarvikPDFReader::select_all()
 {
-    if (!is_pdf_loaded) {
-        UiPrompts::warning(this, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+    if (!require_open_document(*this))
         return;
-    }
     if (!text_search->hasEngine()) {
         status_label->setText(QStringLiteral(
             "Text selection needs a PDF engine: install one with Tools > \"Install PDF Module\""));

@@ -1,4 +1,5 @@
 #include "PageImageExporter.h"
+#include "OpenDocumentCheck.h"
 
 #include "OutputFileNames.h"
 #include "PageImageSource.h"
@@ -13,13 +14,6 @@
 #include <QLabel>
 
 #include <exception>
-
-namespace {
-void warn_no_document(TarvikPDFReader &window)
-{
-    UiPrompts::warning(&window, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
-}
-} // namespace
 
 PageImageExporter::PageImageExporter(TarvikPDFReader &window)
     : _window(window)
@@ -37,10 +31,8 @@ void PageImageExporter::rotate(int degrees)
 
 void PageImageExporter::copy_page()
 {
-    if (!_window.is_pdf_loaded) {
-        warn_no_document(_window);
+    if (!require_open_document(_window))
         return;
-    }
     const QPixmap image = PageImageSource::current_page_image(_window);
     if (image.isNull())
         return;
@@ -50,10 +42,8 @@ void PageImageExporter::copy_page()
 
 void PageImageExporter::export_as_image()
 {
-    if (!_window.is_pdf_loaded) {
-        warn_no_document(_window);
+    if (!require_open_document(_window))
         return;
-    }
     if (!_window.pdf_view || _window.pdf_view->currentPixmap().isNull()) {
         UiPrompts::warning(&_window, QStringLiteral("Info"), QStringLiteral("No page to export"));
         return;

@@ -1,4 +1,5 @@
 #include "PagePrinter.h"
+#include "OpenDocumentCheck.h"
 
 #include "BackgroundTask.h"
 #include "PageRasterJob.h"
@@ -209,10 +210,8 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
 
 void PagePrinter::print_document()
 {
-    if (!_window.is_pdf_loaded) {
-        UiPrompts::warning(&_window, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+    if (!require_open_document(_window))
         return;
-    }
     std::unique_ptr<QPrinter> printer;
     try {
         printer = make_printer();
@@ -259,10 +258,8 @@ void PagePrinter::print_document()
 
 void PagePrinter::print_preview()
 {
-    if (!_window.is_pdf_loaded) {
-        UiPrompts::warning(&_window, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+    if (!require_open_document(_window))
         return;
-    }
     try {
         std::unique_ptr<QPrinter> printer = make_printer();
         QPrintPreviewDialog dialog(printer.get(), &_window);

@@ -1,4 +1,5 @@
 #include "TextExtractionDialog.h"
+#include "OpenDocumentCheck.h"
 
 #include "BackgroundTask.h"
 #include "OutputFileNames.h"
@@ -32,10 +33,8 @@ TextExtractionDialog::~TextExtractionDialog() = default;
 
 void TextExtractionDialog::run_for(TarvikPDFReader &window)
 {
-    if (!window.is_pdf_loaded) {
-        UiPrompts::warning(&window, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+    if (!require_open_document(window))
         return;
-    }
     if (!FULL_ENGINE_AVAILABLE() && !BASIC_ENGINE_AVAILABLE()) {
         UiPrompts::warning(&window, QStringLiteral("Feature Unavailable"),
                            QStringLiteral("PDF text extraction requires PDF engine support.\n"
