@@ -64,13 +64,29 @@ struct Reader
         return waitForPage(1);
     }
 
+    bool waitForPageShown(int page)
+    {
+        return QTest::qWaitFor([&] {
+            return view.currentPage() == page && !view.isRendering() && !view.currentPixmap().isNull();
+        }, 10000);
+    }
+
+    // The pointer comes to the page, which has its text read.
+    void pointAtPage()
+    {
+        QWidget *viewport = view.graphics_view->viewport();
+        // Two points: a move to where the pointer already is is no move.
+        QTest::mouseMove(viewport, viewport->rect().center());
+        QTest::mouseMove(viewport, viewport->rect().center() + QPoint(5, 5));
+    }
+
     // Until `page` is on screen with its text known.
     bool waitForPage(int page)
     {
-        return QTest::qWaitFor([&] {
-            return view.currentPage() == page && !view.isRendering() && !view.currentPixmap().isNull()
-                   && overlay.textPage() == page;
-        }, 10000);
+        if (!waitForPageShown(page))
+            return false;
+        pointAtPage();
+        return QTest::qWaitFor([&] { return overlay.textPage() == page; }, 10000);
     }
 
     // Page points (as shown) to scene coordinates.
@@ -125,6 +141,7 @@ private Q_SLOTS:
     void dragSelectsText();
     void clickWithoutDragClears();
     void selectAllThenCopy();
+    void textIsReadOnceThePointerComes();
     void copyKeyIsLeftToCopyPageWithoutSelection();
     void hitLandsOnTheText_data();
     void hitLandsOnTheText();
@@ -239,6 +256,34 @@ void TestTextSelection::selectAllThenCopy()
     // Another page drops the selection.
     reader.view.goToPage(3);
     QVERIFY(!reader.overlay.hasSelection());
+}
+
+void TestTextSelection::textIsReadOnceThePointerComes()
+{
+    Reader reader;
+    QVERIFY(reader.document.load(unicodePath()));
+    QVERIFY(reader.waitForPageShown(1));
+    // Reading with the keys reads no text.
+    reader.view.goToPage(2);
+    QVERIFY(reader.waitForPageShown(2));
+    reader.search.waitForIdle();
+    QCOMPARE(reader.overlay.textPage(), 0);
+    QCOMPARE(reader.search.cacheBytes(), 0);
+
+    reader.pointAtPage();
+    QTRY_COMPARE(reader.overlay.textPage(), 2);
+    // With the pointer on the page, each page turned to has its text read.
+    reader.view.goToPage(3);
+    QVERIFY(reader.waitForPageShown(3));
+    QTRY_COMPARE(reader.overlay.textPage(), 3);
+
+    // Once the pointer has left, no more.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(reader.view.graphics_view->viewport(), &leave);
+    reader.view.goToPage(1);
+    QVERIFY(reader.waitForPageShown(1));
+    reader.search.waitForIdle();
+    QCOMPARE(reader.overlay.textPage(), 0);
 }
 
 void TestTextSelection::copyKeyIsLeftToCopyPageWithoutSelection()
@@ -410,9 +455,8 @@ void TestTextSelection::windowSelectAllAndFind()
 
     window.load_pdf_file(unicodePath());
     QVERIFY(window.is_pdf_loaded);
-    QVERIFY(QTest::qWaitFor([&] { return window.text_overlay->textPage() == 1; }, 10000));
     window.select_all();
-    QVERIFY(window.text_overlay->hasSelection());
+    QVERIFY(QTest::qWaitFor([&] { return window.text_overlay->hasSelection(); }, 10000));
     QCOMPARE(window.text_overlay->selectedText(), QStringLiteral("First page"));
 
     // Ctrl+C copies the selected text; without a selection it is Copy Page.

@@ -36,35 +36,52 @@ PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObjec
 
 // ---- page life -------------------------------------------------------------------
 
+// A page's text is read only once the pointer moves over the page (or Select
+// All asks for it): reading every page turned to would cost a structured-text
+// pass and the memory of a second open document while the user only reads.
 void PageTextOverlay::on_page_changed(int page)
 {
     if (page == _text_page && _text)
         return;
     clearSelection();
-    _text.reset();
-    _text_page = page;
-    _select_all_pending = false;
-    fetchText(page);
+    forgetText(page);
 }
 
 void PageTextOverlay::on_page_shown(int page)
 {
     _shown_page = page;
-    if (page != _text_page || !_text) {
-        if (page != _text_page) {
-            clearSelection();
-            _text.reset();
-            _text_page = page;
-        }
-        fetchText(page);
+    if (page != _text_page) {
+        clearSelection();
+        forgetText(page);
     }
+    if (_pointer_on_page)
+        prepareText();
     refresh();
+}
+
+void PageTextOverlay::forgetText(int page)
+{
+    _text.reset();
+    _text_page = page;
+    _requested_page = 0;
+    _select_all_pending = false;
+    // Known already (searched, or read on an earlier visit): free to use.
+    if (auto cached = page > 0 ? _search->cachedPageText(page) : nullptr)
+        _text = cached;
+}
+
+void PageTextOverlay::prepareText()
+{
+    if (_text || _text_page <= 0 || _requested_page == _text_page)
+        return;
+    fetchText(_text_page);
 }
 
 void PageTextOverlay::on_view_closed()
 {
     _shown_page = 0;
     _text_page = 0;
+    _requested_page = 0;
     _text.reset();
     _anchor = _cursor = -1;
     _pressed = false;
@@ -87,6 +104,7 @@ void PageTextOverlay::fetchText(int page)
         on_page_text_ready(page, cached);
         return;
     }
+    _requested_page = page;
     _search->requestPageText(page);
 }
 
@@ -282,16 +300,14 @@ void PageTextOverlay::clearSelection()
 
 void PageTextOverlay::selectAll()
 {
-    if (_text && _text_page == _view->currentPage()) {
+    if (_text_page != _view->currentPage())
+        forgetText(_view->currentPage());
+    if (_text) {
         setSelection(0, int(_text->text.size()) - 1);
         return;
     }
     _select_all_pending = true;
-    if (_text_page != _view->currentPage()) {
-        _text.reset();
-        _text_page = _view->currentPage();
-    }
-    fetchText(_text_page);
+    prepareText();
 }
 
 QString PageTextOverlay::selectedText() const
@@ -376,6 +392,7 @@ bool PageTextOverlay::handleMouse(QEvent *event)
     case QEvent::MouseButtonPress: {
         if (mouse->button() != Qt::LeftButton)
             return false;
+        prepareText();
         clearSelection();
         const int index = characterAt(pos, false);
         if (index < 0)
@@ -390,6 +407,8 @@ bool PageTextOverlay::handleMouse(QEvent *event)
     }
     case QEvent::MouseMove: {
         if (!_pressed) {
+            _pointer_on_page = true;
+            prepareText();
             if (mouse->buttons() == Qt::NoButton)
                 updateCursor(pos);
             return false;
@@ -437,6 +456,12 @@ bool PageTextOverlay::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
         if (watched == _view->graphics_view->viewport())
             return handleMouse(event);
+        break;
+    // A window that opens under a resting pointer gets an Enter, but no one
+    // is reaching for the text until the pointer moves.
+    case QEvent::Leave:
+        if (watched == _view->graphics_view->viewport())
+            _pointer_on_page = false;
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:

@@ -62,6 +62,8 @@ private:
     void on_view_closed();
     void on_page_text_ready(int page, const std::shared_ptr<const PdfPageText> &text);
 
+    void forgetText(int page);
+    void prepareText();
     void fetchText(int page);
     void refresh();
     PageTextLayerItem *layerItem();
@@ -81,6 +83,8 @@ private:
     // Text of the view's current page.
     int _text_page = 0;
     std::shared_ptr<const PdfPageText> _text;
+    int _requested_page = 0; // asked of the search engine, not answered yet
+    bool _pointer_on_page = false;
     bool _select_all_pending = false;
 
     // Selection: characters from the anchor to the cursor, both included.
