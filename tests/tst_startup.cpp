@@ -8,6 +8,8 @@
 
 #include "app/AppConstants.h"
 #include "app/CommandLine.h"
+#include "app/DeferredEngine.h"
+#include "app/EngineModuleLoader.h"
 #include "app/ExceptionHandler.h"
 #include "app/FacilityDetection.h"
 #include "app/ModernSplashScreen.h"
@@ -85,6 +87,9 @@ private Q_SLOTS:
     void console_lines_per_facility_data();
     void console_lines_per_facility();
     void detection_without_modules();
+    void detection_defers_the_basic_engine();
+    void deferred_module_that_does_not_load_data();
+    void deferred_module_that_does_not_load();
     void executable_folder_is_this_program_folder();
     void command_line_file_data();
     void command_line_file();
@@ -168,6 +173,54 @@ void TestStartup::detection_without_modules()
     QVERIFY(!found.basic_engine);
     QVERIFY(found.print);
     QVERIFY(found.tray);
+}
+
+namespace {
+bool popplerMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libpoppler");
+}
+} // namespace
+
+// Beside the full engine, the basic one is checked at start but its
+// libraries come into the process only when it is first used.
+void TestStartup::detection_defers_the_basic_engine()
+{
+    QVERIFY2(!popplerMapped(), "an earlier test loaded the basic engine");
+    const Facilities found = FacilityDetection::detect({QStringLiteral(MEROLIN_MODULE_DIR)});
+    QVERIFY(found.full_engine);
+    auto *basic = dynamic_cast<DeferredEngine *>(found.basic_engine);
+    QVERIFY(basic);
+    QVERIFY(!basic->isLoaded());
+    QVERIFY(!popplerMapped());
+
+    QTemporaryDir dir;
+    FixtureOptions three_pages;
+    three_pages.pages = 3;
+    QString error;
+    const auto document = basic->open(writePdf(dir.filePath(QStringLiteral("a.pdf")), three_pages), &error);
+    QVERIFY2(document, qPrintable(error));
+    int pages = 0;
+    QVERIFY(document->pageCount(&pages, &error));
+    QCOMPARE(pages, 3);
+    QVERIFY(basic->isLoaded());
+    QVERIFY(popplerMapped());
+}
+
+void TestStartup::deferred_module_that_does_not_load_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("not a library") << QByteArray("\x7f" "ELF but nothing more");
+}
+
+void TestStartup::deferred_module_that_does_not_load()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir folder;
+    writeBytes(folder.filePath(QStringLiteral("lib%1.so").arg(BASIC_ENGINE_MODULE)), content);
+    QVERIFY(!EngineModuleLoader({folder.path()}).loadDeferred(BASIC_ENGINE_MODULE));
 }
 
 void TestStartup::executable_folder_is_this_program_folder()

@@ -1,9 +1,12 @@
 #include "EngineModuleLoader.h"
 
+#include "app/DeferredEngine.h"
 #include "document/PdfEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 
 #include <utility>
@@ -36,22 +39,74 @@ QStringList EngineModuleLoader::defaultSearchFolders(const QString &executableFo
 PdfEngine *EngineModuleLoader::load(const QString &moduleBaseName) const
 {
     for (const QString &folder : _search_folders) {
-        // QLibrary adds the platform's prefix and suffix to the base name.
-        // Kept loaded for the whole run: the engine it creates lives that long.
-        auto *library = new QLibrary(QDir(folder).filePath(moduleBaseName));
-        if (!library->load()) {
-            delete library;
-            continue;
-        }
-        auto factory = reinterpret_cast<MerolinEngineFactory>(
-            library->resolve(MEROLIN_ENGINE_FACTORY_SYMBOL));
-        if (!factory) {
-            library->unload();
-            delete library;
-            continue;
-        }
-        if (PdfEngine *engine = factory())
+        if (PdfEngine *engine = loadFrom(folder, moduleBaseName))
             return engine;
     }
     return nullptr;
+}
+
+PdfEngine *EngineModuleLoader::loadFrom(const QString &folder, const QString &moduleBaseName)
+{
+    // QLibrary adds the platform's prefix and suffix to the base name.
+    // Kept loaded for the whole run: the engine it creates lives that long.
+    auto *library = new QLibrary(QDir(folder).filePath(moduleBaseName));
+    if (!library->load()) {
+        delete library;
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<MerolinEngineFactory>(library->resolve(MEROLIN_ENGINE_FACTORY_SYMBOL));
+    if (!factory) {
+        library->unload();
+        delete library;
+        return nullptr;
+    }
+    return factory();
+}
+
+// The file name QLibrary would try first on this platform.
+QString EngineModuleLoader::modulePath(const QString &folder, const QString &moduleBaseName)
+{
+    return QDir(folder).filePath(QStringLiteral("lib%1.so").arg(moduleBaseName));
+}
+
+std::unique_ptr<ModuleProbe> EngineModuleLoader::startProbe(const QString &moduleBaseName) const
+{
+#ifdef Q_OS_LINUX
+    for (const QString &folder : _search_folders) {
+        const QString path = modulePath(folder, moduleBaseName);
+        if (QFileInfo(path).isFile())
+            return std::make_unique<ModuleProbe>(path);
+    }
+#else
+    Q_UNUSED(moduleBaseName);
+#endif
+    return nullptr;
+}
+
+PdfEngine *EngineModuleLoader::loadDeferred(const QString &moduleBaseName, std::unique_ptr<ModuleProbe> started) const
+{
+#ifdef Q_OS_LINUX
+    for (const QString &folder : _search_folders) {
+        const QString path = modulePath(folder, moduleBaseName);
+        if (!QFileInfo(path).isFile())
+            continue;
+        std::unique_ptr<ModuleProbe> probe = started && started->libraryPath() == path
+                                                 ? std::move(started)
+                                                 : std::make_unique<ModuleProbe>(path);
+        switch (probe->result()) {
+        case ModuleProbe::Result::MakesEngine:
+            return new DeferredEngine(path);
+        case ModuleProbe::Result::Fails:
+            continue;
+        case ModuleProbe::Result::NotRun:
+            if (PdfEngine *engine = loadFrom(folder, moduleBaseName))
+                return engine;
+            continue;
+        }
+    }
+    return nullptr;
+#else
+    Q_UNUSED(started);
+    return load(moduleBaseName);
+#endif
 }

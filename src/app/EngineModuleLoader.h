@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/ModuleProbe.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class PdfEngine;
 
@@ -23,8 +27,20 @@ public:
     static QStringList defaultSearchFolders(const QString &executableFolder);
 
     PdfEngine *load(const QString &moduleBaseName) const;
+    // As load(), for a module that is only a fallback: it is checked in a
+    // child process (ModuleProbe) and wrapped in a DeferredEngine, so that
+    // its libraries come into this process only when it is first used. Where
+    // no child can run, the module is loaded at once. `started` is a check
+    // begun earlier with startProbe(), used when it is for the same file.
+    PdfEngine *loadDeferred(const QString &moduleBaseName, std::unique_ptr<ModuleProbe> started = nullptr) const;
+    // Begins the check of loadDeferred() for the module's first file found
+    // and returns at once (null when no folder holds the module).
+    std::unique_ptr<ModuleProbe> startProbe(const QString &moduleBaseName) const;
 
 private:
+    static PdfEngine *loadFrom(const QString &folder, const QString &moduleBaseName);
+    static QString modulePath(const QString &folder, const QString &moduleBaseName);
+
     QStringList _search_folders;
 };
 

@@ -13,8 +13,13 @@ Facilities FacilityDetection::detect(const QStringList &moduleFolders)
 {
     const EngineModuleLoader loader(moduleFolders);
     Facilities found;
+    // Beside the full engine the basic one is only a fallback: it is checked
+    // (beside the full engine's loading) but loaded, with its libraries of
+    // some MiB, on first use.
+    std::unique_ptr<ModuleProbe> basic_check = loader.startProbe(BASIC_ENGINE_MODULE);
     found.full_engine = loader.load(FULL_ENGINE_MODULE);
-    found.basic_engine = loader.load(BASIC_ENGINE_MODULE);
+    found.basic_engine = found.full_engine ? loader.loadDeferred(BASIC_ENGINE_MODULE, std::move(basic_check))
+                                           : loader.load(BASIC_ENGINE_MODULE);
     found.print = print_support_built_in();
     found.tray = tray_support_built_in();
     return found;

@@ -15,8 +15,10 @@ struct LoadedEngines
 const LoadedEngines &loadedEngines()
 {
     static const LoadedEngines engines = [] {
+        // As the program has them beside the full engine: the basic one
+        // comes into the process when a test first uses it.
         const EngineModuleLoader loader(QStringList{QStringLiteral(MEROLIN_MODULE_DIR)});
-        return LoadedEngines{loader.load(FULL_ENGINE_MODULE), loader.load(BASIC_ENGINE_MODULE)};
+        return LoadedEngines{loader.load(FULL_ENGINE_MODULE), loader.loadDeferred(BASIC_ENGINE_MODULE)};
     }();
     return engines;
 }
