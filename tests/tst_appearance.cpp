@@ -6,6 +6,7 @@
 
 #include "app/AppConstants.h"
 #include "app/TarvikPDFReader.h"
+#include "workflow/WelcomeLabel.h"
 #include "view/PDFView.h"
 #include "workflow/ColorScheme.h"
 #include "workflow/ThemeFonts.h"
@@ -278,6 +279,8 @@ void TestAppearance::welcome_page_per_engine_mode()
     QFETCH(bool, install_panel);
     useEngineMode(EngineMode(mode));
     TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QStringList expected = PAGE_TOP + (install_panel ? INSTALL_PANEL : QStringList()) + PAGE_BOTTOM;
     QCOMPARE(visible_lines(window.welcome_label->text()), expected);
@@ -293,6 +296,8 @@ void TestAppearance::welcome_page_per_engine_mode()
 void TestAppearance::welcome_page_colours_follow_the_theme()
 {
     TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const bool night : {false, true}) {
         const ColorScheme &scheme = ColorScheme::forNightMode(night);
         QCOMPARE(window.night_mode, night);
@@ -322,6 +327,8 @@ void TestAppearance::welcome_page_colours_follow_the_theme()
 void TestAppearance::two_toggles_return_to_day()
 {
     TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(QApplication::palette().color(QPalette::Window), QColor("#FFFFFF"));
 
     window.night_mode_action->trigger();
@@ -356,6 +363,8 @@ void TestAppearance::stored_night_mode_starts_in_night_theme()
 {
     store().setValue(QStringLiteral("night_mode"), true);
     TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.night_mode_action->isChecked());
     QCOMPARE(sheet_lines(window.styleSheet()), expected_sheet(NIGHT_COLOR_SCHEME));
     QCOMPARE(window.welcome_label->text(), WelcomePage::html(NIGHT_COLOR_SCHEME, QString()));
@@ -367,6 +376,7 @@ void TestAppearance::dialogs_and_boxes_follow_the_theme()
     store().setValue(QStringLiteral("night_mode"), true);
     TarvikPDFReader window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     PromptRecorder recorder;
     bool checked = false;
     recorder.on_dialog = [&](QDialog *dialog) {

@@ -8,6 +8,7 @@
 #include "app/AppConstants.h"
 #include "app/Facilities.h"
 #include "app/TarvikPDFReader.h"
+#include "workflow/WelcomeLabel.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
 #include "workflow/DocumentPath.h"

@@ -7,6 +7,7 @@
 
 #include "app/ReaderStartup.h"
 #include "app/TarvikPDFReader.h"
+#include "workflow/WelcomeLabel.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
 #include "workflow/PageNumberOverlay.h"
@@ -243,6 +244,7 @@ void TestSettingsExit::ok_without_confirm_skips_next_question()
 {
     TarvikPDFReader window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     use_tray(window, false);
     PromptRecorder recorder;
     recorder.dialog_results = {QDialog::Accepted};
@@ -322,6 +324,7 @@ void TestSettingsExit::exit_flow()
     const QString file = writePdf(_files.filePath(QStringLiteral("exit.pdf")), FixtureOptions{.pages = 2});
     TarvikPDFReader window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     use_tray(window, tray);
     PromptRecorder recorder;
     window.open_file(file);
@@ -356,6 +359,7 @@ void TestSettingsExit::exit_from_tray_runs_the_flow_again()
 {
     TarvikPDFReader window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     use_tray(window, true);
     PromptRecorder recorder;
     recorder.buttons = {QMessageBox::Yes, QMessageBox::Yes};
@@ -398,6 +402,8 @@ void TestSettingsExit::welcome_page_can_be_turned_off()
 {
     store().setValue(QStringLiteral("show_welcome"), false);
     TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.welcome_label->text().isEmpty());
     QVERIFY(window.welcome_label->styleSheet().isEmpty()); // the plain background of the stack
     window.toggle_night_mode();
@@ -527,6 +533,7 @@ void TestSettingsExit::page_numbers_over_the_view()
     const QString file = writePdf(_files.filePath(QStringLiteral("numbers.pdf")), FixtureOptions{.pages = 3});
     TarvikPDFReader window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     PageNumberOverlay *overlay = window.page_number_overlay;
     QVERIFY(!overlay->isVisible()); // no document yet
 

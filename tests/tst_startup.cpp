@@ -17,6 +17,8 @@
 #include "app/ReaderStartup.h"
 #include "app/TarvikPDFReader.h"
 #include "document/PdfEngine.h"
+#include "view/PDFView.h"
+#include "workflow/WelcomeLabel.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +27,9 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +103,7 @@ private Q_SLOTS:
     void engine_missing_question_data();
     void engine_missing_question();
     void engine_question_comes_before_the_window();
+    void start_shows_window_and_opens_command_line_file_data();
     void start_shows_window_and_opens_command_line_file();
 
     void splash_layout();
@@ -384,15 +389,25 @@ void TestStartup::engine_question_comes_before_the_window()
     QVERIFY(startup.splash()->isVisible());
 }
 
+void TestStartup::start_shows_window_and_opens_command_line_file_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a PDF") << QStringLiteral("given.pdf") << true;
+    QTest::newRow("a missing file") << QStringLiteral("missing.pdf") << false;
+}
+
 void TestStartup::start_shows_window_and_opens_command_line_file()
 {
+    QFETCH(QString, argument);
+    QFETCH(bool, opens);
     QTemporaryDir folder;
     writePdf(folder.filePath(QStringLiteral("given.pdf")), FixtureOptions{.pages = 2});
     const QString previous_folder = QDir::currentPath();
     QDir::setCurrent(folder.path());
 
     PromptRecorder recorder;
-    ReaderStartup startup({QStringLiteral("reader"), QStringLiteral("given.pdf")});
+    ReaderStartup startup({QStringLiteral("reader"), argument});
     startup.show_splash();
     startup.start_main_window();
     QDir::setCurrent(previous_folder);
@@ -404,10 +419,25 @@ void TestStartup::start_shows_window_and_opens_command_line_file()
     // The file opens and the splash closes only once the event loop runs.
     QVERIFY(window->current_file.isEmpty());
     QVERIFY(startup.splash()->isVisible());
-    QTRY_COMPARE(window->current_file, folder.filePath(QStringLiteral("given.pdf")));
-    QCOMPARE(window->total_pages, 2);
+    // Meanwhile the window shows the page area, not a welcome page about to
+    // go, whose text is never laid out.
+    QCOMPARE(window->view_stack->currentWidget(), static_cast<QWidget *>(window->pdf_view));
+    QVERIFY(window->welcome_label->text().isEmpty());
     QTRY_VERIFY(!startup.splash()->isVisible());
-    QVERIFY(recorder.records.isEmpty());
+
+    if (opens) {
+        QCOMPARE(window->current_file, folder.filePath(argument));
+        QCOMPARE(window->total_pages, 2);
+        QVERIFY(recorder.records.isEmpty());
+        QVERIFY(window->welcome_label->text().isEmpty());
+        return;
+    }
+    // A file that does not open leaves the welcome page, filled in.
+    QVERIFY(!window->is_pdf_loaded);
+    QCOMPARE(recorder.records.size(), 1);
+    QCOMPARE(recorder.records.first().text, QStringLiteral("File does not exist"));
+    QCOMPARE(window->view_stack->currentWidget(), static_cast<QWidget *>(window->welcome_page));
+    QVERIFY(window->welcome_label->text().contains(QStringLiteral("System Status")));
 }
 
 void TestStartup::splash_layout()

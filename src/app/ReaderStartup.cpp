@@ -73,12 +73,13 @@ void ReaderStartup::warn_when_no_engine()
 void ReaderStartup::start_main_window()
 {
     _window = std::make_unique<TarvikPDFReader>(nullptr, _splash.get());
-    _window->show();
+    // Asked before show(): a window that opens a file starts on the page area.
     const QString file_path = command_line_file(_arguments);
     if (!file_path.isEmpty())
         _window->open_file_when_shown(file_path);
     else
         _window->open_last_file_when_shown();
+    _window->show();
 }
 
 QString ReaderStartup::command_line_file(const QStringList &arguments)

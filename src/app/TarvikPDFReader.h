@@ -15,6 +15,7 @@ class PDFDocument;
 class PDFView;
 class QAction;
 class QLabel;
+class WelcomeLabel;
 class QMenu;
 class QPrinter;
 class QScrollArea;
@@ -166,7 +167,7 @@ public:
     QLabel *zoom_label = nullptr;
     QSystemTrayIcon *tray_icon = nullptr;
     QStackedWidget *view_stack = nullptr;
-    QLabel *welcome_label = nullptr;
+    WelcomeLabel *welcome_label = nullptr;
     QScrollArea *welcome_page = nullptr; // scrolls welcome_label
 
     // Helpers behind the Settings dialog's preferences.

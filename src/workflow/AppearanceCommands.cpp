@@ -4,6 +4,7 @@
 #include "ColorScheme.h"
 #include "ExitFlow.h"
 #include "ReaderPreferences.h"
+#include "WelcomeLabel.h"
 #include "WelcomePage.h"
 #include "WindowTheme.h"
 #include "app/Facilities.h"
@@ -34,16 +35,14 @@ void TarvikPDFReader::update_welcome_display()
         return;
     // With the welcome page turned off the empty state is plain background.
     if (!ReaderPreferences::load(*settings).show_welcome) {
-        welcome_label->setStyleSheet(QString());
-        welcome_label->clear();
+        welcome_label->setContent(QString(), QString());
         return;
     }
     const ColorScheme &scheme = ColorScheme::forNightMode(night_mode);
     // The page background fills the whole area, not only the text blocks.
-    welcome_label->setStyleSheet(
-        QStringLiteral("QLabel { background-color: %1; }").arg(scheme.value(QStringLiteral("surface"))));
-    welcome_label->setText(WelcomePage::html(
-        scheme, get_pdf_engine_installation_html(scheme.value(QStringLiteral("text_primary")))));
+    welcome_label->setContent(
+        QStringLiteral("QLabel { background-color: %1; }").arg(scheme.value(QStringLiteral("surface"))),
+        WelcomePage::html(scheme, get_pdf_engine_installation_html(scheme.value(QStringLiteral("text_primary")))));
 }
 
 void TarvikPDFReader::toggle_night_mode()

@@ -5,6 +5,7 @@
 
 #include "DocumentPath.h"
 #include "FileSizeText.h"
+#include "WelcomeLabel.h"
 #include "app/AppConstants.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
@@ -59,7 +60,7 @@ void TarvikPDFReader::create_central_widget()
 
     create_pdf_view();
 
-    welcome_label = new QLabel(central);
+    welcome_label = new WelcomeLabel(central);
     welcome_label->setTextFormat(Qt::RichText);
     welcome_label->setAlignment(Qt::AlignCenter);
     welcome_label->setCursor(Qt::ArrowCursor);
@@ -366,5 +367,13 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path)
         return;
     // Resolve now: the working directory is the one the program started in.
     const QString path = QFileInfo(file_path).absoluteFilePath();
-    QTimer::singleShot(0, this, [this, path] { open_file(path); });
+    // Asked before the window is shown, it opens on the page area rather
+    // than on a welcome page about to be replaced.
+    if (!isVisible())
+        view_stack->setCurrentWidget(pdf_view);
+    QTimer::singleShot(0, this, [this, path] {
+        open_file(path);
+        if (!is_pdf_loaded)
+            view_stack->setCurrentWidget(welcome_page);
+    });
 }
