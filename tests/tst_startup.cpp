@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -393,16 +394,23 @@ void TestStartup::start_shows_window_and_opens_command_line_file_data()
 {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("a PDF") << QStringLiteral("given.pdf") << true;
-    QTest::newRow("a missing file") << QStringLiteral("missing.pdf") << false;
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("a PDF") << QStringLiteral("given.pdf") << true << QString();
+    QTest::newRow("a missing file") << QStringLiteral("missing.pdf") << false
+                                    << QStringLiteral("File does not exist");
+    QTest::newRow("not a PDF") << QStringLiteral("notes.pdf") << false
+                               << QStringLiteral("Unable to open PDF file: ");
 }
 
 void TestStartup::start_shows_window_and_opens_command_line_file()
 {
     QFETCH(QString, argument);
     QFETCH(bool, opens);
+    QFETCH(QString, failure);
     QTemporaryDir folder;
     writePdf(folder.filePath(QStringLiteral("given.pdf")), FixtureOptions{.pages = 2});
+    writeBytes(folder.filePath(QStringLiteral("notes.pdf")), "plain notes, not a PDF\n");
+    const bool exists = QFileInfo::exists(folder.filePath(argument));
     const QString previous_folder = QDir::currentPath();
     QDir::setCurrent(folder.path());
 
@@ -419,10 +427,12 @@ void TestStartup::start_shows_window_and_opens_command_line_file()
     // The file opens and the splash closes only once the event loop runs.
     QVERIFY(window->current_file.isEmpty());
     QVERIFY(startup.splash()->isVisible());
-    // Meanwhile the window shows the page area, not a welcome page about to
-    // go, whose text is never laid out.
-    QCOMPARE(window->view_stack->currentWidget(), static_cast<QWidget *>(window->pdf_view));
-    QVERIFY(window->welcome_label->text().isEmpty());
+    // Meanwhile a window about to show a file shows the page area, not a
+    // welcome page about to go, whose text is never laid out.
+    QWidget *first_page = exists ? static_cast<QWidget *>(window->pdf_view) : window->welcome_page;
+    QCOMPARE(window->view_stack->currentWidget(), first_page);
+    if (exists)
+        QVERIFY(window->welcome_label->text().isEmpty());
     QTRY_VERIFY(!startup.splash()->isVisible());
 
     if (opens) {
@@ -435,7 +445,7 @@ void TestStartup::start_shows_window_and_opens_command_line_file()
     // A file that does not open leaves the welcome page, filled in.
     QVERIFY(!window->is_pdf_loaded);
     QCOMPARE(recorder.records.size(), 1);
-    QCOMPARE(recorder.records.first().text, QStringLiteral("File does not exist"));
+    QVERIFY2(recorder.records.first().text.startsWith(failure), qPrintable(recorder.records.first().text));
     QCOMPARE(window->view_stack->currentWidget(), static_cast<QWidget *>(window->welcome_page));
     QVERIFY(window->welcome_label->text().contains(QStringLiteral("System Status")));
 }

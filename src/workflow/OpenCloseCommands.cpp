@@ -368,8 +368,9 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path)
     // Resolve now: the working directory is the one the program started in.
     const QString path = QFileInfo(file_path).absoluteFilePath();
     // Asked before the window is shown, it opens on the page area rather
-    // than on a welcome page about to be replaced.
-    if (!isVisible())
+    // than on a welcome page about to be replaced (a missing file is told
+    // over the welcome page).
+    if (!isVisible() && QFileInfo(path).isFile())
         view_stack->setCurrentWidget(pdf_view);
     QTimer::singleShot(0, this, [this, path] {
         open_file(path);
