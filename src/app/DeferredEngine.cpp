@@ -9,19 +9,21 @@ DeferredEngine::DeferredEngine(QString libraryPath)
 {
 }
 
+// The module stays loaded: QLibrary's destructor leaves it in the process.
+DeferredEngine::~DeferredEngine() = default;
+
 PdfEngine *DeferredEngine::engine() const
 {
     // Search and text extraction may ask from their own threads.
     std::call_once(_load_once, [this] {
-        // Kept loaded for the rest of the run, like the modules loaded at start.
-        auto *library = new QLibrary(_library_path);
+        auto library = std::make_unique<QLibrary>(_library_path);
         PdfEngine *made = nullptr;
         if (library->load()) {
             if (auto factory = reinterpret_cast<MerolinEngineFactory>(library->resolve(MEROLIN_ENGINE_FACTORY_SYMBOL)))
                 made = factory();
         }
-        if (!made)
-            delete library;
+        if (made)
+            _library = std::move(library);
         _engine = made;
     });
     return _engine;
