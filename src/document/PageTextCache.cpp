@@ -1,6 +1,5 @@
 #include "PageTextCache.h"
 
-#include <QMutexLocker>
 
 PageTextCache::PageTextCache(qint64 text_budget, qint64 layout_budget)
     : _text_budget(text_budget)
@@ -31,7 +30,7 @@ void PageTextCache::insert(int page, const std::shared_ptr<const PdfPageText> &l
 {
     if (!layout)
         return;
-    QMutexLocker locker(&_mutex);
+    const std::lock_guard<std::mutex> locker(_mutex);
     auto found = _entries.find(page);
     if (found == _entries.end()) {
         Entry entry;
@@ -69,7 +68,7 @@ void PageTextCache::trim()
 
 bool PageTextCache::text(int page, QString *text)
 {
-    QMutexLocker locker(&_mutex);
+    const std::lock_guard<std::mutex> locker(_mutex);
     const auto found = _entries.find(page);
     if (found == _entries.end())
         return false;
@@ -80,7 +79,7 @@ bool PageTextCache::text(int page, QString *text)
 
 std::shared_ptr<const PdfPageText> PageTextCache::layout(int page)
 {
-    QMutexLocker locker(&_mutex);
+    const std::lock_guard<std::mutex> locker(_mutex);
     const auto found = _entries.find(page);
     if (found == _entries.end() || !found->second.layout)
         return nullptr;
@@ -92,19 +91,19 @@ std::shared_ptr<const PdfPageText> PageTextCache::layout(int page)
 
 qint64 PageTextCache::bytes() const
 {
-    QMutexLocker locker(&_mutex);
+    const std::lock_guard<std::mutex> locker(_mutex);
     return _text_bytes + _layout_bytes;
 }
 
 int PageTextCache::pages() const
 {
-    QMutexLocker locker(&_mutex);
+    const std::lock_guard<std::mutex> locker(_mutex);
     return int(_entries.size());
 }
 
 void PageTextCache::clear()
 {
-    QMutexLocker locker(&_mutex);
+    const std::lock_guard<std::mutex> locker(_mutex);
     _entries.clear();
     _text_uses.clear();
     _layout_uses.clear();

@@ -2,11 +2,11 @@
 
 #include "PdfEngine.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <list>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 // Page texts read once, kept for the next search and for selection. Two
@@ -47,7 +47,8 @@ private:
 
     const qint64 _text_budget;
     const qint64 _layout_budget;
-    mutable QMutex _mutex;
+    // A standard mutex: ThreadSanitizer follows it, not Qt's futex-based one.
+    mutable std::mutex _mutex;
     std::unordered_map<int, Entry> _entries;
     std::list<int> _text_uses;   // most recently used first
     std::list<int> _layout_uses; // most recently used first

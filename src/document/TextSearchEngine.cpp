@@ -5,12 +5,11 @@
 #include "app/Facilities.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 
 // What the search pool shares with the GUI thread for one document. Tasks
 // keep it alive while they run, so closing the document never waits for
@@ -28,7 +27,7 @@ struct TextSearchSession
 
     ~TextSearchSession()
     {
-        QMutexLocker locker(&engine_lock);
+        const std::lock_guard<std::mutex> locker(engine_lock);
         document.reset();
     }
 
@@ -37,7 +36,7 @@ struct TextSearchSession
     PdfEngine *const engine;
 
     // Serialises every use of `document`, which is opened on first use.
-    QMutex engine_lock;
+    std::mutex engine_lock; // followed by ThreadSanitizer, unlike QMutex
     std::unique_ptr<PdfEngineDocument> document;
     bool open_tried = false;
     QString open_error;
@@ -85,7 +84,7 @@ int pagesThatExist(TextSearchSession &session, int claimed)
 // Opens the session's document on first use, under its lock.
 bool openDocument(TextSearchSession &session, QString *error)
 {
-    QMutexLocker locker(&session.engine_lock);
+    const std::lock_guard<std::mutex> locker(session.engine_lock);
     if (!session.open_tried) {
         session.open_tried = true;
         session.document = session.engine->open(session.path, &session.open_error);
@@ -109,7 +108,7 @@ std::shared_ptr<const PdfPageText> readLayout(TextSearchSession &session, int in
         return cached;
     auto layout = std::make_shared<PdfPageText>();
     {
-        QMutexLocker locker(&session.engine_lock);
+        const std::lock_guard<std::mutex> locker(session.engine_lock);
         if (!session.document)
             return nullptr;
         QString error;
