@@ -16,6 +16,7 @@
 #include "app/ReaderApplication.h"
 #include "app/ReaderStartup.h"
 #include "app/TarvikPDFReader.h"
+#include "document/PDFDocument.h"
 #include "document/PdfEngine.h"
 #include "view/PDFView.h"
 #include "workflow/WelcomeLabel.h"
@@ -440,6 +441,10 @@ void TestStartup::start_shows_window_and_opens_command_line_file()
         QCOMPARE(window->total_pages, 2);
         QVERIFY(recorder.records.isEmpty());
         QVERIFY(window->welcome_label->text().isEmpty());
+        // Closing the file brings the welcome page, filled in for the first time.
+        window->pdf_document->close();
+        QCOMPARE(window->view_stack->currentWidget(), static_cast<QWidget *>(window->welcome_page));
+        QTRY_VERIFY(window->welcome_label->text().contains(QStringLiteral("System Status")));
         return;
     }
     // A file that does not open leaves the welcome page, filled in.
