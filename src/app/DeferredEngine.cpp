@@ -1,6 +1,6 @@
 #include "DeferredEngine.h"
 
-#include <QLibrary>
+#include "app/EngineModuleLoader.h"
 
 #include <utility>
 
@@ -9,23 +9,10 @@ DeferredEngine::DeferredEngine(QString libraryPath)
 {
 }
 
-// The module stays loaded: QLibrary's destructor leaves it in the process.
-DeferredEngine::~DeferredEngine() = default;
-
 PdfEngine *DeferredEngine::engine() const
 {
     // Search and text extraction may ask from their own threads.
-    std::call_once(_load_once, [this] {
-        auto library = std::make_unique<QLibrary>(_library_path);
-        PdfEngine *made = nullptr;
-        if (library->load()) {
-            if (auto factory = reinterpret_cast<MerolinEngineFactory>(library->resolve(MEROLIN_ENGINE_FACTORY_SYMBOL)))
-                made = factory();
-        }
-        if (made)
-            _library = std::move(library);
-        _engine = made;
-    });
+    std::call_once(_load_once, [this] { _engine = EngineModuleLoader::loadLibrary(_library_path); });
     return _engine;
 }
 

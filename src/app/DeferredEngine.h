@@ -5,10 +5,7 @@
 #include <QString>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
-
-class QLibrary;
 
 // An engine module known to work but not loaded yet: the module and its
 // libraries come into the process on the first call that needs the engine.
@@ -18,7 +15,6 @@ class DeferredEngine final : public PdfEngine
 {
 public:
     explicit DeferredEngine(QString libraryPath);
-    ~DeferredEngine() override;
 
     QString name() const override;
     bool canRender() const override;
@@ -33,7 +29,5 @@ private:
 
     const QString _library_path;
     mutable std::once_flag _load_once;
-    // Kept, never unloaded: the engine it made lives as long as this.
-    mutable std::unique_ptr<QLibrary> _library;
     mutable std::atomic<PdfEngine *> _engine{nullptr};
 };

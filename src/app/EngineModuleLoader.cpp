@@ -38,17 +38,17 @@ QStringList EngineModuleLoader::defaultSearchFolders(const QString &executableFo
 PdfEngine *EngineModuleLoader::load(const QString &moduleBaseName) const
 {
     for (const QString &folder : _search_folders) {
-        if (PdfEngine *engine = loadFrom(folder, moduleBaseName))
+        // QLibrary adds the platform's prefix and suffix to the base name.
+        if (PdfEngine *engine = loadLibrary(QDir(folder).filePath(moduleBaseName)))
             return engine;
     }
     return nullptr;
 }
 
-PdfEngine *EngineModuleLoader::loadFrom(const QString &folder, const QString &moduleBaseName)
+PdfEngine *EngineModuleLoader::loadLibrary(const QString &libraryPath)
 {
-    // QLibrary adds the platform's prefix and suffix to the base name.
     // Kept loaded for the whole run: the engine it creates lives that long.
-    auto *library = new QLibrary(QDir(folder).filePath(moduleBaseName));
+    auto *library = new QLibrary(libraryPath);
     if (!library->load()) {
         delete library;
         return nullptr;
@@ -98,7 +98,7 @@ PdfEngine *EngineModuleLoader::loadDeferred(const QString &moduleBaseName, std::
         case ModuleProbe::Result::Fails:
             continue;
         case ModuleProbe::Result::NotRun:
-            if (PdfEngine *engine = loadFrom(folder, moduleBaseName))
+            if (PdfEngine *engine = loadLibrary(path))
                 return engine;
             continue;
         }

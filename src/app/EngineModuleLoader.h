@@ -36,9 +36,11 @@ public:
     // Begins the check of loadDeferred() for the module's first file found
     // and returns at once (null when no folder holds the module).
     std::unique_ptr<ModuleProbe> startProbe(const QString &moduleBaseName) const;
+    // Loads one library (a path QLibrary accepts) and asks it for its engine;
+    // null when it does not load or makes none. The library stays loaded.
+    static PdfEngine *loadLibrary(const QString &libraryPath);
 
 private:
-    static PdfEngine *loadFrom(const QString &folder, const QString &moduleBaseName);
     static QString modulePath(const QString &folder, const QString &moduleBaseName);
 
     QStringList _search_folders;
