@@ -4,6 +4,7 @@
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
+#include "support/WindowTestFixture.h"
 
 #include "app/AppConstants.h"
 #include "app/Facilities.h"
@@ -66,29 +67,16 @@ QMimeData *urlData(const QList<QUrl> &urls)
 }
 } // namespace
 
-class TestOpenClose : public QObject
+class TestOpenClose : public QObject, private WindowTestFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TarvikPDFReader> window;
-    // Answers every box of a test, so none can block.
-    std::unique_ptr<PromptRecorder> prompts;
-
-    QString path(const QString &name) const { return dir->filePath(name); }
     QString fixture(const QString &name, int pages = 3)
     {
         FixtureOptions options;
         options.pages = pages;
         return writePdf(path(name), options);
-    }
-    TarvikPDFReader &newWindow(EngineMode mode = EngineMode::Virtual)
-    {
-        window.reset();
-        useEngineMode(mode);
-        window = std::make_unique<TarvikPDFReader>();
-        return *window;
     }
     // Opens `file` in the window, which must succeed without any box.
     void openCleanly(TarvikPDFReader &w, const QString &file)
@@ -116,21 +104,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        prompts = std::make_unique<PromptRecorder>();
-        QSettings settings = store();
-        settings.clear();
-        settings.sync();
-    }
-    void cleanup()
-    {
-        window.reset();
-        prompts.reset();
-        dir.reset();
-    }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
 
     void fileSizeText_data()
     {

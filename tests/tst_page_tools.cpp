@@ -5,6 +5,7 @@
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
+#include "support/WindowTestFixture.h"
 
 #include "app/TarvikPDFReader.h"
 #include "document/PDFDocument.h"
@@ -124,23 +125,15 @@ private:
 
 } // namespace
 
-class TestPageTools : public QObject
+class TestPageTools : public QObject, private WindowTestFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TarvikPDFReader> window;
-    std::unique_ptr<PromptRecorder> prompts;
-
-    QString path(const QString &name) const { return dir->filePath(name); }
-
     // A window in `mode` showing the first page of a new `pages`-page file.
     TarvikPDFReader &openDocument(EngineMode mode, int pages = 3, const QString &name = QStringLiteral("doc.pdf"))
     {
-        window.reset();
-        useEngineMode(mode);
-        window = std::make_unique<TarvikPDFReader>();
+        newWindow(mode);
         FixtureOptions options;
         options.pages = pages;
         window->open_file(writePdf(path(name), options));
@@ -157,13 +150,6 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(window->is_pdf_loaded && !window->pdf_view->isRendering()
                                      && !window->pdf_view->currentPixmap().isNull(),
                                  20000);
-    }
-    TarvikPDFReader &emptyWindow(EngineMode mode)
-    {
-        window.reset();
-        useEngineMode(mode);
-        window = std::make_unique<TarvikPDFReader>();
-        return *window;
     }
     // Accepts the print dialog, sending the job to `pdf` with these choices.
     void answerPrintDialog(const QString &pdf, int resolution, QPrinter::PrintRange range, int from = 0, int to = 0)
@@ -182,19 +168,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        prompts = std::make_unique<PromptRecorder>();
-        QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")).clear();
-    }
-    void cleanup()
-    {
-        window.reset();
-        prompts.reset();
-        dir.reset();
-    }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
 
     // ---- printing ---------------------------------------------------------
 
@@ -248,7 +223,7 @@ private Q_SLOTS:
 
     void printWithoutDocumentOnlyWarns()
     {
-        TarvikPDFReader &w = emptyWindow(EngineMode::Full);
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
         w.print_document();
         w.print_preview();
         QCOMPARE(prompts->records.size(), 2);
@@ -335,7 +310,7 @@ private Q_SLOTS:
 
     void printBeforeTheFirstImageFails()
     {
-        TarvikPDFReader &w = emptyWindow(EngineMode::Basic);
+        TarvikPDFReader &w = newWindow(EngineMode::Basic);
         PoolBlocker blocker(w.pdf_view->thread_pool);
         w.open_file(writePdf(path(QStringLiteral("doc.pdf"))));
         QVERIFY(w.pdf_view->currentPixmap().isNull());
@@ -496,7 +471,7 @@ private Q_SLOTS:
 
     void exportAndCopyWithoutPageImage()
     {
-        TarvikPDFReader &w = emptyWindow(EngineMode::Full);
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
         w.copy_page();
         w.export_as_image();
         w.rotate_left();
@@ -605,7 +580,7 @@ private Q_SLOTS:
     {
         QFETCH(EngineMode, mode);
         QFETCH(QString, engine_row);
-        TarvikPDFReader &none = emptyWindow(mode);
+        TarvikPDFReader &none = newWindow(mode);
         none.show_properties();
         QCOMPARE(prompts->last().title, QStringLiteral("Info"));
         QCOMPARE(prompts->last().text, QStringLiteral("Please open a PDF file first"));

@@ -5,6 +5,7 @@
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
+#include "support/WindowTestFixture.h"
 
 #include "app/TarvikPDFReader.h"
 #include "tools/TextExtractionDialog.h"
@@ -53,23 +54,15 @@ QByteArray readAll(const QString &path)
 }
 } // namespace
 
-class TestTextExtraction : public QObject
+class TestTextExtraction : public QObject, private WindowTestFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TarvikPDFReader> window;
-    std::unique_ptr<PromptRecorder> prompts;
-
-    QString path(const QString &name) const { return dir->filePath(name); }
-
     TarvikPDFReader &openDocument(EngineMode mode, const FixtureOptions &options,
                                   const QString &name = QStringLiteral("doc.pdf"))
     {
-        window.reset();
-        useEngineMode(mode);
-        window = std::make_unique<TarvikPDFReader>();
+        newWindow(mode);
         window->open_file(writePdf(path(name), options));
         prompts->clear();
         return *window;
@@ -88,19 +81,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        prompts = std::make_unique<PromptRecorder>();
-        QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")).clear();
-    }
-    void cleanup()
-    {
-        window.reset();
-        prompts.reset();
-        dir.reset();
-    }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
 
     void commandGuards_data()
     {
@@ -114,8 +96,7 @@ private Q_SLOTS:
     {
         QFETCH(EngineMode, mode);
         QFETCH(QString, title);
-        useEngineMode(mode);
-        window = std::make_unique<TarvikPDFReader>();
+        newWindow(mode);
         window->extract_text();
         QCOMPARE(prompts->last().title, QStringLiteral("Info"));
         QCOMPARE(prompts->last().text, QStringLiteral("Please open a PDF file first"));
