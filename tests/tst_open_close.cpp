@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -58,6 +59,30 @@ bool sendWheel(QWidget *target, int vertical_delta, Qt::KeyboardModifiers modifi
     QCoreApplication::sendEvent(target, &event);
     return event.isAccepted();
 }
+
+// Counts the events of one type that a widget receives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QWidget *watched, QEvent::Type type, int *count)
+        : _type(type)
+        , _count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == _type)
+            ++*_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type _type;
+    int *_count;
+};
 
 QMimeData *urlData(const QList<QUrl> &urls)
 {
@@ -342,6 +367,33 @@ private Q_SLOTS:
         Q_EMIT w.pdf_view->pageChanged(2);
         QCOMPARE(w.current_page, 2);
         QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 2/3"));
+    }
+
+    // Turning pages changes the status bar's page field without a new
+    // layout of the status bar (which would repaint it whole on every turn).
+    void pageFieldKeepsItsSizeWhilePagesTurn()
+    {
+        TarvikPDFReader &w = newWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openCleanly(w, fixture(QStringLiteral("doc.pdf"), 12));
+        QCoreApplication::processEvents();
+        const QSize held = w.page_info_label->size();
+        int layout_requests = 0;
+        EventCounter counter(w.statusBar(), QEvent::LayoutRequest, &layout_requests);
+        for (int page = 2; page <= 12; ++page) {
+            Q_EMIT w.pdf_view->pageChanged(page);
+            QCoreApplication::processEvents();
+            QCOMPARE(w.page_info_label->size(), held);
+            QVERIFY(w.page_info_label->sizeHint().width() <= held.width());
+        }
+        QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 12/12"));
+        QCOMPARE(layout_requests, 0);
+
+        // Without a document the field takes the size of its text again.
+        prompts->buttons << QMessageBox::Yes;
+        w.close_current_file();
+        QCOMPARE(w.page_info_label->maximumWidth(), QWIDGETSIZE_MAX);
     }
 
     void pageKeysWithoutDocument()

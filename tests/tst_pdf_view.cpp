@@ -173,6 +173,7 @@ private Q_SLOTS:
     void renderingAheadNeverDelaysTheRequestedPage();
     void requestForThePageBeingRenderedAheadWaitsForIt();
     void cacheStaysUnderItsByteLimit();
+    void farPagesLeaveTheCache();
     void closingWhileRenderingAheadNeitherWaitsNorLeaks();
     void openFittedToWidthRendersOnce();
 };
@@ -884,6 +885,30 @@ void TestPdfView::cacheStaysUnderItsByteLimit()
     }
     // The page on screen is among those kept.
     QCOMPARE(f.view.currentPixmap().cacheKey(), cachedImage(f.view, 6).cacheKey());
+}
+
+// Going on through a document keeps only the pages around the one on screen,
+// however large the byte limit: memory levels off.
+void TestPdfView::farPagesLeaveTheCache()
+{
+    Fixture f;
+    f.view.setPageCacheLimit(qint64(1) << 30);
+    f.load(7);
+    for (int page = 2; page <= 7; ++page) {
+        QVERIFY(f.view.setCurrentPage(page));
+        settle(f.view);
+    }
+    const auto cachedPages = [&] {
+        QList<int> cached;
+        for (int page = 1; page <= 7; ++page) {
+            if (f.view.pageCache().contains(PageRasterKey{page, f.view.zoomFactor(), 1.0, FULL_ENGINE_AVAILABLE()}))
+                cached.append(page);
+        }
+        return cached;
+    };
+    QTRY_COMPARE(cachedPages(), (QList<int>{5, 6, 7}));
+    // The page on screen is among them.
+    QCOMPARE(f.view.currentPixmap().cacheKey(), cachedImage(f.view, 7).cacheKey());
 }
 
 void TestPdfView::closingWhileRenderingAheadNeitherWaitsNorLeaks()

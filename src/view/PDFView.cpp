@@ -1,6 +1,7 @@
 #include "PDFView.h"
 
 #include "RenderAheadScheduler.h"
+#include "SteadyLabel.h"
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
@@ -38,6 +39,10 @@ constexpr int RENDER_AHEAD_DELAY_MS = 30;
 // rendered ahead and the one before that, for going back and forth. Farther
 // pages are dropped, so memory levels off however far the reader goes.
 constexpr int PAGES_KEPT_AROUND = 2;
+// Farther pages are dropped this long after a page is shown: handing a
+// raster's memory back takes about a fifth of a page turn's work, so it waits
+// until the new page has been painted.
+constexpr int CACHE_TRIM_DELAY_MS = 30;
 
 // The zoom as a whole percentage, truncated toward zero.
 int zoom_percent(double factor)
@@ -68,6 +73,9 @@ PDFView::PDFView(QWidget *parent)
     _render_ahead_timer.setSingleShot(true);
     _render_ahead_timer.setInterval(RENDER_AHEAD_DELAY_MS);
     connect(&_render_ahead_timer, &QTimer::timeout, this, &PDFView::render_ahead);
+    _cache_trim_timer.setSingleShot(true);
+    _cache_trim_timer.setInterval(CACHE_TRIM_DELAY_MS);
+    connect(&_cache_trim_timer, &QTimer::timeout, this, &PDFView::drop_far_pages);
     build_ui();
 }
 
@@ -114,6 +122,9 @@ void PDFView::build_ui()
     layout->setSpacing(0);
 
     scene = new QGraphicsScene(this);
+    // A page and a few overlays: a plain list beats keeping a search tree
+    // up to date on every page change.
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     pixmap_item = scene->addPixmap(QPixmap());
     pixmap_item->setPos(0, 0);
 
@@ -238,6 +249,7 @@ void PDFView::on_document_loaded()
     _total_pages = std::max(1, _document->pageCount());
     _current_page = 1;
     page_input->setMaximum(_total_pages);
+    SteadyLabel::holdHeight(page_info_label);
     update_display();
     _page_cache.clear();
     // Fitting means something only in a window on screen; the view itself
@@ -269,6 +281,7 @@ void PDFView::on_document_closed()
     _first_fit_pending = false;
     _render_ahead->forget();
     _render_ahead_timer.stop();
+    _cache_trim_timer.stop();
     clear_view();
     Q_EMIT viewClosed();
 }
@@ -545,7 +558,7 @@ void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
     _last_rendered_page = key.page;
     _pixmap_zoom = key.image_zoom();
     _shown_key = key;
-    _page_cache.dropPagesOutside(key.page - PAGES_KEPT_AROUND, key.page + PAGES_KEPT_AROUND);
+    _cache_trim_timer.start();
 
     if (!_scene_rect_set) {
         scene->setSceneRect(pixmap_item->boundingRect());
@@ -569,6 +582,11 @@ void PDFView::finish_request()
         _document->remove_worker(_current_worker);
     _current_worker.reset();
     _current_token = 0;
+}
+
+void PDFView::drop_far_pages()
+{
+    _page_cache.dropPagesOutside(_last_rendered_page - PAGES_KEPT_AROUND, _last_rendered_page + PAGES_KEPT_AROUND);
 }
 
 // ---- rendering ahead -----------------------------------------------------------

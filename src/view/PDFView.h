@@ -126,6 +126,7 @@ private:
     QPixmap make_pixmap(const QImage &image, const PageRasterKey &key) const;
     void show_page_image(const QPixmap &pixmap, const PageRasterKey &key);
     void finish_request();
+    void drop_far_pages();
     void schedule_render_ahead();
     void render_ahead();
     PageRasterKey key_for(int page) const;
@@ -174,6 +175,7 @@ private:
     PageRasterCache _page_cache{PAGE_CACHE_BYTES};
     RenderAheadScheduler *_render_ahead = nullptr;
     QTimer _render_ahead_timer;
+    QTimer _cache_trim_timer;
     // Where to scroll when `_scroll_page` is shown (page turns by key).
     ScrollTarget _scroll_target = ScrollTarget::Keep;
     int _scroll_page = 0;

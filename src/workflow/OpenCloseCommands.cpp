@@ -12,6 +12,7 @@
 #include "app/UiPrompts.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
+#include "view/SteadyLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -183,6 +184,7 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
 
         current_file = path;
         total_pages = pdf_document->pageCount();
+        SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
         current_page = 1;
         is_pdf_loaded = true;
         view_stack->setCurrentWidget(pdf_view);
@@ -248,6 +250,7 @@ void TarvikPDFReader::on_view_closed()
     view_stack->setCurrentWidget(welcome_page);
     update_file_info();
     page_info_label->clear();
+    SteadyLabel::release(page_info_label);
     zoom_label->setText(QStringLiteral("100%"));
     setWindowTitle(app_title());
     close_action->setEnabled(false);
