@@ -1,6 +1,7 @@
 // Opening and closing documents through the real main window, headless,
 // with every box answered by the prompt recorder.
 
+#include "support/EventCounter.h"
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
@@ -59,30 +60,6 @@ bool sendWheel(QWidget *target, int vertical_delta, Qt::KeyboardModifiers modifi
     QCoreApplication::sendEvent(target, &event);
     return event.isAccepted();
 }
-
-// Counts the events of one type that a widget receives.
-class EventCounter : public QObject
-{
-public:
-    EventCounter(QWidget *watched, QEvent::Type type, int *count)
-        : _type(type)
-        , _count(count)
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == _type)
-            ++*_count;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEvent::Type _type;
-    int *_count;
-};
 
 QMimeData *urlData(const QList<QUrl> &urls)
 {
@@ -379,8 +356,7 @@ private Q_SLOTS:
         openCleanly(w, fixture(QStringLiteral("doc.pdf"), 12));
         QCoreApplication::processEvents();
         const QSize held = w.page_info_label->size();
-        int layout_requests = 0;
-        EventCounter counter(w.statusBar(), QEvent::LayoutRequest, &layout_requests);
+        const EventCounter layout_requests(w.statusBar(), QEvent::LayoutRequest);
         for (int page = 2; page <= 12; ++page) {
             Q_EMIT w.pdf_view->pageChanged(page);
             QCoreApplication::processEvents();
@@ -388,7 +364,7 @@ private Q_SLOTS:
             QVERIFY(w.page_info_label->sizeHint().width() <= held.width());
         }
         QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 12/12"));
-        QCOMPARE(layout_requests, 0);
+        QCOMPARE(layout_requests.count(), 0);
 
         // Without a document the field takes the size of its text again.
         prompts->buttons << QMessageBox::Yes;

@@ -1,3 +1,4 @@
+#include "support/EventCounter.h"
 #include "view/SteadyLabel.h"
 
 #include <QApplication>
@@ -10,22 +11,6 @@ const bool offscreen = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return true;
 }();
-
-// Counts the layout requests a widget receives.
-class LayoutRequestCounter : public QObject
-{
-public:
-    explicit LayoutRequestCounter(QWidget *watched) { watched->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // A label in a row, as in a status bar, shown on screen.
 struct Row
@@ -47,10 +32,10 @@ struct Row
     // Layout requests the parent receives when the label's text changes.
     int requestsAfterSetting(const QString &text)
     {
-        LayoutRequestCounter counter(&parent);
+        const EventCounter layout_requests(&parent, QEvent::LayoutRequest);
         label->setText(text);
         QCoreApplication::processEvents();
-        return counter.count;
+        return layout_requests.count();
     }
 };
 } // namespace
