@@ -354,7 +354,9 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         openCleanly(w, fixture(QStringLiteral("doc.pdf"), 12));
-        QCoreApplication::processEvents();
+        // Lets the fit after opening run first: it changes the zoom field,
+        // which rightly asks for a new layout.
+        QTest::qWait(500);
         const QSize held = w.page_info_label->size();
         const EventCounter layout_requests(w.statusBar(), QEvent::LayoutRequest);
         for (int page = 2; page <= 12; ++page) {
