@@ -1,5 +1,6 @@
 #include "support/PdfFixtures.h"
 #include "support/ScriptedEngine.h"
+#include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
 #include "app/Facilities.h"
@@ -61,15 +62,6 @@ private:
     bool _released = false;
 };
 
-// Waits until the view's tasks are done and their results are handled.
-void settle(PDFView &view)
-{
-    view.thread_pool.waitForDone();
-    QCoreApplication::processEvents();
-    // The scroll bars show or hide on a queued call after the image changes.
-    QCoreApplication::processEvents();
-}
-
 QList<QGraphicsTextItem *> overlays(const PDFView &view)
 {
     QList<QGraphicsTextItem *> texts;
@@ -102,23 +94,8 @@ QList<int> pages(const QSignalSpy &spy)
 }
 
 // A document and a shown view attached to it.
-struct Fixture
+struct Fixture : ShownPageView
 {
-    QTemporaryDir dir;
-    PDFDocument doc;
-    PDFView view;
-
-    Fixture()
-    {
-        view.resize(900, 700);
-        // Rendering ahead starts on a timer after each page arrives, so which
-        // pages are cached would depend on timing; the tests about it turn
-        // it on.
-        view.setRenderAhead(false);
-        view.setDocument(&doc);
-        view.show();
-    }
-
     void load(int page_count, FixtureOptions options = {})
     {
         options.pages = page_count;

@@ -1,4 +1,5 @@
 #include "support/PdfFixtures.h"
+#include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
 #include "app/Facilities.h"
@@ -21,13 +22,6 @@ const bool high_dpi_screen = [] {
     qputenv("QT_SCALE_FACTOR", "2");
     return true;
 }();
-
-void settle(PDFView &view)
-{
-    view.thread_pool.waitForDone();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 } // namespace
 
 class TestPdfViewHighDpi : public QObject
@@ -59,13 +53,10 @@ void TestPdfViewHighDpi::rastersCarryTheScreensPixelRatio()
     QFETCH(double, zoom);
     if (!FULL_ENGINE_AVAILABLE())
         QSKIP("the full engine module is not built");
-    QTemporaryDir dir;
-    PDFDocument doc;
-    PDFView view;
-    view.resize(900, 700);
-    view.setRenderAhead(false);
-    view.setDocument(&doc);
-    view.show();
+    ShownPageView shown_view;
+    PDFDocument &doc = shown_view.doc;
+    PDFView &view = shown_view.view;
+    const QTemporaryDir &dir = shown_view.dir;
     QCOMPARE(view.graphics_view->viewport()->devicePixelRatioF(), 2.0);
     QVERIFY(doc.load(writePdf(dir.filePath(QStringLiteral("letter.pdf")))));
     view.setZoomFactor(zoom);

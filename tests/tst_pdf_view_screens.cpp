@@ -1,6 +1,7 @@
 // Moving the page view between screens of different pixel ratios.
 
 #include "support/PdfFixtures.h"
+#include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
 #include "app/Facilities.h"
@@ -47,13 +48,6 @@ QScreen *screenNamed(const QString &name)
     }
     return nullptr;
 }
-
-void settle(PDFView &view)
-{
-    view.thread_pool.waitForDone();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 } // namespace
 
 class TestPdfViewScreens : public QObject
@@ -80,13 +74,10 @@ void TestPdfViewScreens::anotherScreenRendersAtItsRatio()
     QScreen *sharp = screenNamed(QStringLiteral("sharp"));
     QVERIFY(standard && sharp);
 
-    QTemporaryDir dir;
-    PDFDocument doc;
-    PDFView view;
-    view.resize(900, 700);
-    view.setRenderAhead(false);
-    view.setDocument(&doc);
-    view.show();
+    ShownPageView shown_view;
+    PDFDocument &doc = shown_view.doc;
+    PDFView &view = shown_view.view;
+    const QTemporaryDir &dir = shown_view.dir;
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QCOMPARE(view.screen(), standard);
     QVERIFY(doc.load(writePdf(dir.filePath(QStringLiteral("letter.pdf")))));

@@ -1,6 +1,5 @@
 #include "PageTextCache.h"
 
-
 PageTextCache::PageTextCache(qint64 text_budget, qint64 layout_budget)
     : _text_budget(text_budget)
     , _layout_budget(layout_budget)
