@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -50,6 +51,82 @@ struct PdfPageText
     }
 };
 
+// ---- Navigation: outline and links ----------------------------------------
+
+// One entry of the document's outline (bookmarks). Positions are in points
+// from the top-left corner of the target page as it is shown, like text boxes.
+struct PdfOutlineEntry
+{
+    QString title;         // control characters removed, length capped
+    int page = 0;          // 1-based target page; 0: none, or not in the document
+    QPointF position;      // on the target page, when has_position
+    bool has_position = false;
+    bool is_open = false;  // expanded, as the file stores it
+    QList<PdfOutlineEntry> children;
+
+    // Entries without a page in the document are kept but never followed.
+    bool isEnabled() const { return page > 0; }
+};
+
+// One link on a page: an internal target (page and position) or an
+// external address; never both.
+struct PdfLink
+{
+    QRectF rect;           // points from the page's top-left corner, as shown
+    int page = 0;          // 1-based internal target; 0: none or not in the document
+    QPointF position;      // on the target page, when has_position
+    bool has_position = false;
+    QString uri;           // external address as the file gives it (empty: internal)
+
+    bool isInternal() const { return uri.isEmpty(); }
+};
+
+// The links of one page and the page's size in points, as shown.
+struct PdfPageLinks
+{
+    QSizeF page_size;
+    QList<PdfLink> links;
+};
+
+// Limits every engine keeps to when it reads outlines and links from a file.
+namespace PdfNavigationLimits {
+constexpr int MAX_OUTLINE_DEPTH = 64;
+constexpr int MAX_OUTLINE_ENTRIES = 100000;
+constexpr int MAX_TITLE_LENGTH = 500;
+constexpr int MAX_PAGE_LINKS = 50000;
+constexpr int MAX_URI_LENGTH = 8192;
+
+// A title as the outline shows it: control and line-separator characters
+// become spaces, runs of blanks one, and an overlong title is cut short.
+inline QString cleanTitle(const QString &raw)
+{
+    QString title;
+    title.reserve(qMin(raw.size(), qsizetype(MAX_TITLE_LENGTH) + 1));
+    bool blank = false;
+    for (QChar c : raw) {
+        const QChar::Category category = c.category();
+        const bool space = c.isSpace() || category == QChar::Other_Control
+                           || category == QChar::Separator_Line
+                           || category == QChar::Separator_Paragraph;
+        if (space) {
+            blank = !title.isEmpty();
+            continue;
+        }
+        if (blank)
+            title.append(QLatin1Char(' '));
+        blank = false;
+        title.append(c);
+        if (title.size() >= MAX_TITLE_LENGTH) {
+            if (title.back().isHighSurrogate())
+                title.chop(1);
+            title.append(QChar(0x2026));
+            break;
+        }
+    }
+    return title;
+}
+} // namespace PdfNavigationLimits
+
 // An open document. Not thread-safe: the caller serialises every call
 // (the document model's engine lock). Destroying it closes the document.
 class PdfEngineDocument
@@ -85,6 +162,25 @@ public:
         if (error)
             *error = QStringLiteral("Page sizes are not available");
         return false;
+    }
+
+    // ---- Navigation: outline and links
+    // The outline as a tree, empty when the file has none. Engines that
+    // cannot read outlines give an empty one.
+    virtual bool outline(QList<PdfOutlineEntry> *entries, QString *error)
+    {
+        Q_UNUSED(error);
+        entries->clear();
+        return true;
+    }
+    // The links of page `pageIndex` (zero-based). Engines that cannot read
+    // links give none.
+    virtual bool pageLinks(int pageIndex, PdfPageLinks *links, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(error);
+        *links = PdfPageLinks{};
+        return true;
     }
 };
 

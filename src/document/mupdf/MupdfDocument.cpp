@@ -3,7 +3,10 @@
 #include "MupdfEngine.h"
 #include "MupdfRenderCookie.h"
 
+#include <mupdf/pdf.h>
+
 #include <climits>
+#include <cmath>
 
 // MuPDF reports failures with setjmp/longjmp. Inside every fz_try body
 // below there are only plain C values (no objects with destructors), and
@@ -231,6 +234,213 @@ const MetadataKey METADATA_KEYS[] = {
     {FZ_META_INFO_MODIFICATIONDATE, "modDate", true},
 };
 
+
+// ---- outline and links -----------------------------------------------------
+
+// One outline entry read straight from the file's /Outlines tree, so that
+// one bad entry (a loop, a page that is not there) costs that entry only.
+// `title` points into the entry's object; `uri` is MuPDF's to free.
+struct RawOutlineItem
+{
+    const char *title;
+    char *uri;
+    int open;
+    int number; // object number, 0 for a direct object
+    pdf_obj *first;
+    pdf_obj *next;
+};
+
+pdf_obj *firstOutlineItem(fz_context *ctx, pdf_document *pdf, QString *error, bool *ok)
+{
+    pdf_obj *first = nullptr;
+    fz_var(first);
+    *ok = true;
+    fz_try(ctx)
+        first = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Outlines/First");
+    fz_catch(ctx)
+        *ok = failWithCaught(error, ctx);
+    return first;
+}
+
+char *readTarget(fz_context *ctx, pdf_document *pdf, pdf_obj *dict, int page_index);
+
+bool readOutlineItem(fz_context *ctx, pdf_document *pdf, pdf_obj *item, RawOutlineItem *raw)
+{
+    *raw = RawOutlineItem{nullptr, nullptr, 0, 0, nullptr, nullptr};
+    int ok = 0;
+    fz_var(ok);
+    fz_try(ctx)
+    {
+        if (pdf_is_dict(ctx, item)) {
+            raw->number = pdf_to_num(ctx, item);
+            raw->title = pdf_dict_get_text_string(ctx, item, PDF_NAME(Title));
+            raw->open = pdf_dict_get_int(ctx, item, PDF_NAME(Count)) > 0;
+            raw->first = pdf_dict_get(ctx, item, PDF_NAME(First));
+            raw->next = pdf_dict_get(ctx, item, PDF_NAME(Next));
+            ok = 1;
+        }
+    }
+    fz_catch(ctx)
+        ok = 0;
+    if (!ok)
+        return false;
+    // A target that cannot be read leaves the entry without a page.
+    raw->uri = readTarget(ctx, pdf, item, -1);
+    return true;
+}
+
+// Whether a destination (explicit, named, or inside a go-to action) names a
+// page object that is not in the page tree: MuPDF would take it for the
+// first page.
+int namesMissingPage(fz_context *ctx, pdf_document *pdf, pdf_obj *target, int is_action)
+{
+    int missing = 0;
+    fz_var(missing);
+    fz_try(ctx)
+    {
+        pdf_obj *dest = target;
+        if (is_action)
+            dest = pdf_name_eq(ctx, pdf_dict_get(ctx, target, PDF_NAME(S)), PDF_NAME(GoTo))
+                       ? pdf_dict_get(ctx, target, PDF_NAME(D))
+                       : nullptr;
+        if (dest && (pdf_is_name(ctx, dest) || pdf_is_string(ctx, dest)))
+            dest = pdf_lookup_dest(ctx, pdf, dest);
+        if (dest && pdf_is_dict(ctx, dest))
+            dest = pdf_dict_get(ctx, dest, PDF_NAME(D));
+        if (dest && pdf_is_array(ctx, dest)) {
+            pdf_obj *page = pdf_array_get(ctx, dest, 0);
+            missing = pdf_is_indirect(ctx, page) && pdf_lookup_page_number(ctx, pdf, page) < 0;
+        }
+    }
+    fz_catch(ctx)
+        missing = 1;
+    return missing;
+}
+
+// The target of an outline entry or link annotation as a MuPDF link
+// address, or null when it has none that can be followed.
+char *readTarget(fz_context *ctx, pdf_document *pdf, pdf_obj *dict, int page_index)
+{
+    char *uri = nullptr;
+    fz_var(uri);
+    fz_try(ctx)
+    {
+        pdf_obj *dest = pdf_dict_get(ctx, dict, PDF_NAME(Dest));
+        pdf_obj *action = dest ? nullptr : pdf_dict_get(ctx, dict, PDF_NAME(A));
+        if (dest && !namesMissingPage(ctx, pdf, dest, 0))
+            uri = pdf_parse_link_dest(ctx, pdf, dest);
+        else if (action && !namesMissingPage(ctx, pdf, action, 1))
+            uri = pdf_parse_link_action(ctx, pdf, action, page_index);
+    }
+    fz_catch(ctx)
+    {
+        fz_free(ctx, uri);
+        uri = nullptr;
+    }
+    return uri;
+}
+
+// Where page `pageIndex` is shown and the matrix from its PDF space there.
+int pageGeometry(fz_context *ctx, pdf_document *pdf, int pageIndex, pdf_obj **annots,
+                 fz_matrix *ctm, fz_rect *bounds, QString *error)
+{
+    fz_try(ctx)
+    {
+        pdf_obj *page = pdf_lookup_page_obj(ctx, pdf, pageIndex);
+        fz_rect mediabox;
+        pdf_page_obj_transform(ctx, page, &mediabox, ctm);
+        *bounds = fz_transform_rect(mediabox, *ctm);
+        *annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    }
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    return 1;
+}
+
+// Link annotation `i` of `annots`: its box as shown and its target.
+int readLinkAnnotation(fz_context *ctx, pdf_document *pdf, pdf_obj *annots, int i, fz_matrix ctm,
+                       int page_index, fz_rect *rect, char **uri)
+{
+    int is_link = 0;
+    fz_var(is_link);
+    fz_try(ctx)
+    {
+        pdf_obj *annot = pdf_array_get(ctx, annots, i);
+        if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Link))) {
+            *rect = fz_transform_rect(pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect)), ctm);
+            is_link = 1;
+        }
+    }
+    fz_catch(ctx)
+        is_link = 0;
+    if (is_link)
+        *uri = readTarget(ctx, pdf, pdf_array_get(ctx, annots, i), page_index);
+    return is_link;
+}
+
+int arrayLength(fz_context *ctx, pdf_obj *array)
+{
+    int length = 0;
+    fz_var(length);
+    fz_try(ctx)
+        length = pdf_is_array(ctx, array) ? pdf_array_len(ctx, array) : 0;
+    fz_catch(ctx)
+        length = 0;
+    return length;
+}
+
+bool isExternal(fz_context *ctx, const char *uri)
+{
+    int external = 0;
+    fz_var(external);
+    fz_try(ctx)
+        external = fz_is_external_link(ctx, uri);
+    fz_catch(ctx)
+        external = 0;
+    return external != 0;
+}
+
+// Zero-based page of `uri` and the point it names (NaN when none), or -1.
+int resolveLink(fz_context *ctx, fz_document *document, const char *uri, float *x, float *y)
+{
+    int page = -1;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        const fz_location location = fz_resolve_link(ctx, document, uri, x, y);
+        page = location.page < 0 ? -1 : fz_page_number_from_location(ctx, document, location);
+    }
+    fz_catch(ctx)
+        page = -1;
+    return page;
+}
+
+// Where a page starts, for points given in MuPDF's page space.
+fz_rect pageBounds(fz_context *ctx, fz_document *document, int pageIndex)
+{
+    fz_rect bounds = fz_empty_rect;
+    fz_page *page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, document, pageIndex);
+        bounds = fz_bound_page(ctx, page);
+    }
+    fz_always(ctx)
+        fz_drop_page(ctx, page);
+    fz_catch(ctx)
+        bounds = fz_empty_rect;
+    return bounds;
+}
+
+QString limitedUtf8(const char *text, int limit)
+{
+    if (!text)
+        return QString();
+    const size_t length = strnlen(text, size_t(limit) * 4 + 1);
+    return QString::fromUtf8(text, qsizetype(length)).left(limit);
+}
+
 } // namespace
 
 std::unique_ptr<MupdfDocument> MupdfDocument::open(const QByteArray &encoded_path, QString *error)
@@ -438,5 +648,133 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
     if (mupdf_cookie && mupdf_cookie->aborted())
         return fail(error, QStringLiteral("Rendering cancelled"));
     *image = raster;
+    return true;
+}
+
+int MupdfDocument::resolveTarget(fz_context *ctx, const char *uri, int page_count,
+                                 QPointF *position, bool *has_position)
+{
+    *has_position = false;
+    float x = NAN, y = NAN;
+    const int index = resolveLink(ctx, _document, uri, &x, &y);
+    if (index < 0 || index >= page_count)
+        return 0;
+    if (std::isfinite(x) && std::isfinite(y)) {
+        auto known = _page_bounds.constFind(index);
+        if (known == _page_bounds.constEnd())
+            known = _page_bounds.insert(index, pageBounds(ctx, _document, index));
+        const fz_rect bounds = *known;
+        if (!fz_is_empty_rect(bounds)) {
+            // A point beyond the page's edge means its nearest edge.
+            *position = QPointF(qBound(0.0f, x - bounds.x0, bounds.x1 - bounds.x0),
+                                qBound(0.0f, y - bounds.y0, bounds.y1 - bounds.y0));
+            *has_position = true;
+        }
+    }
+    return index + 1;
+}
+
+QList<PdfOutlineEntry> MupdfDocument::convertOutline(fz_context *ctx, pdf_document *pdf,
+                                                     pdf_obj *first, int depth, int page_count,
+                                                     OutlineWalk *walk)
+{
+    QList<PdfOutlineEntry> entries;
+    if (depth >= PdfNavigationLimits::MAX_OUTLINE_DEPTH)
+        return entries;
+    RawOutlineItem raw;
+    for (pdf_obj *item = first; item && walk->budget > 0; item = raw.next) {
+        if (!readOutlineItem(ctx, pdf, item, &raw))
+            break;
+        // An entry met before closes a loop (or is shared): not again.
+        if (raw.number > 0 && walk->seen.contains(raw.number)) {
+            fz_free(ctx, raw.uri);
+            break;
+        }
+        if (raw.number > 0)
+            walk->seen.insert(raw.number);
+        --walk->budget;
+        PdfOutlineEntry entry;
+        entry.title = PdfNavigationLimits::cleanTitle(
+            limitedUtf8(raw.title, PdfNavigationLimits::MAX_TITLE_LENGTH * 2));
+        entry.is_open = raw.open != 0;
+        if (raw.uri && !isExternal(ctx, raw.uri))
+            entry.page = resolveTarget(ctx, raw.uri, page_count, &entry.position, &entry.has_position);
+        fz_free(ctx, raw.uri);
+        entry.children = convertOutline(ctx, pdf, raw.first, depth + 1, page_count, walk);
+        entries.append(std::move(entry));
+    }
+    return entries;
+}
+
+bool MupdfDocument::outline(QList<PdfOutlineEntry> *entries, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    if (_locked)
+        return fail(error, QString::fromUtf8(LOCKED_MESSAGE));
+    entries->clear();
+    int count = 0;
+    if (!pageCount(&count, error))
+        return false;
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf)
+        return true;
+    bool ok = true;
+    pdf_obj *first = firstOutlineItem(ctx, pdf, error, &ok);
+    if (!ok)
+        return false;
+    OutlineWalk walk;
+    walk.budget = PdfNavigationLimits::MAX_OUTLINE_ENTRIES;
+    *entries = convertOutline(ctx, pdf, first, 0, count, &walk);
+    return true;
+}
+
+bool MupdfDocument::pageLinks(int pageIndex, PdfPageLinks *links, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    if (!checkUsable(ctx, pageIndex, error))
+        return false;
+    int count = 0;
+    if (!pageCount(&count, error))
+        return false;
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    PdfPageLinks result;
+    pdf_obj *annots = nullptr;
+    fz_matrix ctm;
+    fz_rect bounds;
+    if (!pdf || !pageGeometry(ctx, pdf, pageIndex, &annots, &ctm, &bounds, error)) {
+        *links = result;
+        return !pdf;
+    }
+    result.page_size = QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+    const QRectF page(QPointF(0, 0), result.page_size);
+    const int annotations = arrayLength(ctx, annots);
+    for (int i = 0; i < annotations && result.links.size() < PdfNavigationLimits::MAX_PAGE_LINKS; ++i) {
+        fz_rect box;
+        char *uri = nullptr;
+        if (!readLinkAnnotation(ctx, pdf, annots, i, ctm, pageIndex, &box, &uri))
+            continue;
+        const QRectF rect = QRectF(QPointF(box.x0 - bounds.x0, box.y0 - bounds.y0),
+                                   QPointF(box.x1 - bounds.x0, box.y1 - bounds.y0))
+                                .normalized()
+                                .intersected(page);
+        // Nothing on the page to point at, or nothing to follow: no link.
+        if (rect.isEmpty()) {
+            fz_free(ctx, uri);
+            continue;
+        }
+        PdfLink link;
+        link.rect = rect;
+        if (uri && isExternal(ctx, uri))
+            link.uri = limitedUtf8(uri, PdfNavigationLimits::MAX_URI_LENGTH);
+        else if (uri)
+            link.page = resolveTarget(ctx, uri, count, &link.position, &link.has_position);
+        fz_free(ctx, uri);
+        result.links.append(std::move(link));
+    }
+    *links = std::move(result);
     return true;
 }

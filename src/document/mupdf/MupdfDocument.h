@@ -3,8 +3,11 @@
 #include "document/PdfEngine.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 
 // A PDF opened with MuPDF. Calls may come from any thread, one at a time
 // (the caller serialises them); each call works on the calling thread's
@@ -26,6 +29,8 @@ public:
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
+    bool outline(QList<PdfOutlineEntry> *entries, QString *error) override;
+    bool pageLinks(int pageIndex, PdfPageLinks *links, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
@@ -35,9 +40,22 @@ private:
     MupdfDocument(fz_document *document, bool locked);
 
     bool checkUsable(fz_context *ctx, int pageIndex, QString *error);
+    struct OutlineWalk
+    {
+        int budget = 0;    // entries still to read
+        QSet<int> seen;    // object numbers of the entries read
+    };
+    QList<PdfOutlineEntry> convertOutline(fz_context *ctx, pdf_document *pdf, pdf_obj *first,
+                                          int depth, int page_count, OutlineWalk *walk);
+    // 1-based page of `uri` inside this document, 0 when it has none;
+    // `position` is set when the target names a point on the page.
+    int resolveTarget(fz_context *ctx, const char *uri, int page_count, QPointF *position,
+                      bool *has_position);
     bool lookupMetadata(fz_context *ctx, const char *key, QString *value, bool *found,
                         QString *error);
 
     fz_document *_document;
     bool _locked; // needs a password we do not have
+    // Page bounds of link targets already looked up; pages never change.
+    QHash<int, fz_rect> _page_bounds;
 };

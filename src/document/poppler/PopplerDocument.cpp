@@ -4,6 +4,7 @@
 
 #include <poppler-document.h>
 #include <poppler-page.h>
+#include <poppler-toc.h>
 
 #include <algorithm>
 
@@ -47,6 +48,25 @@ void appendWord(PdfPageText *layout, const poppler::text_box &word)
             box = word.bbox();
         layout->boxes.append(toBox(box));
     }
+}
+
+QList<PdfOutlineEntry> convertToc(const poppler::toc_item *item, int depth, int *budget)
+{
+    QList<PdfOutlineEntry> entries;
+    if (depth >= PdfNavigationLimits::MAX_OUTLINE_DEPTH)
+        return entries;
+    for (const poppler::toc_item *child : item->children()) {
+        if (!child || *budget <= 0)
+            break;
+        --*budget;
+        PdfOutlineEntry entry;
+        entry.title = PdfNavigationLimits::cleanTitle(
+            toQString(child->title()).left(PdfNavigationLimits::MAX_TITLE_LENGTH * 2));
+        entry.is_open = child->is_open();
+        entry.children = convertToc(child, depth + 1, budget);
+        entries.append(std::move(entry));
+    }
+    return entries;
 }
 
 } // namespace
@@ -140,4 +160,16 @@ bool PopplerDocument::pageSize(int pageIndex, QSizeF *points, QString *error)
 bool PopplerDocument::renderPage(int, double, PdfRenderCookie *, QImage *, QString *error)
 {
     return fail(error, QStringLiteral("Rendering not supported by the basic engine"));
+}
+
+bool PopplerDocument::outline(QList<PdfOutlineEntry> *entries, QString *error)
+{
+    Q_UNUSED(error);
+    entries->clear();
+    const std::unique_ptr<poppler::toc> toc(_document->create_toc());
+    if (!toc || !toc->root())
+        return true;
+    int budget = PdfNavigationLimits::MAX_OUTLINE_ENTRIES;
+    *entries = convertToc(toc->root(), 0, &budget);
+    return true;
 }

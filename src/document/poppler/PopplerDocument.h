@@ -28,6 +28,9 @@ public:
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
+    // Titles, nesting and open state only: poppler-cpp gives no targets, so
+    // every entry comes without a page.
+    bool outline(QList<PdfOutlineEntry> *entries, QString *error) override;
 
 private:
     // The page, or null with `error` set when it is out of range or unreadable.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Test PDFs with an outline and link annotations. Destinations and actions
+// are written as PDF syntax in which "@P<n>" stands for a reference to page
+// n (1-based), e.g. "[@P3 /XYZ 0 700 null]".
+struct OutlineFixtureEntry
+{
+    QString title;
+    QByteArray dest;      // the /Dest value; empty: none
+    QByteArray action;    // the /A dictionary; empty: none
+    bool open = false;    // written with a positive /Count
+    bool loops_to_start = false; // its /First is the outline's first entry
+    QList<OutlineFixtureEntry> children;
+};
+
+struct LinkFixture
+{
+    QByteArray rect;      // "[x0 y0 x1 y1]" in PDF user space
+    QByteArray action;    // "/A << ... >>" or "/Dest [...]"
+};
+
+struct NavigationFixture
+{
+    int pages = 5;
+    double width = 612, height = 792;
+    int rotate = 0;
+    QList<OutlineFixtureEntry> outline;
+    QList<QList<LinkFixture>> page_links; // the links of page i (from 0)
+};
+
+QByteArray makeNavigationPdf(const NavigationFixture &fixture);
+// `count` links side by side over page 1, each going to page 2.
+QList<LinkFixture> manyLinks(int count);
