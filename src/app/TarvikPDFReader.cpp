@@ -115,6 +115,7 @@ TarvikPDFReader::~TarvikPDFReader()
 {
     // The view goes first: its render tasks use the document model. Both go
     // while the window is still whole, in case they signal on the way out.
+    release_navigation();
     release_text_tools();
     delete pdf_view;
     pdf_view = nullptr;
@@ -140,6 +141,7 @@ void TarvikPDFReader::init_ui()
     create_central_widget();
     create_text_tools();
     create_status_bar();
+    create_navigation();
 }
 
 void TarvikPDFReader::create_menu_bar()
@@ -185,7 +187,7 @@ void TarvikPDFReader::create_menu_bar()
     edit_menu->addSeparator();
     add_entry(edit_menu, QStringLiteral("Select All"), &TarvikPDFReader::select_all, QKeySequence::SelectAll);
 
-    QMenu *view_menu = menu_bar->addMenu(QStringLiteral("View"));
+    view_menu = menu_bar->addMenu(QStringLiteral("View"));
     add_entry(view_menu, QStringLiteral("Zoom In"), &TarvikPDFReader::zoom_in, QKeySequence::ZoomIn);
     add_entry(view_menu, QStringLiteral("Zoom Out"), &TarvikPDFReader::zoom_out, QKeySequence::ZoomOut);
     view_menu->addSeparator();

@@ -14,6 +14,7 @@ class TextSearchEngine;
 class PDFDocument;
 class PDFView;
 class QAction;
+class ReaderNavigation;
 class QLabel;
 class WelcomeLabel;
 class QMenu;
@@ -131,6 +132,8 @@ private:
     void create_pdf_view();
     void create_text_tools();
     void release_text_tools();
+    void create_navigation();
+    void release_navigation();
     void create_status_bar();
     void create_system_tray();
     void create_preference_helpers();
@@ -153,10 +156,13 @@ public:
     TextSearchEngine *text_search = nullptr;
     PageTextOverlay *text_overlay = nullptr;
     QPointer<FindDialog> find_dialog;
+    // Outline, thumbnails, links and history (src/navigation).
+    ReaderNavigation *navigation = nullptr;
 
     // Widgets other parts of the program use.
     QAction *close_action = nullptr;
     QMenu *recent_menu = nullptr;
+    QMenu *view_menu = nullptr;
     QAction *night_mode_action = nullptr;
     QToolBar *main_toolbar = nullptr;
     QToolButton *close_btn = nullptr;

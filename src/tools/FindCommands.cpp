@@ -4,6 +4,8 @@
 
 #include "app/UiPrompts.h"
 #include "document/TextSearchEngine.h"
+#include "navigation/PlaceNavigator.h"
+#include "navigation/ReaderNavigation.h"
 #include "tools/FindDialog.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
@@ -39,6 +41,8 @@ void TarvikPDFReader::find_text()
         find_dialog = new FindDialog(text_search, pdf_view, text_overlay, this);
         find_dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(find_dialog, &QDialog::finished, find_dialog, &QObject::deleteLater);
+        connect(find_dialog, &FindDialog::hitPageAboutToShow, navigation->navigator(),
+                &PlaceNavigator::expectJumpFromHere);
         // Beside the text rather than over it: at the window's top right.
         find_dialog->adjustSize();
         const QPoint corner = mapToGlobal(QPoint(width() - find_dialog->width() - 40, 90));

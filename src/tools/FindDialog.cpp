@@ -214,8 +214,10 @@ void FindDialog::show_hit(const TextSearchResult &result)
 {
     _hit_page = result.page;
     _hit_index = result.hit_index;
-    if (_view->currentPage() != result.page)
+    if (_view->currentPage() != result.page) {
+        Q_EMIT hitPageAboutToShow();
         _view->goToPage(result.page);
+    }
     _overlay->showSearchHits(result.page, result.layout, result.page_hits, result.hit_index);
 
     QString text = hit_text(result);

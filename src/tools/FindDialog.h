@@ -37,6 +37,10 @@ public Q_SLOTS:
     void stop_search();
     void reject() override;
 
+Q_SIGNALS:
+    // The view is about to turn to a hit's page: a jump the history keeps.
+    void hitPageAboutToShow();
+
 public:
     QLineEdit *find_input = nullptr;
     QCheckBox *case_sensitive_check = nullptr;

@@ -9,6 +9,7 @@
 #include "WindowTheme.h"
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
+#include "navigation/ReaderNavigation.h"
 #include "view/PDFView.h"
 
 #include <QAction>
@@ -20,6 +21,8 @@ void TarvikPDFReader::apply_styles()
 {
     WindowTheme::apply(*this, ColorScheme::forNightMode(night_mode),
                        {status_bar, main_toolbar, pdf_view ? pdf_view->control_panel : nullptr});
+    if (navigation)
+        navigation->applyScheme(ColorScheme::forNightMode(night_mode));
 }
 
 QString TarvikPDFReader::get_pdf_engine_installation_html(const QString &text_color) const

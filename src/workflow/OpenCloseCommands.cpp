@@ -11,6 +11,8 @@
 #include "app/Logger.h"
 #include "app/UiPrompts.h"
 #include "document/PDFDocument.h"
+#include "navigation/PlaceNavigator.h"
+#include "navigation/ReaderNavigation.h"
 #include "view/PDFView.h"
 #include "view/SteadyLabel.h"
 
@@ -307,11 +309,11 @@ void TarvikPDFReader::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Home:
         if (is_pdf_loaded)
-            pdf_view->go_first_page();
+            navigation->navigator()->jumpToPage(1);
         break;
     case Qt::Key_End:
         if (is_pdf_loaded)
-            pdf_view->go_last_page();
+            navigation->navigator()->jumpToPage(pdf_view->pageCount());
         break;
     case Qt::Key_Escape:
         break;

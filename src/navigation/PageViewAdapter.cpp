@@ -1,0 +1,188 @@
+#include "PageViewAdapter.h"
+
+#include "DocumentNavigation.h"
+#include "view/PDFView.h"
+
+#include <QAbstractSpinBox>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+
+PageViewAdapter::PageViewAdapter(PDFView *view, DocumentNavigation *navigation, QObject *parent)
+    : QObject(parent)
+    , _view(view)
+    , _navigation(navigation)
+{
+    connect(view, &PDFView::pageChanged, this, [this](int page) {
+        if (_expected_from.isValid() && _expected_from.page != page) {
+            const NavigationPlace from = _expected_from;
+            _expected_from = {};
+            Q_EMIT jumpedWithControls(from, NavigationPlace::onPage(page));
+        }
+        Q_EMIT currentPageChanged(page);
+    });
+    connect(view, &PDFView::pageImageShown, this, &PageViewAdapter::onPageShown);
+    connect(navigation, &DocumentNavigation::linksReady, this, &PageViewAdapter::onLinksReady);
+
+    // First and Last are jumps; Previous and Next are paging.
+    for (QPushButton *button : {view->first_btn, view->last_btn}) {
+        connect(button, &QPushButton::pressed, this,
+                [this] { _expected_from = NavigationPlace::onPage(currentPage()); });
+        // Clicked follows released; a press that turned no page is forgotten after.
+        connect(button, &QPushButton::released, this, &PageViewAdapter::expectJump);
+    }
+    // The page field turns pages as it is typed in; the jump is from where
+    // the editing started to where it ended.
+    view->page_input->installEventFilter(this);
+    connect(view->page_input, &QSpinBox::editingFinished, this, &PageViewAdapter::finishFieldEdit);
+    connect(view->go_btn, &QPushButton::clicked, this, &PageViewAdapter::finishFieldEdit);
+    view->graphics_view->installEventFilter(this);
+}
+
+int PageViewAdapter::currentPage() const
+{
+    return _view ? _view->currentPage() : 0;
+}
+
+int PageViewAdapter::pageCount() const
+{
+    return _view ? _view->pageCount() : 0;
+}
+
+QWidget *PageViewAdapter::viewport() const
+{
+    return _view ? _view->graphics_view->viewport() : nullptr;
+}
+
+QWidget *PageViewAdapter::pageField() const
+{
+    return _view ? _view->page_input : nullptr;
+}
+
+QSizeF PageViewAdapter::knownPageSize(int page) const
+{
+    const std::shared_ptr<const PdfPageLinks> links = _navigation->links(page);
+    return links ? links->page_size : QSizeF();
+}
+
+bool PageViewAdapter::pagePointAt(const QPoint &viewport_pos, const QSizeF &page_size,
+                                  QPointF *point) const
+{
+    if (!_view || _view->currentPixmap().isNull() || page_size.isEmpty())
+        return false;
+    const QRectF image = _view->pixmap_item->boundingRect();
+    if (image.isEmpty())
+        return false;
+    const QPointF in_image = _view->pixmap_item->mapFromScene(_view->graphics_view->mapToScene(viewport_pos));
+    if (!image.contains(in_image))
+        return false;
+    *point = QPointF((in_image.x() - image.left()) * page_size.width() / image.width(),
+                     (in_image.y() - image.top()) * page_size.height() / image.height());
+    return true;
+}
+
+NavigationPlace PageViewAdapter::currentPlace() const
+{
+    const int page = currentPage();
+    if (page < 1)
+        return {};
+    NavigationPlace place = NavigationPlace::onPage(page);
+    const QSizeF size = knownPageSize(page);
+    if (_view && !size.isEmpty() && !_view->currentPixmap().isNull()) {
+        const QRectF image = _view->pixmap_item->boundingRect();
+        QPointF in_image = _view->pixmap_item->mapFromScene(_view->graphics_view->mapToScene(QPoint(0, 0)));
+        in_image.setX(qBound(image.left(), in_image.x(), image.right()));
+        in_image.setY(qBound(image.top(), in_image.y(), image.bottom()));
+        place = NavigationPlace::at(page, QPointF((in_image.x() - image.left()) * size.width() / image.width(),
+                                                  (in_image.y() - image.top()) * size.height() / image.height()));
+    }
+    return place;
+}
+
+void PageViewAdapter::showPlace(const NavigationPlace &place)
+{
+    if (!_view || !place.isValid() || place.page > pageCount())
+        return;
+    _pending = place;
+    if (_view->currentPage() != place.page)
+        _view->goToPage(place.page);
+    else
+        scrollToPending();
+}
+
+void PageViewAdapter::onPageShown(int page)
+{
+    if (_pending.page == page)
+        scrollToPending();
+    Q_EMIT pageShown(page);
+}
+
+void PageViewAdapter::onLinksReady(int page)
+{
+    if (_pending.page == page)
+        scrollToPending();
+}
+
+// Runs once the page is on screen and its size is known, whichever comes last.
+void PageViewAdapter::scrollToPending()
+{
+    if (!_view || !_pending.isValid() || _view->currentPage() != _pending.page
+        || _view->currentPixmap().isNull())
+        return;
+    if (!_pending.has_position) {
+        _pending = {};
+        return;
+    }
+    const QSizeF size = knownPageSize(_pending.page);
+    if (size.isEmpty())
+        return; // asked for; scrolls when the links arrive
+    const QRectF image = _view->pixmap_item->boundingRect();
+    const QPointF in_image(image.left() + _pending.position.x() * image.width() / size.width(),
+                           image.top() + _pending.position.y() * image.height() / size.height());
+    QGraphicsView *graphics = _view->graphics_view;
+    const QPoint at = graphics->mapFromScene(_view->pixmap_item->mapToScene(in_image));
+    QScrollBar *vertical = graphics->verticalScrollBar();
+    vertical->setValue(vertical->value() + at.y() - TOP_MARGIN);
+    if (at.x() < 0 || at.x() >= graphics->viewport()->width()) {
+        QScrollBar *horizontal = graphics->horizontalScrollBar();
+        horizontal->setValue(horizontal->value() + at.x() - TOP_MARGIN);
+    }
+    _pending = {};
+}
+
+void PageViewAdapter::expectJump()
+{
+    if (!_expected_from.isValid())
+        _expected_from = NavigationPlace::onPage(currentPage());
+    // A key or click that turned no page leaves nothing behind.
+    QTimer::singleShot(0, this, [this] { _expected_from = {}; });
+}
+
+void PageViewAdapter::finishFieldEdit()
+{
+    if (!_field_from.isValid())
+        return;
+    const NavigationPlace from = _field_from;
+    _field_from = {};
+    if (from.page != currentPage())
+        Q_EMIT jumpedWithControls(from, NavigationPlace::onPage(currentPage()));
+}
+
+bool PageViewAdapter::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (_view && watched == _view->page_input
+        && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel)
+        && !_field_from.isValid())
+        _field_from = NavigationPlace::onPage(currentPage());
+    if (_view && watched == _view->graphics_view && type == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End))
+            expectJump();
+    }
+    return QObject::eventFilter(watched, event);
+}

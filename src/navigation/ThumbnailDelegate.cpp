@@ -1,0 +1,80 @@
+#include "ThumbnailDelegate.h"
+
+#include "ThumbnailModel.h"
+#include "ThumbnailRenderer.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+constexpr int PADDING = 8;
+constexpr int NUMBER_HEIGHT = 18;
+constexpr int FRAME = 3;
+} // namespace
+
+ThumbnailDelegate::ThumbnailDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+    _colors = Colors{Qt::black, QColor(0x25, 0x63, 0xEB), QColor(0xCB, 0xD5, 0xE1), Qt::white,
+                     QColor(0xE2, 0xE8, 0xF0)};
+}
+
+void ThumbnailDelegate::setPageAspect(double aspect)
+{
+    // Very tall or wide pages are shown within a sensible box.
+    _aspect = qBound(0.25, aspect, 4.0);
+}
+
+QSize ThumbnailDelegate::boxSize() const
+{
+    const int width = ThumbnailRenderer::THUMBNAIL_WIDTH;
+    return QSize(width, qRound(width * qMin(_aspect, 2.0)));
+}
+
+QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    const QSize box = boxSize();
+    return QSize(box.width() + 2 * PADDING, box.height() + NUMBER_HEIGHT + 2 * PADDING);
+}
+
+void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    painter->save();
+    const bool current = index.data(ThumbnailModel::CurrentPageRole).toBool();
+    const QRect cell = option.rect;
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(cell, _colors.hover);
+
+    // The image keeps its own proportions inside the box.
+    const QImage image = index.data(Qt::DecorationRole).value<QImage>();
+    const QSize box = boxSize();
+    QSize shown = box;
+    if (!image.isNull() && image.width() > 1) {
+        const QSizeF logical = image.deviceIndependentSize();
+        shown = logical.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize();
+    }
+    const QRect page(cell.left() + (cell.width() - shown.width()) / 2,
+                     cell.top() + PADDING + (box.height() - shown.height()) / 2, shown.width(),
+                     shown.height());
+    if (!image.isNull() && image.width() > 1)
+        painter->drawImage(page, image);
+    else
+        painter->fillRect(page, _colors.placeholder);
+    painter->setPen(_colors.page_border);
+    painter->drawRect(page.adjusted(0, 0, -1, -1));
+    if (current) {
+        QPen frame(_colors.accent, FRAME);
+        frame.setJoinStyle(Qt::MiterJoin);
+        painter->setPen(frame);
+        painter->drawRect(page.adjusted(-FRAME / 2 - 1, -FRAME / 2 - 1, FRAME / 2 + 1, FRAME / 2 + 1));
+    }
+
+    QFont font = option.font;
+    font.setBold(current);
+    painter->setFont(font);
+    painter->setPen(current ? _colors.accent : _colors.text);
+    const QRect number(cell.left(), cell.top() + PADDING + box.height() + 2, cell.width(), NUMBER_HEIGHT);
+    painter->drawText(number, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}

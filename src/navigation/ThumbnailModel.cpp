@@ -1,0 +1,60 @@
+#include "ThumbnailModel.h"
+
+#include "ThumbnailRenderer.h"
+
+ThumbnailModel::ThumbnailModel(ThumbnailRenderer *renderer, QObject *parent)
+    : QAbstractListModel(parent)
+    , _renderer(renderer)
+{
+    connect(renderer, &ThumbnailRenderer::thumbnailReady, this, &ThumbnailModel::pageChanged);
+}
+
+void ThumbnailModel::setPageCount(int pages)
+{
+    beginResetModel();
+    _pages = qMax(0, pages);
+    _current = 0;
+    endResetModel();
+}
+
+void ThumbnailModel::setCurrentPage(int page)
+{
+    if (page == _current)
+        return;
+    const int previous = _current;
+    _current = page;
+    pageChanged(previous);
+    pageChanged(page);
+}
+
+void ThumbnailModel::pageChanged(int page)
+{
+    if (page < 1 || page > _pages)
+        return;
+    const QModelIndex row = index(page - 1);
+    Q_EMIT dataChanged(row, row);
+}
+
+int ThumbnailModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : _pages;
+}
+
+QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _pages)
+        return {};
+    const int page = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::number(page);
+    case Qt::ToolTipRole:
+        return QStringLiteral("Page %1").arg(page);
+    case Qt::DecorationRole:
+        return _renderer->thumbnail(page);
+    case CurrentPageRole:
+        return page == _current;
+    default:
+        return {};
+    }
+}

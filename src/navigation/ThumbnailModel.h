@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+class ThumbnailRenderer;
+
+// One row per page for the thumbnail list: its number and, once rendered,
+// its image. Asking for a row's image is what starts rendering it, so only
+// the rows a view paints are ever rendered.
+class ThumbnailModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role { CurrentPageRole = Qt::UserRole + 1 };
+
+    ThumbnailModel(ThumbnailRenderer *renderer, QObject *parent = nullptr);
+
+    void setPageCount(int pages);
+    void setCurrentPage(int page);
+    int currentPage() const { return _current; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    void pageChanged(int page);
+
+    ThumbnailRenderer *_renderer;
+    int _pages = 0;
+    int _current = 0;
+};
