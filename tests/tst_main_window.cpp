@@ -337,7 +337,11 @@ void TestMainWindow::menus()
                           entry(QStringLiteral("Zoom Out"), QKeySequence::ZoomOut), SEPARATOR,
                           entry(QStringLiteral("Fit Width")), entry(QStringLiteral("Fit Page")), SEPARATOR,
                           entry(QStringLiteral("Rotate Left")), entry(QStringLiteral("Rotate Right")), SEPARATOR,
-                          entry(QStringLiteral("Night Mode")) + QStringLiteral("|unchecked")}));
+                          entry(QStringLiteral("Night Mode")) + QStringLiteral("|unchecked"), SEPARATOR,
+                          entry(QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left), false),
+                          entry(QStringLiteral("Forward"), QKeySequence(Qt::ALT | Qt::Key_Right), false),
+                          SEPARATOR,
+                          entry(QStringLiteral("Sidebar"), QKeySequence(Qt::Key_F9)) + QStringLiteral("|unchecked")}));
     QCOMPARE(menus.value("Tools"), (QStringList{entry(QStringLiteral("Document Properties")),
                                                 entry(QStringLiteral("Extract Text...")), SEPARATOR,
                                                 entry(QStringLiteral("Install PDF Module"))}));

@@ -111,7 +111,7 @@ void NavigationSidebar::startDocument(int pages, double aspect)
     _page = 0;
     _thumbnail_delegate->setPageAspect(aspect > 0 ? aspect : 11.0 / 8.5);
     _renderer->setPixelRatio(devicePixelRatioF());
-    _thumbnail_model->setPageCount(pages);
+    _thumbnail_model->setPageCount(qMin(pages, int(MAX_THUMBNAILS)));
     updateThumbnailsInSight();
 }
 
@@ -173,6 +173,9 @@ void NavigationSidebar::followPage(int page)
 
 void NavigationSidebar::updateThumbnailsInSight()
 {
+    // Hidden, nothing is painted and nothing is asked for.
+    if (!_thumbnail_view->isVisible())
+        return;
     const QRect area = _thumbnail_view->viewport()->rect();
     const QModelIndex first = _thumbnail_view->indexAt(area.topLeft() + QPoint(area.width() / 2, 1));
     QModelIndex last = _thumbnail_view->indexAt(QPoint(area.width() / 2, area.bottom() - 1));
@@ -184,7 +187,8 @@ void NavigationSidebar::updateThumbnailsInSight()
 
 bool NavigationSidebar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _thumbnail_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == _thumbnail_view->viewport()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         QTimer::singleShot(0, this, &NavigationSidebar::updateThumbnailsInSight);
     return QDockWidget::eventFilter(watched, event);
 }

@@ -38,6 +38,8 @@ public:
     OutlineModel *outlineModel() const { return _outline_model; }
     ThumbnailModel *thumbnailModel() const { return _thumbnail_model; }
 
+    // A file may claim any page count; the list stays this long at most.
+    static constexpr int MAX_THUMBNAILS = 100000;
     static constexpr int OUTLINE_TAB = 0;
     static constexpr int THUMBNAIL_TAB = 1;
 
