@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageNumberField.h"
 #include "PageRasterCache.h"
 #include "PageRasterKey.h"
 
@@ -20,7 +21,7 @@ class QLabel;
 class RenderAheadScheduler;
 class QPushButton;
 class QSlider;
-class QSpinBox;
+
 
 // Shows the current page of the document model with a navigation and zoom bar.
 class PDFView : public QWidget
@@ -34,10 +35,19 @@ public:
     void setDocument(PDFDocument *doc);
     bool setCurrentPage(int page);
     bool goToPage(int page);
+    // Goes to `page` and shows `point` on it (in points from the page's
+    // top-left corner, as rasterised) at the top of the viewport.
+    bool goToPosition(int page, const QPointF &point);
     int currentPage() const { return _current_page; }
     int pageCount() const { return _total_pages; }
     void setZoomFactor(double factor);
     double zoomFactor() const { return _zoom_factor; }
+
+    // The view's turn in quarter turns clockwise (0 to 3). It holds through
+    // page changes, zoom and fit until it is turned back or the document
+    // closes; the page image itself stays upright.
+    void rotateBy(int quarter_turns);
+    int rotation() const { return _rotation; }
 
     // The page image on screen (null when none) and the view that shows it.
     const QPixmap &currentPixmap() const { return _current_pixmap; }
@@ -86,6 +96,8 @@ Q_SIGNALS:
     void viewClosed();
     // A page image has just been put on screen (also a new raster of the same page).
     void pageImageShown(int page);
+    // Something the user should read on the status bar.
+    void notice(const QString &text);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -105,7 +117,7 @@ private Q_SLOTS:
     void on_page_rendered_ahead(const PageRasterKey &key, const QImage &image);
 
 private:
-    enum class ScrollTarget { Keep, Top, Bottom };
+    enum class ScrollTarget { Keep, Top, Bottom, Point };
 
     // Implementation details are the view's own; fields named as in the
     // design so other code and tests can refer to them.
@@ -134,6 +146,9 @@ private:
     void rerender_for_screen();
     bool handle_page_key(const QKeyEvent *event);
     void turn_page_from_edge(int step, ScrollTarget target);
+    void give_keys_to_page();
+    void on_page_number_clamped(qint64 typed, int last);
+    void scroll_point_to_top(const QPointF &point);
     void apply_scroll_target(int page);
     bool open_fitted_to_width();
     double fit_width_on_open(const QSizeF &page) const;
@@ -179,6 +194,8 @@ private:
     // Where to scroll when `_scroll_page` is shown (page turns by key).
     ScrollTarget _scroll_target = ScrollTarget::Keep;
     int _scroll_page = 0;
+    QPointF _scroll_point; // page points, for ScrollTarget::Point
+    int _rotation = 0;
     bool _fit_width_on_load = false;
     bool _first_fit_pending = false;
     bool _holding_renders = false;
@@ -197,7 +214,7 @@ public:
     QLabel *page_info_label = nullptr;
     QPushButton *first_btn = nullptr;
     QPushButton *prev_btn = nullptr;
-    QSpinBox *page_input = nullptr;
+    PageNumberField *page_input = nullptr;
     QPushButton *go_btn = nullptr;
     QPushButton *next_btn = nullptr;
     QPushButton *last_btn = nullptr;

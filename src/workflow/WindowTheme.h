@@ -17,6 +17,7 @@ public:
         QStatusBar *status_bar = nullptr;
         QToolBar *toolbar = nullptr;        // holds the logo titles and the overflow button
         QWidget *page_controls = nullptr;   // the page view's navigation bar
+        QWidget *page_area = nullptr;       // the scrolling area around the page
     };
 
     static void apply(QMainWindow &window, const ColorScheme &scheme, const Parts &parts);
@@ -25,4 +26,5 @@ private:
     static void theme_logo_titles(const QToolBar &toolbar, const ColorScheme &scheme);
     static void fit_toolbar_overflow_button(const QToolBar &toolbar);
     static void fit_page_view_buttons(QWidget &page_controls);
+    static void set_page_off(QWidget &page_area, const ColorScheme &scheme);
 };
