@@ -503,6 +503,9 @@ private Q_SLOTS:
     void fitPageShortcutPageEdgeAndPageNotice()
     {
         TarvikPDFReader &w = openDocument(EngineMode::Full, 3);
+        w.resize(1200, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QAction *fit_page = nullptr;
         for (QAction *action : w.findChildren<QAction *>())
             if (action->text() == QStringLiteral("Fit Page"))

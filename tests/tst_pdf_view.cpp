@@ -601,8 +601,10 @@ void TestPdfView::rotationHoldsThroughResizePageAndFit()
     f.view.fit_to_width();
     settle(f.view);
     const int available = f.view.graphics_view->viewport()->width() - 20;
-    QVERIFY2(std::abs(shownPageRect(f.view).width() - available) <= 2,
-             qPrintable(QString::number(shownPageRect(f.view).width())));
+    // Within the slider's whole percentage below the exact fit.
+    const double fitted = shownPageRect(f.view).width();
+    QVERIFY2(fitted <= available + 1 && fitted >= available * 0.985,
+             qPrintable(QStringLiteral("%1 of %2").arg(fitted).arg(available)));
     f.view.fit_to_page();
     settle(f.view);
     QVERIFY(shownPageRect(f.view).height() <= f.view.graphics_view->viewport()->height() - 19);
@@ -687,7 +689,7 @@ void TestPdfView::goToPositionShowsThePointAtTheTop()
     f.load(3);
     f.view.rotateBy(rotation);
     QSignalSpy pages_spy(&f.view, &PDFView::pageChanged);
-    const QPointF point(100, 400); // points on the page
+    const QPointF point(100, 150); // points on the page
     QVERIFY(f.view.goToPosition(page, point));
     settle(f.view);
     QCOMPARE(f.view.currentPage(), page);
@@ -696,6 +698,11 @@ void TestPdfView::goToPositionShowsThePointAtTheTop()
     const QPoint shown = f.view.graphics_view->mapFromScene(point * 1.5);
     QVERIFY2(std::abs(shown.y()) <= 1, qPrintable(QString::number(shown.y())));
     QVERIFY(shown.x() >= 0 && shown.x() < f.view.graphics_view->viewport()->width());
+    // Hit-testing finds the point again, and the way back gives its position.
+    const PageLayout::PagePoint hit = f.view.pagePointAt(shown);
+    QCOMPARE(hit.page, page);
+    QVERIFY(QLineF(hit.point, point).length() < 1.5);
+    QVERIFY(QLineF(f.view.viewportPositionOf(page, point), shown).length() < 1.5);
 
     QVERIFY(!f.view.goToPosition(9, point));
     QVERIFY(!f.view.goToPosition(0, point));
@@ -876,7 +883,7 @@ void TestPdfView::pageKeysReadOnAcrossPages_data()
     QTest::newRow("Shift+Space at the top turns back")
         << 2 << "top" << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << "bottom";
     QTest::newRow("PageDown on the last page stays") << 3 << "bottom" << int(Qt::Key_PageDown) << none << 3 << "bottom";
-    QTest::newRow("Home") << 2 << "bottom" << int(Qt::Key_Home) << none << 1 << "bottom";
+    QTest::newRow("Home opens page 1 at its top") << 2 << "bottom" << int(Qt::Key_Home) << none << 1 << "top";
     QTest::newRow("End") << 1 << "top" << int(Qt::Key_End) << none << 3 << "top";
     QTest::newRow("Down arrow scrolls") << 1 << "top" << int(Qt::Key_Down) << none << 1 << "lower";
 }

@@ -2,6 +2,7 @@
 
 #include "PageNumberField.h"
 #include "RenderAheadScheduler.h"
+#include "RenderScheduler.h"
 #include "SteadyLabel.h"
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
@@ -69,6 +70,7 @@ PDFView::PDFView(QWidget *parent)
     : QWidget(parent)
 {
     thread_pool.setMaxThreadCount(2);
+    _scheduler = new RenderScheduler(this);
     _render_ahead = new RenderAheadScheduler(thread_pool, _page_cache, this);
     connect(_render_ahead, &RenderAheadScheduler::pageRendered, this, &PDFView::on_page_rendered_ahead);
     _render_ahead_timer.setSingleShot(true);
@@ -219,6 +221,7 @@ void PDFView::setDocument(PDFDocument *doc)
         disconnect(_document, nullptr, this, nullptr);
     _document = doc;
     _render_ahead->setDocument(doc);
+    _scheduler->setDocument(doc);
     if (!doc)
         return;
     connect(doc, &PDFDocument::documentLoaded, this, &PDFView::on_document_loaded);
@@ -484,6 +487,28 @@ void PDFView::centre_on_fraction(const QPointF &fraction)
 {
     const QSizeF size = _current_pixmap.deviceIndependentSize();
     graphics_view->centerOn(fraction.x() * size.width(), fraction.y() * size.height());
+}
+
+double PDFView::scene_units_per_point() const
+{
+    return PDFRenderWorker::RASTER_SCALE_PER_ZOOM * _pixmap_zoom;
+}
+
+PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
+{
+    if (_current_pixmap.isNull())
+        return {};
+    const QPointF scene_point = graphics_view->mapToScene(viewport_pos);
+    if (!QRectF(QPointF(), _current_pixmap.deviceIndependentSize()).contains(scene_point))
+        return {};
+    return PageLayout::PagePoint{_last_rendered_page, scene_point / scene_units_per_point()};
+}
+
+QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
+{
+    if (_current_pixmap.isNull() || page != _last_rendered_page)
+        return QPointF(-1, -1);
+    return graphics_view->viewportTransform().map(point * scene_units_per_point());
 }
 
 // ---- rendering -------------------------------------------------------------------
@@ -771,7 +796,7 @@ void PDFView::apply_scroll_target(int page)
 // transform adds the display scale and the rotation.
 void PDFView::scroll_point_to_top(const QPointF &point)
 {
-    const QPointF scene_point = point * PDFRenderWorker::RASTER_SCALE_PER_ZOOM * _pixmap_zoom;
+    const QPointF scene_point = point * scene_units_per_point();
     const QPoint shown = graphics_view->mapFromScene(scene_point);
     QScrollBar *vertical = graphics_view->verticalScrollBar();
     vertical->setValue(vertical->value() + shown.y());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageLayout.h"
 #include "PageNumberField.h"
 #include "PageRasterCache.h"
 #include "PageRasterKey.h"
@@ -19,6 +20,7 @@ class QGraphicsView;
 class QKeyEvent;
 class QLabel;
 class RenderAheadScheduler;
+class RenderScheduler;
 class QPushButton;
 class QSlider;
 
@@ -38,6 +40,13 @@ public:
     // Goes to `page` and shows `point` on it (in points from the page's
     // top-left corner, as rasterised) at the top of the viewport.
     bool goToPosition(int page, const QPointF &point);
+    // The page and the point on it (points, as rasterised) under a position
+    // in graphics_view's viewport; page 0 where no page is. And back.
+    PageLayout::PagePoint pagePointAt(const QPoint &viewport_pos) const;
+    QPointF viewportPositionOf(int page, const QPointF &point) const;
+    // Renders the document's pages for anything else that shows them
+    // (thumbnails, at RenderScheduler::Priority::Thumbnail).
+    RenderScheduler &renderScheduler() { return *_scheduler; }
     int currentPage() const { return _current_page; }
     int pageCount() const { return _total_pages; }
     void setZoomFactor(double factor);
@@ -149,6 +158,7 @@ private:
     void give_keys_to_page();
     void on_page_number_clamped(qint64 typed, int last);
     void scroll_point_to_top(const QPointF &point);
+    double scene_units_per_point() const;
     void apply_scroll_target(int page);
     bool open_fitted_to_width();
     double fit_width_on_open(const QSizeF &page) const;
@@ -189,6 +199,7 @@ private:
     bool _awaiting_render_ahead = false;
     PageRasterCache _page_cache{PAGE_CACHE_BYTES};
     RenderAheadScheduler *_render_ahead = nullptr;
+    RenderScheduler *_scheduler = nullptr;
     QTimer _render_ahead_timer;
     QTimer _cache_trim_timer;
     // Where to scroll when `_scroll_page` is shown (page turns by key).
