@@ -31,6 +31,8 @@ public:
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
     bool outline(QList<PdfOutlineEntry> *entries, QString *error) override;
     bool pageLinks(int pageIndex, PdfPageLinks *links, QString *error) override;
+    bool writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper, const QRectF &area,
+                       const std::function<bool(int written)> &pageDone, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
