@@ -8,6 +8,7 @@
 class FindDialog;
 class ModernSplashScreen;
 class PageNumberOverlay;
+class DocumentReloader;
 class PagePositionStore;
 class PageTextOverlay;
 class TextSearchEngine;
@@ -110,6 +111,7 @@ public Q_SLOTS:
 
     // Page view signals.
     void on_view_closed();
+    void on_document_reloaded();
     void on_page_changed(int page);
     void on_zoom_changed(double factor);
 
@@ -172,6 +174,7 @@ public:
 
     // Helpers behind the Settings dialog's preferences.
     PagePositionStore *page_positions = nullptr;
+    DocumentReloader *document_reloader = nullptr;
     SmoothScroller *smooth_scroller = nullptr;
     PageNumberOverlay *page_number_overlay = nullptr;
 };

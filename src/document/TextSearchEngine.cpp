@@ -1,5 +1,7 @@
 #include "TextSearchEngine.h"
 
+#include "DocumentSource.h"
+
 #include "PDFDocument.h"
 #include "PageTextCache.h"
 #include "app/Facilities.h"
@@ -87,7 +89,7 @@ bool openDocument(TextSearchSession &session, QString *error)
     const std::lock_guard<std::mutex> locker(session.engine_lock);
     if (!session.open_tried) {
         session.open_tried = true;
-        session.document = session.engine->open(session.path, &session.open_error);
+        session.document = DocumentSource::openPublished(session.engine, session.path, &session.open_error);
         int count = 0;
         QString count_error;
         if (session.document) {

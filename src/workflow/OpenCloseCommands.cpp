@@ -4,6 +4,7 @@
 #include "app/TarvikPDFReader.h"
 
 #include "DocumentPath.h"
+#include "DocumentReloader.h"
 #include "FileSizeText.h"
 #include "WelcomeLabel.h"
 #include "app/AppConstants.h"
@@ -91,6 +92,10 @@ void TarvikPDFReader::create_pdf_view()
     connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::on_page_changed);
     connect(pdf_view, &PDFView::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
     connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
+    document_reloader = new DocumentReloader(pdf_document, pdf_view, this);
+    connect(document_reloader, &DocumentReloader::reloaded, this, &TarvikPDFReader::on_document_reloaded);
+    connect(document_reloader, &DocumentReloader::statusMessage, this,
+            [this](const QString &text) { status_label->setText(text); });
 
     if (FULL_ENGINE_AVAILABLE())
         Logger::info(QStringLiteral("Using %1 PDF rendering engine").arg(FULL_ENGINE_LABEL));
@@ -173,12 +178,19 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
             return;
         }
 
+        // The document on screen stays until the new one is ready to be shown.
         const QString path = DocumentPath::normalised(file_path);
-        if (!pdf_document->load(path)) {
-            const QString reason = pdf_document->errorString();
+        const auto ask_password = [this](const QString &file_name, const std::function<bool(const QString &)> &attempt) {
+            return UiPrompts::askPassword(this, file_name, attempt);
+        };
+        if (!pdf_document->load(path, ask_password)) {
             hide_loading();
+            if (pdf_document->loadCancelled()) {
+                status_label->setText(QStringLiteral("Opening %1 cancelled").arg(DocumentPath::fileName(path)));
+                return;
+            }
             UiPrompts::warning(this, QStringLiteral("Open Failed"),
-                               QStringLiteral("Unable to open PDF file: %1").arg(reason));
+                               QStringLiteral("Unable to open PDF file: %1").arg(pdf_document->errorString()));
             return;
         }
 
@@ -240,8 +252,20 @@ void TarvikPDFReader::close_current_file()
     hide_loading();
 }
 
+void TarvikPDFReader::on_document_reloaded()
+{
+    total_pages = pdf_document->pageCount();
+    SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
+    on_page_changed(pdf_view->currentPage());
+    update_file_info();
+}
+
 void TarvikPDFReader::on_view_closed()
 {
+    // A new version of the same file takes the old one's place: the window
+    // keeps its document state.
+    if (pdf_document->isReloading())
+        return;
     current_file.clear();
     total_pages = 0;
     current_page = 1;

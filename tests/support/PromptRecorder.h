@@ -19,6 +19,9 @@ public:
     QList<QMessageBox::StandardButton> buttons;
     QStringList paths;
     QList<int> dialog_results;
+    // Typed into the password prompt one after another; when none is left
+    // the prompt is cancelled.
+    QStringList passwords;
     // Runs on each dialog before it is answered, to work its controls as a
     // user would (tick boxes, press Apply).
     std::function<void(QDialog *)> on_dialog;

@@ -14,6 +14,8 @@ class MupdfDocument : public PdfEngineDocument
 public:
     // Null with *error set when MuPDF cannot open the file.
     static std::unique_ptr<MupdfDocument> open(const QByteArray &encoded_path, QString *error);
+    // The same from the file's bytes, which the document keeps while it lives.
+    static std::unique_ptr<MupdfDocument> openData(const QByteArray &contents, QString *error);
     ~MupdfDocument() override;
 
     MupdfDocument(const MupdfDocument &) = delete;
@@ -26,18 +28,25 @@ public:
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
+    bool isLocked() const override { return _locked; }
+    bool unlock(const QString &password) override;
+    bool isEncrypted() const override { return _encrypted; }
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
     static constexpr qint64 MAX_RASTER_BYTES = 512ll * 1024 * 1024;
 
 private:
-    MupdfDocument(fz_document *document, bool locked);
+    MupdfDocument(fz_document *document, const QByteArray &contents);
+    static std::unique_ptr<MupdfDocument> adopt(fz_context *ctx, fz_document *document,
+                                                const QByteArray &contents, QString *error);
 
     bool checkUsable(fz_context *ctx, int pageIndex, QString *error);
     bool lookupMetadata(fz_context *ctx, const char *key, QString *value, bool *found,
                         QString *error);
 
     fz_document *_document;
-    bool _locked; // needs a password we do not have
+    bool _locked = false; // needs a password we do not have
+    bool _encrypted = false;
+    QByteArray _contents; // the bytes a document opened from memory reads
 };
