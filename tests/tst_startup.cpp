@@ -9,6 +9,7 @@
 #include "app/AppConstants.h"
 #include "app/CommandLine.h"
 #include "app/DeferredEngine.h"
+#include "app/DisplayCheck.h"
 #include "app/EngineModuleLoader.h"
 #include "app/ExceptionHandler.h"
 #include "app/FacilityDetection.h"
@@ -101,6 +102,12 @@ private Q_SLOTS:
     void command_line_file();
     void command_line_requests_data();
     void command_line_requests();
+    void qt_options_taken_out_data();
+    void qt_options_taken_out();
+    void display_check_data();
+    void display_check();
+    void real_executable_without_display_data();
+    void real_executable_without_display();
 
     void engine_missing_question_data();
     void engine_missing_question();
@@ -315,6 +322,121 @@ void TestStartup::command_line_requests()
         QVERIFY(help.contains(QStringLiteral("--version")));
         QVERIFY(help.contains(QStringLiteral("file://")));
     }
+}
+
+void TestStartup::qt_options_taken_out_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("rest");
+    QTest::addColumn<QString>("platform");
+    const QString reader = QStringLiteral("reader");
+    const QString file = QStringLiteral("a.pdf");
+    QTest::newRow("none") << QStringList{reader, file} << QStringList{reader, file} << QString();
+    QTest::newRow("platform with its value")
+        << QStringList{reader, QStringLiteral("-platform"), QStringLiteral("offscreen"), file}
+        << QStringList{reader, file} << QStringLiteral("offscreen");
+    QTest::newRow("double dash and =value, flags")
+        << QStringList{reader, QStringLiteral("--platform=xcb"), QStringLiteral("-reverse"),
+                       QStringLiteral("-style=Fusion"), file}
+        << QStringList{reader, file} << QStringLiteral("xcb");
+    QTest::newRow("unknown options stay")
+        << QStringList{reader, QStringLiteral("--no-such-option"), QStringLiteral("-display"), QStringLiteral(":1")}
+        << QStringList{reader, QStringLiteral("--no-such-option")} << QString();
+    QTest::newRow("nothing after -- is an option")
+        << QStringList{reader, QStringLiteral("--"), QStringLiteral("-platform"), file}
+        << QStringList{reader, QStringLiteral("--"), QStringLiteral("-platform"), file} << QString();
+}
+
+void TestStartup::qt_options_taken_out()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, rest);
+    QFETCH(QString, platform);
+    QCOMPARE(CommandLine::without_qt_options(arguments), rest);
+    QCOMPARE(CommandLine::qt_option_value(arguments, QStringLiteral("platform")), platform);
+}
+
+void TestStartup::display_check_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("missing");
+    const QString reader = QStringLiteral("reader");
+    QTest::newRow("nothing set") << QStringList{reader} << QStringList{} << true;
+    QTest::newRow("X11 platform chosen") << QStringList{reader} << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")}
+                                         << true;
+    QTest::newRow("empty DISPLAY") << QStringList{reader} << QStringList{QStringLiteral("DISPLAY=")} << true;
+    QTest::newRow("DISPLAY") << QStringList{reader} << QStringList{QStringLiteral("DISPLAY=:0")} << false;
+    QTest::newRow("WAYLAND_DISPLAY") << QStringList{reader} << QStringList{QStringLiteral("WAYLAND_DISPLAY=wayland-0")}
+                                     << false;
+    QTest::newRow("-display") << QStringList{reader, QStringLiteral("-display"), QStringLiteral(":1")}
+                              << QStringList{} << false;
+    QTest::newRow("offscreen") << QStringList{reader} << QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")}
+                               << false;
+    QTest::newRow("-platform offscreen")
+        << QStringList{reader, QStringLiteral("-platform"), QStringLiteral("offscreen")} << QStringList{} << false;
+    QTest::newRow("-platform xcb over offscreen")
+        << QStringList{reader, QStringLiteral("-platform"), QStringLiteral("xcb")}
+        << QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} << true;
+    QTest::newRow("list with wayland, left to Qt")
+        << QStringList{reader} << QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland;xcb")} << false;
+}
+
+void TestStartup::display_check()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, missing);
+    QProcessEnvironment variables;
+    for (const QString &variable : environment)
+        variables.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    const QString reason = DisplayCheck::missing_display(arguments, variables);
+    QCOMPARE(reason.isEmpty(), !missing);
+    if (missing)
+        QCOMPARE(DisplayCheck::cannot_open_window_text(reason),
+                 QStringLiteral("merolin-pdf-reader: cannot open a window: no display (DISPLAY is not set)\n"));
+}
+
+void TestStartup::real_executable_without_display_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error_output");
+    const QString no_window =
+        QStringLiteral("merolin-pdf-reader: cannot open a window: no display (DISPLAY is not set)\n");
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--no-such-option")} << 2
+        << QStringLiteral("merolin-pdf-reader: Unknown option 'no-such-option'.\n"
+                          "Try 'merolin-pdf-reader --help' for more information.\n");
+    QTest::newRow("unknown option after a file")
+        << QStringList{QStringLiteral("a.pdf"), QStringLiteral("-x")} << 2
+        << QStringLiteral("merolin-pdf-reader: Unknown option 'x'.\n"
+                          "Try 'merolin-pdf-reader --help' for more information.\n");
+    QTest::newRow("a file") << QStringList{QStringLiteral("a.pdf")} << 1 << no_window;
+    QTest::newRow("no argument") << QStringList{} << 1 << no_window;
+    QTest::newRow("Qt's own option is no error") << QStringList{QStringLiteral("-reverse")} << 1 << no_window;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0 << QString();
+}
+
+void TestStartup::real_executable_without_display()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, error_output);
+    QTemporaryDir folder;
+    QProcess reader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &variable : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")})
+        environment.remove(variable);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+    reader.setProcessEnvironment(environment);
+    reader.setWorkingDirectory(folder.path());
+    reader.start(QStringLiteral(MEROLIN_EXECUTABLE), arguments);
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), status);
+    QCOMPARE(QString::fromLocal8Bit(reader.readAllStandardError()), error_output);
 }
 
 void TestStartup::engine_missing_question_data()

@@ -29,6 +29,72 @@ void describe(QCommandLineParser &parser)
                                  QStringLiteral("[file]"));
 }
 
+// Options of QGuiApplication, QApplication and the X11 platform.
+const QStringList QT_OPTIONS_WITH_VALUE = {
+    QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"), QStringLiteral("session"), QStringLiteral("style"),
+    QStringLiteral("stylesheet"), QStringLiteral("display"), QStringLiteral("geometry"),
+    QStringLiteral("title"), QStringLiteral("icon"), QStringLiteral("name"), QStringLiteral("visual"),
+    QStringLiteral("ncols"), QStringLiteral("cmap")};
+const QStringList QT_FLAG_OPTIONS = {
+    QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("testability"),
+    QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync"),
+    QStringLiteral("qmljsdebugger")};
+
+// Qt reads "-name" and "--name" alike; some options also take "=value".
+struct QtOption
+{
+    QString name;
+    bool has_inline_value = false;
+    QString inline_value;
+};
+
+QtOption qtOption(const QString &argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("--"))
+        return {};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return {name, false, QString()};
+    const QString value = name.mid(equals + 1);
+    name.truncate(equals);
+    return {name, true, value};
+}
+
+// Calls `visit(name, value)` for each of Qt's options in `arguments` and
+// `keep(argument)` for every other argument.
+template<typename Visit, typename Keep>
+void walkQtOptions(const QStringList &arguments, Visit visit, Keep keep)
+{
+    if (arguments.isEmpty())
+        return;
+    keep(arguments.first()); // the program name
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString &argument = arguments.at(index);
+        if (argument == QLatin1String("--")) {
+            // Nothing after it is an option.
+            for (; index < arguments.size(); ++index)
+                keep(arguments.at(index));
+            return;
+        }
+        const QtOption option = qtOption(argument);
+        if (QT_OPTIONS_WITH_VALUE.contains(option.name)) {
+            if (option.has_inline_value)
+                visit(option.name, option.inline_value);
+            else if (index + 1 < arguments.size())
+                visit(option.name, arguments.at(++index));
+            else
+                visit(option.name, QStringLiteral(""));
+        } else if (QT_FLAG_OPTIONS.contains(option.name)) {
+            visit(option.name, QStringLiteral(""));
+        } else {
+            keep(argument);
+        }
+    }
+}
+
 void write(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -112,4 +178,22 @@ QStringList CommandLine::arguments(int argc, char **argv)
     for (int index = 0; index < argc; ++index)
         list << QString::fromLocal8Bit(argv[index]);
     return list;
+}
+
+QStringList CommandLine::without_qt_options(const QStringList &arguments)
+{
+    QStringList rest;
+    walkQtOptions(arguments, [](const QString &, const QString &) {},
+                  [&rest](const QString &argument) { rest << argument; });
+    return rest;
+}
+
+QString CommandLine::qt_option_value(const QStringList &arguments, const QString &name)
+{
+    QString found;
+    walkQtOptions(arguments, [&](const QString &option, const QString &value) {
+        if (option == name)
+            found = value;
+    }, [](const QString &) {});
+    return found;
 }

@@ -38,6 +38,14 @@ public:
     static QString file_from_argument(const QString &argument);
 
     static QStringList arguments(int argc, char **argv);
+
+    // The list without Qt's own options ("-platform offscreen", "-reverse",
+    // "--style=Fusion", ...), as the application object would leave it, for
+    // a reading of the command line before that object exists.
+    static QStringList without_qt_options(const QStringList &arguments);
+    // The value of Qt's option `name` ("platform", "display"): null when
+    // the option is not given.
+    static QString qt_option_value(const QStringList &arguments, const QString &name);
 };
 
 inline const QString PROGRAM_NAME = QStringLiteral("merolin-pdf-reader");

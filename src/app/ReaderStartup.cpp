@@ -2,6 +2,7 @@
 
 #include "app/AppConstants.h"
 #include "app/CommandLine.h"
+#include "app/DisplayCheck.h"
 #include "app/ExceptionHandler.h"
 #include "app/Facilities.h"
 #include "app/FacilityDetection.h"
@@ -13,6 +14,7 @@
 
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -88,13 +90,28 @@ QString ReaderStartup::command_line_file(const QStringList &arguments)
     return CommandLine::parse(arguments).file;
 }
 
+int ReaderStartup::refuse_without_display(const QStringList &arguments, const CommandLine::Request &request)
+{
+    const QString reason = DisplayCheck::missing_display(arguments, QProcessEnvironment::systemEnvironment());
+    if (reason.isEmpty())
+        return -1;
+    // A bad command line is the first thing to say.
+    if (request.action == CommandLine::Action::Refuse)
+        return CommandLine::answer(request);
+    std::fputs(DisplayCheck::cannot_open_window_text(reason).toLocal8Bit().constData(), stderr);
+    return DisplayCheck::NO_DISPLAY_EXIT_STATUS;
+}
+
 int ReaderStartup::run(int &argc, char **argv)
 {
     // --help and --version are answered before anything loads, so that they
     // work without engines and without a display.
-    const CommandLine::Request early = CommandLine::parse(CommandLine::arguments(argc, argv));
+    const QStringList arguments = CommandLine::arguments(argc, argv);
+    const CommandLine::Request early = CommandLine::parse(CommandLine::without_qt_options(arguments));
     if (early.action == CommandLine::Action::ShowHelp || early.action == CommandLine::Action::ShowVersion)
         return CommandLine::answer(early);
+    if (const int status = refuse_without_display(arguments, early); status >= 0)
+        return status;
 
     FacilityDetection::settle_at_startup(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
     apply_high_dpi_settings();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandLine.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -17,6 +19,10 @@ public:
     ~ReaderStartup();
 
     static int run(int &argc, char **argv);
+    // Without a display no window can open: answers a refused command line
+    // (exit status 2) or says there is no display (1). -1 when a display
+    // may be there and start-up goes on.
+    static int refuse_without_display(const QStringList &arguments, const CommandLine::Request &request);
 
     // Before the application object exists.
     static void apply_high_dpi_settings();

@@ -30,6 +30,7 @@ struct PromptAnswer
 {
     QMessageBox::StandardButton button = QMessageBox::NoButton; // boxes
     QString path;                                              // file dialogs
+    QString selected_filter;                                   // save dialog: the type chosen
     int dialog_result = 0;                                     // QDialog::exec result
     QString password; // the password prompt, answered with button Ok
 };
@@ -56,7 +57,9 @@ public:
     static void exception(const QString &type, const QString &message, const QString &report);
 
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
-    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+    // `selected_filter`, when given, receives the file type the user chose.
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                                   QString *selected_filter = nullptr);
     // Asks for the password of `file_name` until `attempt` accepts one (true)
     // or the user cancels (false). The password is handed to `attempt` only.
     static bool askPassword(QWidget *parent, const QString &file_name,

@@ -13,7 +13,7 @@
 #include <climits>
 #include <mutex>
 
-// What the search pool shares with the GUI thread for one document. Tasks
+// What the search threads share with the GUI thread for one document. Tasks
 // keep it alive while they run, so closing the document never waits for
 // more than the page being read.
 struct TextSearchSession
@@ -83,13 +83,21 @@ int pagesThatExist(TextSearchSession &session, int claimed)
     return readable >= 0 ? readable + 1 : claimed;
 }
 
+// The search's own handle on the session's document: the open document's
+// version and password when the path is the reader's open file.
+std::unique_ptr<PdfEngineDocument> openEngineDocument(const TextSearchSession &session,
+                                                      QString *error)
+{
+    return DocumentSource::openPublished(session.engine, session.path, error);
+}
+
 // Opens the session's document on first use, under its lock.
 bool openDocument(TextSearchSession &session, QString *error)
 {
     const std::lock_guard<std::mutex> locker(session.engine_lock);
     if (!session.open_tried) {
         session.open_tried = true;
-        session.document = DocumentSource::openPublished(session.engine, session.path, &session.open_error);
+        session.document = openEngineDocument(session, &session.open_error);
         int count = 0;
         QString count_error;
         if (session.document) {
@@ -260,14 +268,12 @@ TextSearchEngine::TextSearchEngine(QObject *parent)
 {
     qRegisterMetaType<TextSearchResult>();
     qRegisterMetaType<std::shared_ptr<const PdfPageText>>();
-    // One search and one page read for the selection at a time.
-    _pool.setMaxThreadCount(2);
 }
 
 TextSearchEngine::~TextSearchEngine()
 {
+    // The threads stop after the page they are reading, as members go.
     *_cancelled = true;
-    _pool.waitForDone();
 }
 
 void TextSearchEngine::attach(PDFDocument *document)
@@ -331,7 +337,7 @@ quint64 TextSearchEngine::find(const TextSearchRequest &request)
     auto task = std::make_shared<SearchTask>(_session, request, id, _cancelled,
                                              QPointer<TextSearchEngine>(this));
     QPointer<TextSearchEngine> owner(this);
-    _pool.start([task, owner] {
+    _search_thread.post([task, owner] {
         const TextSearchResult result = task->run();
         QMetaObject::invokeMethod(owner, [owner, result] {
             if (owner)
@@ -366,7 +372,7 @@ void TextSearchEngine::requestPageText(int page)
     }
     std::shared_ptr<TextSearchSession> session = _session;
     QPointer<TextSearchEngine> owner(this);
-    _pool.start([session, owner, page] {
+    _page_text_thread.post([session, owner, page] {
         std::shared_ptr<const PdfPageText> layout;
         if (openDocument(*session, nullptr) && page >= 1)
             layout = readLayout(*session, page - 1);
@@ -396,5 +402,6 @@ void TextSearchEngine::setCacheBudget(qint64 text_bytes, qint64 layout_bytes)
 
 void TextSearchEngine::waitForIdle()
 {
-    _pool.waitForDone();
+    _search_thread.waitForIdle();
+    _page_text_thread.waitForIdle();
 }

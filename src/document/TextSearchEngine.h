@@ -2,11 +2,11 @@
 
 #include "PdfEngine.h"
 #include "TextMatcher.h"
+#include "WorkerThread.h"
 
 #include <QHash>
 #include <QMetaType>
 #include <QObject>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -44,9 +44,10 @@ struct TextSearchResult
 Q_DECLARE_METATYPE(TextSearchResult)
 Q_DECLARE_METATYPE(std::shared_ptr<const PdfPageText>)
 
-// Text search and page texts for selection, read on a pool of its own from
-// a document the engine opens for it alone (never the one the page view
-// renders from). Page texts read once are kept in a byte-bounded cache, so
+// Text search and page texts for selection, read on two threads of its own
+// (one for searches, one for the page texts selection asks for, so that a
+// long search never holds a selection up) from a document the engine opens
+// for it alone (never the one the page view renders from). Page texts read once are kept in a byte-bounded cache, so
 // the next search in the same document is fast. Lives on the GUI thread;
 // results come back as queued signals.
 class TextSearchEngine : public QObject
@@ -92,11 +93,13 @@ Q_SIGNALS:
 private:
     void deliverResult(const TextSearchResult &result);
 
-    QThreadPool _pool;
     std::shared_ptr<TextSearchSession> _session;
     std::shared_ptr<std::atomic_bool> _cancelled;
     quint64 _last_id = 0;
     quint64 _running_id = 0;
     qint64 _text_budget;
     qint64 _layout_budget;
+    // Last, so that they stop before anything their jobs may reach.
+    WorkerThread _search_thread;
+    WorkerThread _page_text_thread;
 };

@@ -2,15 +2,10 @@
 # Each stage runs even when an earlier one failed; the pass fails if any did.
 
 SANITIZER_DIR="$ROOT/tests/sanitizers"
-# The tests of the document core: analysis, model, render task, engines and
-# damaged files (which also search every page). These are the ones with
-# threads worth a TSan run. tst_text_search stays out: with a search and a
-# page read queued together, TSan reports the search pool's two threads
-# moving QThreadPool's own task queue (a QList of pointers, libQt6Core+0x257929
-# inside QThreadPool's thread loop), which Qt guards with its futex-based
-# QMutex that TSan cannot see. The only frames are in libQt6Core, without
-# symbols, so no suppression narrower than the whole library would match.
-CORE_TESTS=(tst_analyzer tst_document tst_render_worker tst_engines tst_damaged_files)
+# The tests of the document core: analysis, model, render task, engines,
+# damaged files (which also search every page) and text search. These are
+# the ones with threads worth a TSan run.
+CORE_TESTS=(tst_analyzer tst_document tst_render_worker tst_engines tst_damaged_files tst_text_search)
 # FUZZ_SECONDS=0 runs only the seeds and the kept regression inputs, with no
 # mutation: the same inputs every time (CI uses that).
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"

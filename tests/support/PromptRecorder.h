@@ -18,6 +18,8 @@ public:
     QList<PromptRecord> records;
     QList<QMessageBox::StandardButton> buttons;
     QStringList paths;
+    // The file type chosen in each save dialog, in order (none: "").
+    QStringList selected_filters;
     QList<int> dialog_results;
     // Typed into the password prompt one after another; when none is left
     // the prompt is cancelled.
