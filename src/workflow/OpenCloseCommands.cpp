@@ -92,6 +92,7 @@ void TarvikPDFReader::create_pdf_view()
     connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::on_page_changed);
     connect(pdf_view, &PDFView::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
     connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
+    connect(pdf_view, &PDFView::notice, this, [this](const QString &text) { status_label->setText(text); });
     document_reloader = new DocumentReloader(pdf_document, pdf_view, this);
     connect(document_reloader, &DocumentReloader::reloaded, this, &TarvikPDFReader::on_document_reloaded);
     connect(document_reloader, &DocumentReloader::statusMessage, this,
