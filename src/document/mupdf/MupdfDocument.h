@@ -31,6 +31,8 @@ public:
     bool isLocked() const override { return _locked; }
     bool unlock(const QString &password) override;
     bool isEncrypted() const override { return _encrypted; }
+    bool writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper, const QRectF &area,
+                       const std::function<bool(int written)> &pageDone, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
