@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -160,6 +161,9 @@ private Q_SLOTS:
     void stored_night_mode_starts_in_night_theme();
     void dialogs_and_boxes_follow_the_theme();
     void narrow_window_keeps_every_control_usable();
+    void status_bar_and_overflow_are_readable_data();
+    void status_bar_and_overflow_are_readable();
+    void default_width_shows_every_toolbar_button();
 };
 void TestAppearance::init()
 {
@@ -411,6 +415,98 @@ void TestAppearance::narrow_window_keeps_every_control_usable()
     // The overflow button is wide enough to show its arrow and opens the rest.
     auto *overflow = window.main_toolbar->findChild<QToolButton *>("qt_toolbar_ext_button");
     QVERIFY2(overflow->width() >= 20, qPrintable(QString::number(overflow->width())));
+}
+
+namespace {
+// Relative luminance and contrast ratio as WCAG 2 defines them.
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The colour an icon is drawn in: its most opaque pixel.
+QColor ink_of(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > ink.alpha() || !ink.isValid())
+                ink = pixel;
+        }
+    }
+    ink.setAlpha(255);
+    return ink;
+}
+} // namespace
+
+void TestAppearance::status_bar_and_overflow_are_readable_data()
+{
+    QTest::addColumn<bool>("night");
+    QTest::newRow("day") << false;
+    QTest::newRow("night") << true;
+}
+
+// Every status-bar text and the toolbar's overflow arrow stand out from
+// their backgrounds by at least 4.5:1 in both themes, computed from the
+// colours the widgets really use.
+void TestAppearance::status_bar_and_overflow_are_readable()
+{
+    QFETCH(bool, night);
+    store().setValue(QStringLiteral("night_mode"), night);
+    TarvikPDFReader window;
+    window.resize(700, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const ColorScheme &scheme = night ? NIGHT_COLOR_SCHEME : COLOR_SCHEME;
+    const QColor bar(scheme.value(QStringLiteral("statusbar_bg")));
+    for (QLabel *label : {window.status_label, window.file_info_label, window.page_info_label, window.zoom_label}) {
+        label->ensurePolished();
+        const double ratio = contrast(label->palette().color(QPalette::WindowText), bar);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(label->objectName()).arg(ratio)));
+    }
+    // The support line's own colours.
+    QLabel *support = window.status_bar->findChild<QLabel *>(QStringLiteral("support_label"));
+    QVERIFY(support);
+    for (const char *key : {"text_muted", "primary"}) {
+        QVERIFY(support->text().contains(scheme.value(QString::fromLatin1(key))));
+        QVERIFY2(contrast(QColor(scheme.value(QString::fromLatin1(key))), bar) >= 4.5, key);
+    }
+    auto *overflow = window.main_toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QTRY_VERIFY(overflow->isVisible());
+    const double arrow = contrast(ink_of(overflow->icon()), QColor(scheme.value(QStringLiteral("surface"))));
+    QVERIFY2(arrow >= 4.5, qPrintable(QString::number(arrow)));
+    QCOMPARE(overflow->toolTip(), QStringLiteral("More tools"));
+    // A theme switched at run time recolours both.
+    window.toggle_night_mode();
+    const ColorScheme &other = night ? COLOR_SCHEME : NIGHT_COLOR_SCHEME;
+    QCOMPARE(ink_of(overflow->icon()), QColor(other.value(QStringLiteral("text_primary"))));
+    window.status_label->ensurePolished();
+    QVERIFY(contrast(window.status_label->palette().color(QPalette::WindowText),
+                     QColor(other.value(QStringLiteral("statusbar_bg")))) >= 4.5);
+}
+
+void TestAppearance::default_width_shows_every_toolbar_button()
+{
+    TarvikPDFReader window;
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList hidden;
+    for (QAction *action : window.main_toolbar->actions()) {
+        QWidget *widget = window.main_toolbar->widgetForAction(action);
+        if (widget && !action->isSeparator() && !widget->isVisible())
+            hidden << (qobject_cast<QToolButton *>(widget) ? qobject_cast<QToolButton *>(widget)->text()
+                                                           : QString::fromLatin1(widget->metaObject()->className()));
+    }
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    QVERIFY(!window.main_toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))->isVisible());
 }
 
 int main(int argc, char **argv)

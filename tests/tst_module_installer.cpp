@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -23,7 +25,8 @@
 #include <QThread>
 
 namespace {
-const QString COMPLETE = QStringLiteral("Installation complete! Please restart the application for changes to take effect.");
+const QString RESTART = QStringLiteral("Please restart the application for changes to take effect.");
+const QString COMPLETE = QStringLiteral("Installation complete! ") + RESTART;
 
 // A component whose install process is `sh script`, or `sh script --mirror`
 // for the mirror method.
@@ -103,6 +106,54 @@ private Q_SLOTS:
         QCOMPARE(dialog.install_button->text(), QStringLiteral("Start Installation"));
     }
 
+    // Only modules that are not loaded are offered; with nothing missing
+    // the dialog says so and cannot start.
+    void offers_only_what_is_missing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QStringList>("notes");
+        const QString fullLoaded = QStringLiteral("✅ %1 is already loaded").arg(FULL_ENGINE_LABEL);
+        const QString basicLoaded = QStringLiteral("✅ %1 is already loaded").arg(BASIC_ENGINE_LABEL);
+        QTest::newRow("virtual mode: both") << int(EngineMode::Virtual)
+                                            << QStringList{FULL_ENGINE_LABEL + " (Recommended)", BASIC_ENGINE_LABEL + " (Basic)"}
+                                            << QStringList{FULL_ENGINE_LABEL + " (Recommended)"} << QStringList{};
+        QTest::newRow("basic engine: the full one") << int(EngineMode::Basic)
+                                                    << QStringList{FULL_ENGINE_LABEL + " (Recommended)"}
+                                                    << QStringList{FULL_ENGINE_LABEL + " (Recommended)"}
+                                                    << QStringList{basicLoaded};
+        QTest::newRow("full engine: nothing") << int(EngineMode::Full) << QStringList{} << QStringList{}
+                                              << QStringList{fullLoaded, basicLoaded,
+                                                             "Nothing to install: every PDF module is already loaded."};
+    }
+    void offers_only_what_is_missing()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, offered);
+        QFETCH(QStringList, checked);
+        QFETCH(QStringList, notes);
+        useEngineMode(EngineMode(mode));
+        const auto restore = qScopeGuard([] { useEngineMode(EngineMode::Virtual); });
+        ModuleInstallerDialog dialog(nullptr);
+        QStringList shown;
+        QStringList ticked;
+        for (const QCheckBox *box : dialog.component_boxes) {
+            shown << box->text();
+            if (box->isChecked())
+                ticked << box->text();
+        }
+        QCOMPARE(shown, offered);
+        QCOMPARE(ticked, checked);
+        for (const QString &note : notes) {
+            bool found = false;
+            for (const QLabel *label : dialog.findChildren<QLabel *>())
+                found = found || label->text() == note;
+            QVERIFY2(found, qPrintable(note));
+        }
+        QCOMPARE(dialog.install_button->isEnabled(), !offered.isEmpty());
+    }
+
     // The real install processes: the package installer, never a shell, for
     // the packages the shown commands name.
     void default_install_processes()
@@ -145,20 +196,23 @@ private Q_SLOTS:
         QTest::newRow("manual, both components")
             << 1 << ok << ok
             << QStringList{"Installing A...", "Please manually run: install A", "Installing B...",
-                           "Please manually run: install B", "", COMPLETE}
+                           "Please manually run: install B", "",
+                           "Not installed: A, B; run the commands shown above. " + RESTART}
             << QList<int>{0, 100};
         QTest::newRow("automatic: success, then failure with standard error")
             << 0 << ok << fail
             << QStringList{"Installing A...", "✅ A installed successfully", "Installing B...",
-                           "❌ B installation failed:", "line one", "line two", "", COMPLETE}
+                           "❌ B installation failed:", "line one", "line two", "",
+                           "Installation failed: B. Installed: A. " + RESTART}
             << QList<int>{0, 50, 100};
-        QTest::newRow("automatic: silent failure still completes")
+        QTest::newRow("automatic: silent failure says so")
             << 0 << QByteArray("exit 1\n") << QByteArray()
-            << QStringList{"Installing A...", "❌ A installation failed:", "", "", COMPLETE} << QList<int>{0, 100};
+            << QStringList{"Installing A...", "❌ A installation failed:", "", "", "Installation failed: A."}
+            << QList<int>{0, 100};
         QTest::newRow("automatic: a hanging child is killed, the next starts")
             << 0 << QByteArray("exec sleep 30\n") << ok
             << QStringList{"Installing A...", "❌ A installation timed out", "Installing B...",
-                           "✅ B installed successfully", "", COMPLETE}
+                           "✅ B installed successfully", "", "Installation failed: A. Installed: B. " + RESTART}
             << QList<int>{0, 50, 100};
         QTest::newRow("mirror: the mirror option reaches the installer")
             << 2 << QByteArray("[ \"$1\" = --mirror ] || exit 9\n") << QByteArray()
@@ -194,7 +248,8 @@ private Q_SLOTS:
         ModuleInstallerDialog dialog(nullptr, {missing});
         run_to_end(dialog);
         QCOMPARE(output_lines(dialog), (QStringList{"Installing A...",
-                                                    "❌ A installation error: " + probe.errorString(), "", COMPLETE}));
+                                                    "❌ A installation error: " + probe.errorString(), "",
+                                                    "Installation failed: A."}));
     }
 
     // The choice is read as each component begins; the dialog can run again.
@@ -214,13 +269,15 @@ private Q_SLOTS:
         QFile(flag).open(QIODevice::WriteOnly);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.install_button->isEnabled(), 20000);
         const QStringList expected{"Installing A...", "✅ A installed successfully", "Installing B...",
-                                   "Please manually run: install B", "", COMPLETE};
+                                   "Please manually run: install B", "",
+                                   "Installed: A. Not installed: B; run the command shown above. " + RESTART};
         QCOMPARE(output_lines(dialog), expected);
 
         // Manual now for both; the output starts afresh.
         run_to_end(dialog);
         QCOMPARE(output_lines(dialog), (QStringList{"Installing A...", "Please manually run: install A",
-                                                    "Installing B...", "Please manually run: install B", "", COMPLETE}));
+                                                    "Installing B...", "Please manually run: install B", "",
+                                                    "Not installed: A, B; run the commands shown above. " + RESTART}));
     }
 
     // Closing the dialog does not stop a run: the dialog goes when the run

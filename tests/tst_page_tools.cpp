@@ -10,13 +10,18 @@
 #include "app/TarvikPDFReader.h"
 #include "document/PDFDocument.h"
 #include "tools/DocumentPropertiesDialog.h"
+#include "tools/ImageFileWriter.h"
 #include "tools/OutputFileNames.h"
 #include "tools/PagePrinter.h"
 #include "tools/PageRasterJob.h"
+#include "tools/PreviewPageRange.h"
 #include "view/PDFView.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QToolBar>
 #include <QFile>
 #include <QFormLayout>
 #include <QGraphicsView>
@@ -27,6 +32,9 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSettings>
@@ -53,6 +61,12 @@ struct PrintedPage
     QSizeF media;
     QList<PlacedImage> images;
 };
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QString attribute(const QString &tag, const QString &name)
 {
@@ -242,7 +256,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("resolution");
         QTest::addColumn<int>("printed_pages");
         QTest::addColumn<double>("image_dpi");
-        QTest::newRow("current page at the 600 dpi cap") << QPrinter::CurrentPage << 0 << 0 << 1200 << 1 << 600.0;
+        // Into a PDF file: at most the file's 200 dpi, whatever the printer's.
+        QTest::newRow("current page at the file's cap") << QPrinter::CurrentPage << 0 << 0 << 1200 << 1 << 200.0;
         QTest::newRow("all pages") << QPrinter::AllPages << 0 << 0 << 150 << 4 << 150.0;
         QTest::newRow("pages 2 to 3") << QPrinter::PageRange << 2 << 3 << 150 << 2 << 150.0;
     }
@@ -270,10 +285,12 @@ private Q_SLOTS:
         QCOMPARE(prompts->records[0].title, QStringLiteral("Print Document"));
         QCOMPARE(prompts->records[1].kind, PromptRecord::Kind::Information);
         QCOMPARE(prompts->records[1].title, QStringLiteral("Print"));
-        QCOMPARE(prompts->records[1].text, QStringLiteral("Print job has been sent to the printer"));
+        QCOMPARE(prompts->records[1].text, QStringLiteral("Printed to file:\n") + pdf);
         QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
 
         const QList<PrintedPage> pages = traceImages(pdf);
+        // Pages of a file keep lossless images: no JPEG (DCT) stream at all.
+        QVERIFY(!readAll(pdf).contains("/DCTDecode"));
         QCOMPARE(pages.size(), printed_pages);
         const double page_aspect = 612.0 / 792.0;
         for (const PrintedPage &page : pages) {
@@ -289,10 +306,44 @@ private Q_SLOTS:
             QVERIFY(std::abs(image.rect.center().y() - printable.center().y()) < 1.0);
             QVERIFY(std::abs(image.rect.width() - printable.width()) < 1.0);
             // Sharper than the page on screen, and no sharper than asked.
-            QVERIFY(image.pixels.width() > w.pdf_view->currentPixmap().width() || image_dpi < 300);
+            QVERIFY(image.pixels.width() > w.pdf_view->currentPixmap().width() || image_dpi < 200);
             const double dpi = image.pixels.width() / (image.rect.width() / 72.0);
             QVERIFY2(std::abs(dpi - image_dpi) < image_dpi * 0.02, qPrintable(QString::number(dpi)));
         }
+    }
+
+    // Cancel while a job prints to a file: the partial file goes and the
+    // status bar says so.
+    void cancelledPrintToFileLeavesNoFile()
+    {
+        newWindow(EngineMode::Full);
+        FixtureOptions options;
+        options.pages = 6;
+        options.busy_operations = 600;
+        window->open_file(writePdf(path(QStringLiteral("slow.pdf")), options));
+        waitForPage();
+        prompts->clear();
+        const QString pdf = path(QStringLiteral("cancelled.pdf"));
+        answerPrintDialog(pdf, 150, QPrinter::AllPages);
+        // Cancel from the progress dialog once the first page is in the file.
+        QTimer canceller;
+        canceller.setInterval(5);
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(widget);
+                if (progress && progress->isVisible() && progress->value() >= 1) {
+                    QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+                    canceller.stop();
+                }
+            }
+        });
+        canceller.start();
+        window->print_document();
+
+        QCOMPARE(prompts->records.size(), 1); // the print dialog, no box after it
+        QVERIFY(!canceller.isActive());
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(window->status_label->text(), QStringLiteral("Printing cancelled"));
     }
 
     void printInVirtualModeSendsThePlaceholderOnce()
@@ -385,6 +436,71 @@ private Q_SLOTS:
         QCOMPARE(pages[0].images.size(), 1);
     }
 
+    // At its opening size the preview shows its whole toolbar (Page Setup
+    // and Print included), and it shows the pages the chosen range prints:
+    // the current page first, then all pages or a range.
+    void previewOpensWholeAndShowsTheChosenPages()
+    {
+        TarvikPDFReader &w = openDocument(EngineMode::Full, 5);
+        w.resize(1200, 800);
+        QVERIFY(w.pdf_view->goToPage(4));
+        waitForPage();
+        QStringList hidden;
+        QList<int> page_counts;
+        QSize opened;
+        prompts->on_dialog = [&](QDialog *dialog) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            opened = dialog->size();
+            auto *toolbar = dialog->findChild<QToolBar *>();
+            QVERIFY(toolbar);
+            for (QAction *action : toolbar->actions()) {
+                QWidget *button = toolbar->widgetForAction(action);
+                if (!action->isSeparator() && button && !button->isVisible())
+                    hidden << action->text();
+            }
+            auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+            auto *range = dialog->findChild<PreviewPageRange *>();
+            QVERIFY(preview && range);
+            QVERIFY(range->isVisible());
+            const auto shown = [&] {
+                QCoreApplication::processEvents();
+                preview->updatePreview();
+                page_counts << preview->pageCount();
+            };
+            shown();
+            range->choice->setCurrentText(QStringLiteral("All Pages"));
+            shown();
+            range->choice->setCurrentText(QStringLiteral("Range"));
+            QCOMPARE(range->first_page->value(), 4);
+            range->first_page->setValue(2);
+            range->last_page->setValue(3);
+            shown();
+            dialog->hide();
+        };
+        w.print_preview();
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+        QVERIFY(opened.width() >= 800 && opened.height() >= 600);
+        QCOMPARE(page_counts, (QList<int>{1, 5, 2}));
+    }
+
+    void previewOpeningSize_data()
+    {
+        QTest::addColumn<QSize>("toolbar");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("opened");
+        QTest::newRow("toolbar wider than the minimum") << QSize(1000, 40) << QRect(0, 0, 1600, 1000) << QSize(1024, 900);
+        QTest::newRow("narrow toolbar keeps the minimum") << QSize(500, 40) << QRect(0, 0, 1600, 1000) << QSize(800, 900);
+        QTest::newRow("capped to a small screen") << QSize(1500, 40) << QRect(0, 0, 1024, 600) << QSize(1024, 600);
+    }
+    void previewOpeningSize()
+    {
+        QFETCH(QSize, toolbar);
+        QFETCH(QRect, screen);
+        QFETCH(QSize, opened);
+        QCOMPARE(PagePrinter::preview_opening_size(toolbar, screen), opened);
+    }
+
     void rasterJobStopsWhenCancelled()
     {
         useEngineMode(EngineMode::Full);
@@ -430,24 +546,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<EngineMode>("mode");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("format"); // empty: the save fails
-        QTest::newRow("png, full engine") << EngineMode::Full << "page.png" << QByteArray("png");
-        QTest::newRow("jpeg by .jpeg") << EngineMode::Full << "page.jpeg" << QByteArray("jpeg");
-        QTest::newRow("jpeg by .jpg, basic engine") << EngineMode::Basic << "page.jpg" << QByteArray("jpeg");
-        QTest::newRow("png, virtual mode") << EngineMode::Virtual << "page.png" << QByteArray("png");
-        QTest::newRow("no suffix") << EngineMode::Full << "page" << QByteArray();
+        QTest::addColumn<QString>("type");    // chosen in the save dialog
+        QTest::addColumn<QString>("written"); // the file's name as written
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("failure"); // the reason given, or empty
+        const QString png = QStringLiteral("PNG Image (*.png)");
+        const QString jpeg = QStringLiteral("JPEG Image (*.jpg *.jpeg)");
+        const QString all = QStringLiteral("All Files (*.*)");
+        QTest::newRow("png, full engine") << EngineMode::Full << "page.png" << png << "page.png" << QByteArray("png") << "";
+        QTest::newRow("jpeg by .jpeg") << EngineMode::Full << "page.jpeg" << png << "page.jpeg" << QByteArray("jpeg") << "";
+        QTest::newRow("jpeg by .jpg, basic engine")
+            << EngineMode::Basic << "page.jpg" << jpeg << "page.jpg" << QByteArray("jpeg") << "";
+        QTest::newRow("png, virtual mode") << EngineMode::Virtual << "page.png" << png << "page.png" << QByteArray("png") << "";
+        QTest::newRow("bare name, JPEG chosen") << EngineMode::Full << "page" << jpeg << "page.jpg" << QByteArray("jpeg") << "";
+        QTest::newRow("bare name, PNG chosen") << EngineMode::Full << "page" << png << "page.png" << QByteArray("png") << "";
+        QTest::newRow("dotted name, JPEG chosen")
+            << EngineMode::Full << "minutes.v2" << jpeg << "minutes.v2.jpg" << QByteArray("jpeg") << "";
+        QTest::newRow("bare name, all files") << EngineMode::Full << "page" << all << "page" << QByteArray()
+                                              << "The name page has no image type; end it in .png or .jpg";
+        QTest::newRow("folder gone") << EngineMode::Full << "gone/page.png" << png << "gone/page.png" << QByteArray()
+                                     << "The folder %1 does not exist";
     }
     void exportWritesTheChosenFormat()
     {
         QFETCH(EngineMode, mode);
         QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, written);
         QFETCH(QByteArray, format);
+        QFETCH(QString, failure);
         TarvikPDFReader &w = openDocument(mode, 4, QStringLiteral("minutes.final.pdf"));
         QVERIFY(w.pdf_view->goToPage(3));
         waitForPage();
         prompts->clear();
-        const QString target = path(name);
-        prompts->paths = {target};
+        const QString target = path(written);
+        prompts->paths = {path(name)};
+        prompts->selected_filters = {type};
         w.export_as_image();
 
         QCOMPARE(prompts->records[0].kind, PromptRecord::Kind::SaveFile);
@@ -455,18 +589,33 @@ private Q_SLOTS:
         QCOMPARE(prompts->records[0].text, path(QStringLiteral("minutes.final_page3.png")));
         QCOMPARE(prompts->records[0].filter,
                  QStringLiteral("PNG Image (*.png);;JPEG Image (*.jpg *.jpeg);;All Files (*.*)"));
-        if (format.isEmpty()) {
+        if (!failure.isEmpty()) {
             QCOMPARE(prompts->last().kind, PromptRecord::Kind::Warning);
             QCOMPARE(prompts->last().title, QStringLiteral("Export Failed"));
-            QCOMPARE(prompts->last().text, QStringLiteral("Unable to save image file"));
+            QCOMPARE(prompts->last().text, QStringLiteral("Unable to save image file:\n")
+                                               + failure.arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+            QVERIFY(!QFile::exists(target));
             return;
         }
         QCOMPARE(prompts->last().title, QStringLiteral("Export Successful"));
         QCOMPARE(prompts->last().text, QStringLiteral("Page exported to:\n") + target);
-        QCOMPARE(w.status_label->text(), QStringLiteral("Page exported to: ") + name);
+        QCOMPARE(w.status_label->text(), QStringLiteral("Page exported to: ") + QFileInfo(written).fileName());
         QImageReader reader(target);
         QCOMPARE(reader.format(), format);
         QCOMPARE(reader.size(), w.pdf_view->currentPixmap().size());
+    }
+
+    // A write that fails half-way names the reason: a full disk, here
+    // /dev/full behind a name that ends in .png.
+    void imageWriteFailureNamesTheReason()
+    {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        if (!QFile::link(QStringLiteral("/dev/full"), path(QStringLiteral("full.png"))))
+            QSKIP("no /dev/full to link to");
+        QCOMPARE(ImageFileWriter::write(image, path(QStringLiteral("full.png"))), QStringLiteral("No space left on device"));
+        QVERIFY(ImageFileWriter::write(image, path(QStringLiteral("fine.png"))).isEmpty());
+        QVERIFY(QFile::exists(path(QStringLiteral("fine.png"))));
     }
 
     void exportAndCopyWithoutPageImage()

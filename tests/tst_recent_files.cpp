@@ -179,6 +179,50 @@ private Q_SLOTS:
         QCOMPARE(RecentFilesList::displayName(path), shown);
     }
 
+    void displayNamesTellTwinsApart_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("distinct names") << QStringList{"/a/x.pdf", "/b/y.pdf"} << QStringList{"x.pdf", "y.pdf"};
+        QTest::newRow("shared name") << QStringList{"/docs/lily/notation.pdf", "/tmp/notation.pdf", "/a/other.pdf"}
+                                     << QStringList{"lily/notation.pdf", "tmp/notation.pdf", "other.pdf"};
+        QTest::newRow("shared name and folder")
+            << QStringList{"/one/man/notation.pdf", "/two/man/notation.pdf", "/two/x.pdf"}
+            << QStringList{"one/man/notation.pdf", "two/man/notation.pdf", "x.pdf"};
+        QTest::newRow("name in the root") << QStringList{"/n.pdf", "/home/n.pdf"} << QStringList{"/n.pdf", "home/n.pdf"};
+        const QString longName = QString(37, QLatin1Char('L')) + QStringLiteral(".pdf");
+        QTest::newRow("long twin names are cut")
+            << QStringList{"/abc/" + longName, "/def/" + longName}
+            << QStringList{"abc/" + QString(33, QLatin1Char('L')) + "...", "def/" + QString(33, QLatin1Char('L')) + "..."};
+    }
+    void displayNamesTellTwinsApart()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, shown);
+        QCOMPARE(RecentFilesList::displayNames(paths), shown);
+    }
+
+    // Two files called notation.pdf in different folders: the menu names
+    // each with its folder and shows its full path as a tool tip.
+    void menuTellsSameNamedFilesApart()
+    {
+        TarvikPDFReader &w = newWindow();
+        QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("lily")));
+        QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("manuals")));
+        const QString first = fixture(QStringLiteral("lily/notation.pdf"));
+        const QString second = fixture(QStringLiteral("manuals/notation.pdf"));
+        const QString single = fixture(QStringLiteral("single.pdf"));
+        for (const QString &file : {single, second, first})
+            w.add_to_recent_files(file);
+        QCOMPARE(menuTexts(w.recent_menu),
+                 (QStringList{entryText("lily/notation.pdf"), entryText("manuals/notation.pdf"), entryText("single.pdf"),
+                              "---", CLEAR_TEXT}));
+        QVERIFY(w.recent_menu->toolTipsVisible());
+        QCOMPARE(menuEntry(w.recent_menu, entryText("lily/notation.pdf"))->toolTip(), first);
+        QCOMPARE(menuEntry(w.recent_menu, entryText("manuals/notation.pdf"))->toolTip(), second);
+        QCOMPARE(menuEntry(w.recent_menu, entryText("single.pdf"))->toolTip(), single);
+    }
+
     // --- The main window ---
 
     void addStoresExactJson()

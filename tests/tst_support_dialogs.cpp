@@ -14,7 +14,9 @@
 #include "integration/UpdateChecker.h"
 #include "integration/VersionComparison.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <stdexcept>
 
@@ -86,11 +89,12 @@ struct Prompts
 struct OpenedUrls
 {
     QList<QUrl> urls;
+    bool opens = true; // false: as on a system without a mail program
     OpenedUrls()
     {
         UrlOpener::setOpener([this](const QUrl &url) {
             urls << url;
-            return true;
+            return opens;
         });
     }
     ~OpenedUrls() { UrlOpener::setOpener({}); }
@@ -153,6 +157,15 @@ private Q_SLOTS:
         const QString newer = QStringLiteral("asking information|New Version Available|✨ New version v6.10.0 available\n"
                                              "Current version v6.3.0\n\nDo you want to visit the official website to "
                                              "download now?");
+        const QString unknown = QStringLiteral("asking information|Check for Updates|This is Merolin PDF Reader v6.3.0.\n\n"
+                                               "This build cannot look up newer versions by itself; new versions are "
+                                               "published at %1\n\nDo you want to visit the website now?")
+                                    .arg(OFFICIAL_SITE);
+        QTest::newRow("no release source: this version and the site")
+            << "6.3.0" << "" << -1 << Buttons{QMessageBox::Yes} << QStringList{unknown} << "This is version v6.3.0"
+            << QList<QUrl>{QUrl(OFFICIAL_SITE)};
+        QTest::newRow("no release source, No") << "6.3.0" << "" << -1 << Buttons{QMessageBox::No}
+                                               << QStringList{unknown} << "This is version v6.3.0" << QList<QUrl>{};
         QTest::newRow("same version") << "6.3.0" << "6.3.0" << -1 << Buttons{} << QStringList{complete} << LATEST
                                       << QList<QUrl>{};
         QTest::newRow("cancelled after the first step still answers")
@@ -189,19 +202,28 @@ private Q_SLOTS:
         checker.latest_version = latest;
         checker.run();
 
-        QCOMPARE(prompts.progress, QStringList{QStringLiteral("Checking for updates...|Cancel|window-modal|0-100")});
+        // Only a check that has something to compare shows progress.
+        QCOMPARE(prompts.progress, latest.isEmpty() ? QStringList()
+                                                    : QStringList{QStringLiteral("Checking for updates...|Cancel|window-modal|0-100")});
         QCOMPARE(prompts.lines, lines);
         QCOMPARE(status_label.text(), status);
         QCOMPARE(urls.urls, opened);
     }
 
+    // The reader has no release source: it never claims to be the latest.
     void update_check_from_the_window()
     {
         TarvikPDFReader window;
         Prompts prompts;
+        OpenedUrls urls;
         window.check_updates();
-        QCOMPARE(prompts.lines, QStringList{QStringLiteral("information|Check Complete|") + LATEST});
-        QCOMPARE(window.status_label->text(), LATEST);
+        QCOMPARE(prompts.lines.size(), 1);
+        QVERIFY(prompts.lines.first().startsWith(QStringLiteral("asking information|Check for Updates|This is ")
+                                                 + APP_NAME + QStringLiteral(" v") + APP_VERSION));
+        QVERIFY(prompts.lines.first().contains(OFFICIAL_SITE));
+        QVERIFY(!prompts.lines.first().contains(LATEST));
+        QCOMPARE(window.status_label->text(), QStringLiteral("This is version v") + APP_VERSION);
+        QVERIFY(urls.urls.isEmpty());
     }
 
     void feedback_without_content_data()
@@ -223,16 +245,18 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
+    // Submitting opens the mail program with a message to the support
+    // address; nothing is claimed as sent.
     void feedback_submission_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("echoed");
         QTest::newRow("empty contact") << 0 << QString() << "Feedback Type: Bug Report\nContact: Not provided";
-        QTest::newRow("contact of spaces is echoed")
+        QTest::newRow("contact of spaces is kept")
             << 2 << QStringLiteral("   ") << "Feedback Type: Usage Inquiry\nContact:    ";
-        QTest::newRow("contact as typed") << 3 << QStringLiteral(" qq 12345 ")
-                                          << "Feedback Type: Other Feedback\nContact:  qq 12345 ";
+        QTest::newRow("contact with reserved characters")
+            << 3 << QStringLiteral(" a+b@x.org & 100% ") << "Feedback Type: Other Feedback\nContact:  a+b@x.org & 100% ";
     }
     void feedback_submission()
     {
@@ -240,19 +264,65 @@ private Q_SLOTS:
         QFETCH(QString, contact);
         QFETCH(QString, echoed);
         Prompts prompts;
+        OpenedUrls urls;
         FeedbackDialog dialog(nullptr);
-        QCOMPARE(dialog.submission_delay_ms, 1500);
-        dialog.submission_delay_ms = 50;
         dialog.type_combo->setCurrentIndex(type);
-        dialog.content_edit->setPlainText(QStringLiteral("The page turns too slowly"));
+        const QString content = QStringLiteral("The page turns too slowly\nsecond line: a=b&c?");
+        dialog.content_edit->setPlainText(content);
         dialog.contact_edit->setText(contact);
         dialog.submit_button->click();
 
-        QCOMPARE(prompts.progress, QStringList{QStringLiteral("Submitting feedback...|none|window-modal|0-100")});
-        QCOMPARE(prompts.lines,
-                 QStringList{QStringLiteral("information|Submission Successful|Thank you for your feedback! We will "
-                                            "process it as soon as possible.\n\n")
-                             + echoed});
+        QVERIFY(prompts.progress.isEmpty());
+        QCOMPARE(prompts.lines, QStringList{QStringLiteral("information|Send Feedback|Your mail program opens with your "
+                                                           "feedback; send it from there.\n\nTo: ")
+                                            + CONTACT_EMAIL});
+        QCOMPARE(urls.urls.size(), 1);
+        const QUrl mail = urls.urls.first();
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(mail.path(), CONTACT_EMAIL);
+        const QUrlQuery query(mail);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 APP_NAME + QStringLiteral(" feedback: ") + dialog.type_combo->currentText());
+        QString body = echoed + QStringLiteral("\n\n") + content;
+        QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body.replace("\n", "\r\n"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // No mail program: the user is told nothing was sent and may copy the text.
+    void feedback_without_mail_program_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("copied") << QMessageBox::Yes;
+        QTest::newRow("not copied, the form stays open") << QMessageBox::No;
+    }
+    void feedback_without_mail_program()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        Prompts prompts;
+        prompts.answers = {answer};
+        OpenedUrls urls;
+        urls.opens = false;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        FeedbackDialog dialog(nullptr);
+        dialog.content_edit->setPlainText(QStringLiteral("Crash on page 3"));
+        dialog.contact_edit->setText(QStringLiteral("me@example.org"));
+        dialog.open();
+        dialog.submit_button->click();
+
+        const QString asked = QStringLiteral("question|Send Feedback|No mail program could be opened, so your feedback "
+                                             "was not sent.\n\nCopy it to the clipboard to send it to %1 yourself?")
+                                  .arg(CONTACT_EMAIL);
+        if (answer == QMessageBox::No) {
+            QCOMPARE(prompts.lines, QStringList{asked});
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+            QVERIFY(dialog.isVisible());
+            return;
+        }
+        QCOMPARE(prompts.lines, (QStringList{asked, QStringLiteral("information|Send Feedback|Your feedback is on the "
+                                                                   "clipboard; send it to %1.")
+                                                        .arg(CONTACT_EMAIL)}));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Feedback Type: Bug Report\nContact: me@example.org\n\nCrash on page 3"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -172,6 +173,52 @@ private Q_SLOTS:
             QVERIFY(at > separator);
         }
         QVERIFY(text.endsWith(QLatin1Char('\n')));
+    }
+
+    // "Page Range" asks for the first and last page, the whole document at
+    // first, and extracts exactly those.
+    void pageRangeExtractsTheChosenPages_data()
+    {
+        QTest::addColumn<EngineMode>("mode");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("full engine, middle pages") << EngineMode::Full << 2 << 3;
+        QTest::newRow("basic engine, middle pages") << EngineMode::Basic << 2 << 3;
+        QTest::newRow("full engine, last page") << EngineMode::Full << 4 << 4;
+        QTest::newRow("basic engine, first page") << EngineMode::Basic << 1 << 1;
+    }
+    void pageRangeExtractsTheChosenPages()
+    {
+        QFETCH(EngineMode, mode);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        TarvikPDFReader &w = openDocument(mode, wordPages());
+        TextExtractionDialog dialog(w);
+        dialog.show();
+        QVERIFY(!dialog.range_row->isVisible());
+        choose(dialog, QStringLiteral("Page Range"));
+        QVERIFY(dialog.range_row->isVisible());
+        QCOMPARE(dialog.first_page_box->value(), 1);
+        QCOMPARE(dialog.last_page_box->value(), 4);
+        QCOMPARE(dialog.last_page_box->maximum(), 4);
+        dialog.last_page_box->setValue(last);
+        dialog.first_page_box->setValue(first);
+        dialog.extract();
+
+        QVERIFY(prompts->records.isEmpty());
+        const QString text = dialog.text_area->toPlainText();
+        QCOMPARE(text.count(QStringLiteral("--- Page ")), last - first + 1);
+        QVERIFY2(text.startsWith(QStringLiteral("\n--- Page %1 ---\n").arg(first)), qPrintable(text));
+        for (int page = 1; page <= 4; ++page)
+            QCOMPARE(text.contains(WORDS[page - 1]), page >= first && page <= last);
+        QCOMPARE(dialog.progress_bar->value(), 100);
+        QCOMPARE(w.status_label->text(), QStringLiteral("Text extraction complete"));
+
+        // The range never runs backwards.
+        dialog.first_page_box->setValue(4);
+        QCOMPARE(dialog.last_page_box->value(), 4);
+        dialog.last_page_box->setValue(1);
+        QCOMPARE(dialog.first_page_box->value(), 1);
     }
 
     void progressPercent_data()

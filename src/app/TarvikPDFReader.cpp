@@ -7,6 +7,8 @@
 #include "app/ModernSplashScreen.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
+#include "workflow/ColorScheme.h"
+#include "workflow/WindowTheme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -226,8 +228,9 @@ void TarvikPDFReader::create_main_toolbar()
 
     auto *logo_area = new QWidget(main_toolbar);
     auto *logo_layout = new QHBoxLayout(logo_area);
-    logo_layout->setContentsMargins(10, 0, 20, 0);
-    logo_layout->setSpacing(10);
+    // Kept compact so that every toolbar button fits the default 1200 px.
+    logo_layout->setContentsMargins(6, 0, 6, 0);
+    logo_layout->setSpacing(8);
 
     auto *logo_button = new QToolButton(logo_area);
     logo_button->setIcon(windowIcon());
@@ -243,7 +246,7 @@ void TarvikPDFReader::create_main_toolbar()
     auto *name_label = new QLabel(APP_NAME, logo_area);
     name_label->setObjectName(QStringLiteral("app_name_label"));
     QFont name_font = name_label->font();
-    name_font.setPointSize(14);
+    name_font.setPointSize(13);
     name_font.setWeight(QFont::Bold);
     name_label->setFont(name_font);
     name_label->setStyleSheet(QStringLiteral("color: #1E293B;"));
@@ -254,13 +257,13 @@ void TarvikPDFReader::create_main_toolbar()
     title_column->addWidget(version_label);
     logo_layout->addLayout(title_column);
 
-    logo_layout->addSpacing(20);
+    logo_layout->addSpacing(8);
     auto *divider = new QFrame(logo_area);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
     divider->setStyleSheet(QStringLiteral("color: #E2E8F0;"));
     logo_layout->addWidget(divider);
-    logo_layout->addSpacing(20);
+    logo_layout->addSpacing(8);
 
     main_toolbar->addWidget(logo_area);
     main_toolbar->addSeparator();
@@ -337,22 +340,27 @@ void TarvikPDFReader::create_status_bar()
     status_bar = new QStatusBar(this);
     setStatusBar(status_bar);
 
+    // Named so the theme can give them its colours (the day ones at first).
     status_label = status_field(status_bar, QStringLiteral("Ready"), QStringLiteral("color: #475569;"));
+    status_label->setObjectName(QStringLiteral("status_label"));
     status_bar->addWidget(status_label, 1);
     file_info_label = status_field(status_bar, QString(), QStringLiteral("color: #64748B;"));
+    file_info_label->setObjectName(QStringLiteral("file_info_label"));
     status_bar->addPermanentWidget(file_info_label);
     page_info_label = status_field(status_bar, QString(), QStringLiteral("color: #64748B;"));
+    page_info_label->setObjectName(QStringLiteral("page_info_label"));
     status_bar->addPermanentWidget(page_info_label);
     zoom_label = status_field(status_bar, QStringLiteral("100%"), QStringLiteral("color: #2563EB; font-weight: 500;"));
+    zoom_label->setObjectName(QStringLiteral("zoom_label"));
     status_bar->addPermanentWidget(zoom_label);
-    status_bar->addPermanentWidget(status_field(status_bar, QStringLiteral(" | "), QStringLiteral("color: #CBD5E1;")));
+    auto *divider = status_field(status_bar, QStringLiteral(" | "), QStringLiteral("color: #CBD5E1;"));
+    divider->setObjectName(QStringLiteral("status_divider"));
+    status_bar->addPermanentWidget(divider);
 
     auto *support_label = new QLabel(status_bar);
+    support_label->setObjectName(QStringLiteral("support_label"));
     support_label->setTextFormat(Qt::RichText);
-    support_label->setText(QStringLiteral(
-        "<span style=\"color: #64748B; font-size: 11px;\">Technical Support: </span>"
-        "<a href=\"%1\" style=\"color: #2563EB; text-decoration: none;\">%2</a>"
-        " | QQ: %3").arg(OFFICIAL_SITE, COMPANY, CONTACT_QQ));
+    support_label->setText(WindowTheme::support_line_html(COLOR_SCHEME));
     support_label->setOpenExternalLinks(true);
     status_bar->addPermanentWidget(support_label);
 }

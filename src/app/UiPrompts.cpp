@@ -111,13 +111,18 @@ QString UiPrompts::getOpenFileName(QWidget *parent, const QString &caption, cons
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString UiPrompts::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString UiPrompts::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                                   QString *selected_filter)
 {
     PromptRecord record = boxRecord(PromptRecord::Kind::SaveFile, parent, caption, dir);
     record.filter = filter;
-    if (responder())
-        return responder()(record).path;
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    if (responder()) {
+        const PromptAnswer answer = responder()(record);
+        if (selected_filter)
+            *selected_filter = answer.selected_filter;
+        return answer.path;
+    }
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selected_filter);
 }
 
 int UiPrompts::exec(QDialog *dialog)

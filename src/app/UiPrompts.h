@@ -30,6 +30,7 @@ struct PromptAnswer
 {
     QMessageBox::StandardButton button = QMessageBox::NoButton; // boxes
     QString path;                                              // file dialogs
+    QString selected_filter;                                   // save dialog: the type chosen
     int dialog_result = 0;                                     // QDialog::exec result
 };
 
@@ -55,7 +56,9 @@ public:
     static void exception(const QString &type, const QString &message, const QString &report);
 
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
-    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+    // `selected_filter`, when given, receives the file type the user chose.
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                                   QString *selected_filter = nullptr);
     // Runs a dialog modally (exec); tests decide the result instead.
     static int exec(QDialog *dialog);
 };

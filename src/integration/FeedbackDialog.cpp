@@ -1,15 +1,18 @@
 #include "FeedbackDialog.h"
 
+#include "app/AppConstants.h"
 #include "app/UiPrompts.h"
+#include "app/UrlOpener.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,33 +66,58 @@ FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString FeedbackDialog::thank_you_text(const QString &type, const QString &contact)
+QString FeedbackDialog::message_text(const QString &type, const QString &contact, const QString &content)
 {
-    return QStringLiteral("Thank you for your feedback! We will process it as soon as possible.\n\n"
-                          "Feedback Type: %1\nContact: %2")
-        .arg(type, contact.isEmpty() ? QStringLiteral("Not provided") : contact);
+    return QStringLiteral("Feedback Type: %1\nContact: %2\n\n%3")
+        .arg(type, contact.isEmpty() ? QStringLiteral("Not provided") : contact, content);
+}
+
+QUrl FeedbackDialog::mail_url(const QString &type, const QString &contact, const QString &content)
+{
+    // Mail programs expect CR LF line ends in a mailto body, every other
+    // reserved character percent-encoded.
+    QString body = message_text(type, contact, content);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QString subject = QStringLiteral("%1 feedback: %2").arg(APP_NAME, type);
+    const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(CONTACT_EMAIL, "@") + "?subject="
+                               + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(body);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
 void FeedbackDialog::submit()
 {
-    if (content_edit->toPlainText().trimmed().isEmpty()) {
+    const QString content = content_edit->toPlainText();
+    if (content.trimmed().isEmpty()) {
         UiPrompts::warning(this, QStringLiteral("Info"), QStringLiteral("Please fill in feedback content!"));
         return;
     }
-    delete _progress;
-    _progress = new QProgressDialog(QStringLiteral("Submitting feedback..."), QString(), 0, 100, this);
-    _progress->setCancelButton(nullptr);
-    _progress->setWindowModality(Qt::WindowModal);
-    _progress->setMinimumDuration(0);
-    QTimer::singleShot(submission_delay_ms, this, &FeedbackDialog::complete);
-    UiPrompts::exec(_progress);
+    const QString type = type_combo->currentText();
+    const QString contact = contact_edit->text();
+    if (!UrlOpener::open(mail_url(type, contact, content))) {
+        offer_copy(message_text(type, contact, content));
+        return;
+    }
+    UiPrompts::information(this, QStringLiteral("Send Feedback"),
+                           QStringLiteral("Your mail program opens with your feedback; send it from there.\n\n"
+                                          "To: %1")
+                               .arg(CONTACT_EMAIL));
+    accept();
 }
 
-void FeedbackDialog::complete()
+// Without a mail program the text is not lost: it can go to the clipboard
+// for the user to send to the support address some other way.
+void FeedbackDialog::offer_copy(const QString &text)
 {
-    if (_progress)
-        _progress->close();
-    UiPrompts::information(this, QStringLiteral("Submission Successful"),
-                           thank_you_text(type_combo->currentText(), contact_edit->text()));
+    const auto answer = UiPrompts::question(
+        this, QStringLiteral("Send Feedback"),
+        QStringLiteral("No mail program could be opened, so your feedback was not sent.\n\n"
+                       "Copy it to the clipboard to send it to %1 yourself?")
+            .arg(CONTACT_EMAIL),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    QGuiApplication::clipboard()->setText(text);
+    UiPrompts::information(this, QStringLiteral("Send Feedback"),
+                           QStringLiteral("Your feedback is on the clipboard; send it to %1.").arg(CONTACT_EMAIL));
     accept();
 }

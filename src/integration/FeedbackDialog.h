@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QUrl>
 
 class QComboBox;
 class QLineEdit;
-class QProgressDialog;
 class QPushButton;
 class QTextEdit;
 
-// The feedback form. Submitting is simulated: nothing is sent or kept.
+// The feedback form. Submitting hands the feedback to the user's mail
+// program as a new message to the support address; the reader itself
+// sends and keeps nothing.
 class FeedbackDialog : public QDialog
 {
     Q_OBJECT
@@ -16,9 +18,10 @@ class FeedbackDialog : public QDialog
 public:
     explicit FeedbackDialog(QWidget *parent);
 
-    static QString thank_you_text(const QString &type, const QString &contact);
-
-    int submission_delay_ms = 1500;
+    // The "mailto:" address of the message: support address, subject and body.
+    static QUrl mail_url(const QString &type, const QString &contact, const QString &content);
+    // The message's text: type, contact ("Not provided" when empty), content.
+    static QString message_text(const QString &type, const QString &contact, const QString &content);
 
     QComboBox *type_combo = nullptr;
     QTextEdit *content_edit = nullptr;
@@ -30,7 +33,5 @@ public Q_SLOTS:
     void submit();
 
 private:
-    void complete();
-
-    QProgressDialog *_progress = nullptr;
+    void offer_copy(const QString &text);
 };

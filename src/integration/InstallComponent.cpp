@@ -1,6 +1,7 @@
 #include "InstallComponent.h"
 
 #include "app/AppConstants.h"
+#include "app/Facilities.h"
 
 #include <QStringList>
 
@@ -52,6 +53,7 @@ QList<InstallComponent> default_install_components()
     InstallComponent full;
     full.label = FULL_ENGINE_LABEL;
     full.check_text = FULL_ENGINE_LABEL + QStringLiteral(" (Recommended)");
+    full.loaded = FULL_ENGINE_AVAILABLE();
     full.checked = true;
     full.tooltip = QStringLiteral("Full-featured PDF rendering engine, supports high-quality rendering and text extraction");
     full.description = QStringLiteral("Full-featured PDF rendering engine");
@@ -61,7 +63,9 @@ QList<InstallComponent> default_install_components()
     InstallComponent basic;
     basic.label = BASIC_ENGINE_LABEL;
     basic.check_text = BASIC_ENGINE_LABEL + QStringLiteral(" (Basic)");
-    basic.checked = false;
+    basic.loaded = BASIC_ENGINE_AVAILABLE();
+    // Checked when it is all that is missing, so Start installs something.
+    basic.checked = full.loaded;
     basic.tooltip = QStringLiteral("Basic PDF processing library, supports text extraction but limited rendering");
     basic.description = QStringLiteral("Basic PDF processing library");
     basic.shown_command = BASIC_ENGINE_INSTALL_HINT;

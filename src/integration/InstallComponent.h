@@ -9,6 +9,7 @@
 struct InstallComponent
 {
     QString label; // the component's name in output lines
+    bool loaded = false; // its engine module runs already: nothing to install
     QString check_text;
     bool checked = false;
     QString tooltip;
@@ -22,5 +23,6 @@ struct InstallComponent
 // The package-index mirror the mirror method fetches through (an apt cache).
 inline const QString INSTALL_MIRROR = QStringLiteral("http://mirrors.merolinexpo.com:3142");
 
-// The full engine's and the basic engine's components, in this order.
+// The full engine's and the basic engine's components, in this order, each
+// marked loaded when its engine runs in this session.
 QList<InstallComponent> default_install_components();

@@ -31,7 +31,9 @@ Q_SIGNALS:
     void ended();
 
 private:
-    void install_component(const InstallComponent &component, InstallMethod method);
+    // True when the component was installed.
+    bool install_component(const InstallComponent &component, InstallMethod method);
+    static QString summary(const QStringList &installed, const QStringList &failed, const QStringList &manual);
 
     const QList<InstallComponent> _components;
     const std::shared_ptr<const std::atomic_int> _method;

@@ -34,21 +34,7 @@ ModuleInstallerDialog::ModuleInstallerDialog(QWidget *parent, QList<InstallCompo
                                  this));
 
     auto *modules = new QGroupBox(QStringLiteral("Available Modules"), this);
-    auto *modules_layout = new QVBoxLayout(modules);
-    for (const InstallComponent &component : std::as_const(_components)) {
-        auto *row = new QHBoxLayout;
-        auto *box = new QCheckBox(component.check_text, modules);
-        box->setChecked(component.checked);
-        box->setToolTip(component.tooltip);
-        auto *description = new QLabel(component.description, modules);
-        description->setStyleSheet(QStringLiteral("color: #64748B; font-size: 12px;"));
-        row->addWidget(box);
-        row->addWidget(description);
-        row->addStretch();
-        modules_layout->addLayout(row);
-        component_boxes << box;
-    }
-    modules_layout->addStretch();
+    add_component_rows(modules);
     layout->addWidget(modules);
 
     auto *methods = new QGroupBox(QStringLiteral("Installation Method"), this);
@@ -86,6 +72,36 @@ ModuleInstallerDialog::ModuleInstallerDialog(QWidget *parent, QList<InstallCompo
     // included), so that no row is squeezed.
     setFixedSize(500, qMax(400, sizeHint().height()));
     progress_bar->setVisible(false);
+    install_button->setEnabled(!_components.isEmpty());
+}
+
+void ModuleInstallerDialog::add_component_rows(QWidget *group)
+{
+    auto *modules_layout = new QVBoxLayout(group);
+    QList<InstallComponent> missing;
+    for (const InstallComponent &component : std::as_const(_components)) {
+        auto *row = new QHBoxLayout;
+        if (component.loaded) {
+            row->addWidget(new QLabel(QStringLiteral("✅ %1 is already loaded").arg(component.label), group));
+        } else {
+            auto *box = new QCheckBox(component.check_text, group);
+            box->setChecked(component.checked);
+            box->setToolTip(component.tooltip);
+            auto *description = new QLabel(component.description, group);
+            description->setStyleSheet(QStringLiteral("color: #64748B; font-size: 12px;"));
+            row->addWidget(box);
+            row->addWidget(description);
+            component_boxes << box;
+            missing << component;
+        }
+        row->addStretch();
+        modules_layout->addLayout(row);
+    }
+    if (missing.isEmpty())
+        modules_layout->addWidget(new QLabel(QStringLiteral("Nothing to install: every PDF module is already loaded."), group));
+    modules_layout->addStretch();
+    // Only what is missing can be installed.
+    _components = missing;
 }
 
 void ModuleInstallerDialog::append_output(const QString &text)

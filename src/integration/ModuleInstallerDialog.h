@@ -32,6 +32,7 @@ public:
     // Each child process may take this long before it is killed.
     int time_limit_ms = 60000;
 
+    // One box per component still missing; loaded ones are only named.
     QList<QCheckBox *> component_boxes;
     QComboBox *method_combo = nullptr;
     QTextEdit *output_text = nullptr;
@@ -45,6 +46,7 @@ public Q_SLOTS:
 
 private:
     void append_output(const QString &text);
+    void add_component_rows(QWidget *group);
 
     QList<InstallComponent> _components;
     std::shared_ptr<std::atomic_int> _method = std::make_shared<std::atomic_int>(0);

@@ -6,8 +6,10 @@ class QLabel;
 class QProgressDialog;
 class QWidget;
 
-// The update check: a short progress dialog, then a comparison of this
-// version with the newest published one (both compiled in; no network).
+// The update check. This build has no source of release information, so
+// it says which version runs and where newer ones are published. Given a
+// latest version (`latest_version`, from a release source), it shows a short
+// progress dialog and then compares the two.
 class UpdateChecker
 {
 public:
@@ -16,12 +18,14 @@ public:
     void run();
 
     QString current_version;
-    QString latest_version;
+    QString latest_version; // empty: not known
+    QString site;
     int step_pause_ms = 200;
 
 private:
     void check(QProgressDialog *progress);
     void report();
+    void report_without_release_source();
 
     QWidget *_window;
     QLabel *_status_label;

@@ -1,6 +1,7 @@
 #include "PageImageExporter.h"
 #include "OpenDocumentCheck.h"
 
+#include "ImageFileWriter.h"
 #include "OutputFileNames.h"
 #include "PageImageSource.h"
 #include "app/TarvikPDFReader.h"
@@ -48,16 +49,21 @@ void PageImageExporter::export_as_image()
         UiPrompts::warning(&_window, QStringLiteral("Info"), QStringLiteral("No page to export"));
         return;
     }
-    const QString path = UiPrompts::getSaveFileName(
+    QString chosen_type;
+    const QString answer = UiPrompts::getSaveFileName(
         &_window, QStringLiteral("Export as Image"),
-        OutputFileNames::page_image(_window.current_file, _window.current_page), QString::fromLatin1(FILTER));
-    if (path.isEmpty())
+        OutputFileNames::page_image(_window.current_file, _window.current_page), QString::fromLatin1(FILTER),
+        &chosen_type);
+    if (answer.isEmpty())
         return;
+    const QString path = ImageFileWriter::with_chosen_suffix(answer, chosen_type);
     try {
         // Taken after the dialog: the sharpest image there is by now.
-        const QPixmap image = PageImageSource::current_page_image(_window);
-        if (!image.save(path)) {
-            UiPrompts::warning(&_window, QStringLiteral("Export Failed"), QStringLiteral("Unable to save image file"));
+        const QImage image = PageImageSource::current_page_image(_window).toImage();
+        const QString failure = ImageFileWriter::write(image, path);
+        if (!failure.isEmpty()) {
+            UiPrompts::warning(&_window, QStringLiteral("Export Failed"),
+                               QStringLiteral("Unable to save image file:\n%1").arg(failure));
             return;
         }
         UiPrompts::information(&_window, QStringLiteral("Export Successful"),

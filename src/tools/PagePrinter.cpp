@@ -3,6 +3,7 @@
 
 #include "BackgroundTask.h"
 #include "PageRasterJob.h"
+#include "PreviewPageRange.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
 #include "app/TarvikPDFReader.h"
@@ -11,13 +12,23 @@
 #include "view/PDFView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPrintPreviewWidget>
 #include <QProgressDialog>
+#include <QScreen>
+#include <QToolBar>
+#include <QBoxLayout>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <exception>
@@ -145,6 +156,7 @@ PagePrinter::Outcome PagePrinter::print_page_on_screen(QPrinter *printer, QStrin
         *error = QStringLiteral("Unable to start the print job");
         return Outcome::Failed;
     }
+    _output_started = true;
     draw_centred(painter, printer->pageRect(QPrinter::DevicePixel).size(), image);
     painter.end();
     return Outcome::Printed;
@@ -155,9 +167,10 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
     // The preview keeps every page in memory and needs no printer detail;
     // it draws on the GUI thread, as its picture pages require.
     const bool previewing = printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture;
+    const bool to_file = !previewing && printer->outputFormat() == QPrinter::PdfFormat;
     const QSizeF page_size = printer->pageRect(QPrinter::DevicePixel).size();
     const double device_dpi = printer->resolution();
-    const double max_dpi = previewing ? MAX_PREVIEW_DPI : MAX_PRINT_DPI;
+    const double max_dpi = previewing ? MAX_PREVIEW_DPI : to_file ? MAX_FILE_DPI : MAX_PRINT_DPI;
     PageRasterJob job(_window.current_file, pages, [=](const QSizeF &points) {
         return raster_scale(points, page_size, device_dpi, max_dpi);
     });
@@ -175,6 +188,10 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
                                : QStringLiteral("Unable to start a new page");
             return false;
         }
+        _output_started = true;
+        // A file keeps its pages' images lossless (flate rather than JPEG):
+        // text stays crisp and compresses far better.
+        painter.setRenderHint(QPainter::LosslessImageRendering, to_file);
         draw_centred(painter, page_size, image);
         ++done;
         // The progress dialog belongs to the GUI thread.
@@ -230,30 +247,60 @@ void PagePrinter::print_document()
     }
 
     _window.show_loading(QStringLiteral("Preparing to print..."));
+    Outcome outcome = Outcome::Failed;
+    QString error;
     try {
-        QString error;
-        switch (print_pages(printer.get(), &error)) {
-        case Outcome::Printed:
-            _window.status_label->setText(QStringLiteral("Print job sent"));
+        outcome = print_pages(printer.get(), &error);
+    } catch (const std::exception &caught) {
+        error = failure_text(caught);
+    }
+    report_outcome(outcome, *printer, error);
+}
+
+void PagePrinter::report_outcome(Outcome outcome, const QPrinter &printer, const QString &error)
+{
+    // What a job that did not finish wrote is no document: it goes. A file
+    // the job never opened is left as it was.
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (outcome != Outcome::Printed && _output_started && !file.isEmpty())
+        QFile::remove(file);
+    switch (outcome) {
+    case Outcome::Printed:
+        _window.status_label->setText(QStringLiteral("Print job sent"));
+        if (file.isEmpty())
             UiPrompts::information(&_window, QStringLiteral("Print"),
                                    QStringLiteral("Print job has been sent to the printer"));
-            break;
-        case Outcome::NoPageImage:
-            UiPrompts::warning(&_window, QStringLiteral("Print Failed"),
-                               QStringLiteral("Unable to get current page content"));
-            break;
-        case Outcome::Cancelled:
-            Logger::info(QStringLiteral("Printing cancelled"));
-            break;
-        case Outcome::Failed:
-            throw std::runtime_error(error.toStdString());
-        }
-    } catch (const std::exception &caught) {
-        Logger::error(QStringLiteral("Error during printing: %1").arg(failure_text(caught)));
+        else
+            UiPrompts::information(&_window, QStringLiteral("Print"),
+                                   QStringLiteral("Printed to file:\n%1").arg(QDir::toNativeSeparators(file)));
+        break;
+    case Outcome::NoPageImage:
+        UiPrompts::warning(&_window, QStringLiteral("Print Failed"), QStringLiteral("Unable to get current page content"));
+        break;
+    case Outcome::Cancelled:
+        Logger::info(QStringLiteral("Printing cancelled"));
+        break;
+    case Outcome::Failed:
+        Logger::error(QStringLiteral("Error during printing: %1").arg(error));
         UiPrompts::critical(&_window, QStringLiteral("Print Failed"),
-                            QStringLiteral("Error during printing:\n%1").arg(failure_text(caught)));
+                            QStringLiteral("Error during printing:\n%1").arg(error));
+        break;
     }
     _window.hide_loading();
+    if (outcome == Outcome::Cancelled)
+        _window.status_label->setText(QStringLiteral("Printing cancelled"));
+}
+
+QSize PagePrinter::preview_opening_size(const QSize &toolbar_hint, const QRect &available)
+{
+    // The toolbar's own width plus the dialog's margins; most of the
+    // screen's height, so a whole page shows large.
+    constexpr int margins = 24;
+    const int width = std::max(800, toolbar_hint.width() + margins);
+    const int height = std::max(600, available.height() * 9 / 10);
+    if (available.isEmpty())
+        return {width, height};
+    return {std::min(width, available.width()), std::min(height, available.height())};
 }
 
 void PagePrinter::print_preview()
@@ -267,6 +314,8 @@ void PagePrinter::print_preview()
         dialog.setMinimumSize(800, 600);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &_window,
                          &TarvikPDFReader::print_preview_page);
+        add_preview_range(dialog, *printer);
+        fit_preview_to_toolbar(dialog);
         if (UiPrompts::exec(&dialog) == QDialog::Accepted)
             _window.status_label->setText(QStringLiteral("Print preview closed"));
     } catch (const std::exception &caught) {
@@ -276,8 +325,38 @@ void PagePrinter::print_preview()
     }
 }
 
+void PagePrinter::add_preview_range(QPrintPreviewDialog &dialog, QPrinter &printer)
+{
+    // Pages rendered afresh can be chosen; otherwise the one page on screen
+    // is all there is to print.
+    auto *layout = qobject_cast<QBoxLayout *>(dialog.layout());
+    auto *preview = dialog.findChild<QPrintPreviewWidget *>();
+    if (!renders_afresh() || !layout || !preview)
+        return;
+    auto *range = new PreviewPageRange(printer, _window.current_page, _window.total_pages, &dialog);
+    // A row of its own under the toolbar, which keeps its width.
+    layout->insertWidget(1, range);
+    QObject::connect(range, &PreviewPageRange::rangeChanged, preview, &QPrintPreviewWidget::updatePreview);
+}
+
+void PagePrinter::fit_preview_to_toolbar(QPrintPreviewDialog &dialog)
+{
+    auto *toolbar = dialog.findChild<QToolBar *>();
+    if (!toolbar)
+        return;
+    // The window's roomy button padding and spacing would make the
+    // preview's many small tool buttons wider than most screens.
+    toolbar->setStyleSheet(QStringLiteral("QToolBar { spacing: 2px; padding: 2px; } "
+                                          "QToolButton { padding: 2px; min-height: 24px; }"));
+    toolbar->setIconSize(QSize(20, 20));
+    dialog.ensurePolished();
+    const QScreen *screen = _window.screen() ? _window.screen() : QGuiApplication::primaryScreen();
+    dialog.resize(preview_opening_size(toolbar->sizeHint(), screen ? screen->availableGeometry() : QRect()));
+}
+
 void PagePrinter::print_preview_page(QPrinter *printer)
 {
+    hide_previous_preview_pages(printer);
     try {
         QString error;
         // A missing page image leaves the preview one blank page.
@@ -285,5 +364,23 @@ void PagePrinter::print_preview_page(QPrinter *printer)
             throw std::runtime_error(error.toStdString());
     } catch (const std::exception &caught) {
         Logger::error(QStringLiteral("Print preview rendering failed: %1").arg(failure_text(caught)));
+    }
+}
+
+void PagePrinter::hide_previous_preview_pages(QPrinter *printer)
+{
+    // Drawing the preview again (another range, orientation or page setup)
+    // discards the pages the preview still shows, and rendering lets the
+    // preview repaint meanwhile: its old pages are hidden first, so nothing
+    // paints a discarded page.
+    if (!printer->paintEngine() || printer->paintEngine()->type() != QPaintEngine::Picture)
+        return;
+    for (QPrintPreviewWidget *preview : _window.findChildren<QPrintPreviewWidget *>()) {
+        for (QGraphicsView *view : preview->findChildren<QGraphicsView *>()) {
+            if (!view->scene())
+                continue;
+            for (QGraphicsItem *item : view->scene()->items())
+                item->hide();
+        }
     }
 }

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -10,6 +12,7 @@
 
 class QPainter;
 class QPrinter;
+class QPrintPreviewDialog;
 class TarvikPDFReader;
 
 // Printing and print preview of the open document. With the full engine
@@ -21,6 +24,9 @@ public:
     // Resolution caps of the fresh rasters, in dots per inch.
     static constexpr double MAX_PRINT_DPI = 600.0;
     static constexpr double MAX_PREVIEW_DPI = 150.0;
+    // Printing to a PDF file: sharp on screen and paper, and with lossless
+    // images a text page stays small.
+    static constexpr double MAX_FILE_DPI = 200.0;
 
     explicit PagePrinter(TarvikPDFReader &window);
 
@@ -43,14 +49,24 @@ public:
     // ratios and centred on the page, whose top-left is the painter's origin.
     static void draw_centred(QPainter &painter, const QSizeF &page_size, const QImage &image);
 
+    // The preview's opening size: wide enough for its whole toolbar and
+    // tall enough for a page, within `available` (the screen's free area).
+    static QSize preview_opening_size(const QSize &toolbar_hint, const QRect &available);
+
     enum class Outcome { Printed, NoPageImage, Cancelled, Failed };
     // Prints the chosen pages on an already set-up printer.
     Outcome print_pages(QPrinter *printer, QString *error);
 
 private:
     bool renders_afresh() const;
+    void add_preview_range(QPrintPreviewDialog &dialog, QPrinter &printer);
+    void fit_preview_to_toolbar(QPrintPreviewDialog &dialog);
+    void hide_previous_preview_pages(QPrinter *printer);
+    void report_outcome(Outcome outcome, const QPrinter &printer, const QString &error);
     Outcome print_fresh_pages(QPrinter *printer, const QList<int> &pages, QString *error);
     Outcome print_page_on_screen(QPrinter *printer, QString *error);
 
     TarvikPDFReader &_window;
+    // The printer's output was opened (a file written over, from then on).
+    bool _output_started = false;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -57,6 +58,8 @@ void TextExtractionDialog::build_ui()
     page_choice = new QComboBox(options);
     page_choice->addItems({QStringLiteral("Current Page"), QStringLiteral("All Pages"), QStringLiteral("Page Range")});
     options_layout->addWidget(page_choice);
+    range_row = build_range_row(options);
+    options_layout->addWidget(range_row);
     options_layout->addStretch();
     layout->addWidget(options);
 
@@ -87,9 +90,42 @@ void TextExtractionDialog::build_ui()
     connect(button_box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+QWidget *TextExtractionDialog::build_range_row(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int pages = qMax(1, _window.total_pages);
+    first_page_box = new QSpinBox(row);
+    first_page_box->setRange(1, pages);
+    first_page_box->setValue(1);
+    last_page_box = new QSpinBox(row);
+    last_page_box->setRange(1, pages);
+    last_page_box->setValue(pages);
+    layout->addWidget(new QLabel(QStringLiteral("From page:"), row));
+    layout->addWidget(first_page_box);
+    layout->addWidget(new QLabel(QStringLiteral("to"), row));
+    layout->addWidget(last_page_box);
+    // The range never runs backwards.
+    connect(first_page_box, &QSpinBox::valueChanged, last_page_box, [this](int first) {
+        if (last_page_box->value() < first)
+            last_page_box->setValue(first);
+    });
+    connect(last_page_box, &QSpinBox::valueChanged, first_page_box, [this](int last) {
+        if (first_page_box->value() > last)
+            first_page_box->setValue(last);
+    });
+    row->setVisible(false);
+    connect(page_choice, &QComboBox::currentTextChanged, row, [this, row](const QString &choice) {
+        row->setVisible(TextExtractor::choice_from_text(choice) == TextExtractor::Choice::PageRange);
+    });
+    return row;
+}
+
 void TextExtractionDialog::set_running(bool running)
 {
     extract_button->setEnabled(!running);
+    range_row->setEnabled(!running);
     save_button->setEnabled(!running);
     progress_bar->setVisible(running);
     cancel_button->setVisible(running);
@@ -113,6 +149,8 @@ void TextExtractionDialog::extract()
     request.choice = TextExtractor::choice_from_text(page_choice->currentText());
     request.current_page = _window.current_page;
     request.total_pages = _window.total_pages;
+    request.first_page = first_page_box->value();
+    request.last_page = last_page_box->value();
     request.full_engine = FULL_ENGINE_AVAILABLE();
     request.engine = request.full_engine ? facilities().full_engine : facilities().basic_engine;
 

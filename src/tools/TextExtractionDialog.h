@@ -6,6 +6,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTextEdit;
 class TarvikPDFReader;
 class TextExtractor;
@@ -35,6 +36,10 @@ public Q_SLOTS:
 
 public:
     QComboBox *page_choice = nullptr;
+    // Shown with "Page Range": first and last page, the whole document at first.
+    QWidget *range_row = nullptr;
+    QSpinBox *first_page_box = nullptr;
+    QSpinBox *last_page_box = nullptr;
     QTextEdit *text_area = nullptr;
     QProgressBar *progress_bar = nullptr;
     QPushButton *cancel_button = nullptr;
@@ -45,6 +50,7 @@ public:
 
 private:
     void build_ui();
+    QWidget *build_range_row(QWidget *parent);
     void set_running(bool running);
 
     TarvikPDFReader &_window;

@@ -36,20 +36,25 @@ bool TextExtractor::extract(const Request &request, QString *text, QString *erro
         return true;
     }
 
-    int pages = request.total_pages;
-    if (!request.full_engine || request.choice == Choice::AllPages) {
-        if (!document->pageCount(&pages, error))
-            return false;
+    int first = 1;
+    int last = 0;
+    if (request.choice == Choice::PageRange) {
+        first = request.first_page;
+        last = request.last_page;
+    } else if (!document->pageCount(&last, error)) {
+        return false;
     }
-    // "Page Range" keeps to the count the file had when it was opened, so a
-    // page missing now is a failure; "All Pages" ends where the page tree
+    // A range was chosen from the pages the file had when it was opened, so
+    // a page missing now is a failure; "All Pages" ends where the page tree
     // really ends, whatever count it claims.
-    const bool stop_at_missing_page = request.choice == Choice::AllPages || !request.full_engine;
+    const bool stop_at_missing_page = request.choice == Choice::AllPages;
+    const int pages = last - first + 1;
 
     QString result;
-    for (int index = 0; index < pages; ++index) {
+    for (int number = first; number <= last; ++number) {
         if (_cancelled.load())
             return false;
+        const int index = number - 1;
         QString page_text;
         if (!document->pageText(index, &page_text, error)) {
             QSizeF ignored;
@@ -62,10 +67,10 @@ bool TextExtractor::extract(const Request &request, QString *text, QString *erro
             Q_EMIT progressChanged(100);
             break;
         }
-        result += QStringLiteral("\n--- Page %1 ---\n").arg(index + 1);
+        result += QStringLiteral("\n--- Page %1 ---\n").arg(number);
         result += page_text;
         result += QLatin1Char('\n');
-        Q_EMIT progressChanged(progress_percent(index + 1, pages));
+        Q_EMIT progressChanged(progress_percent(number - first + 1, pages));
     }
     *text = result;
     return true;

@@ -23,9 +23,11 @@ public:
         Choice choice = Choice::CurrentPage;
         int current_page = 1; // 1-based
         int total_pages = 0;  // the count reported when the file was opened
+        // "Page Range": the first and last page, 1-based and inclusive.
+        int first_page = 1;
+        int last_page = 0;
         PdfEngine *engine = nullptr;
-        // The full engine walks "Page Range" over total_pages; the basic
-        // engine walks its own count for both "All Pages" and "Page Range".
+        // "All Pages" walks the file's own page count.
         bool full_engine = false;
     };
 

@@ -60,10 +60,18 @@ void TarvikPDFReader::update_recent_menu()
         recent_menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
         return;
     }
+    QStringList shown;
     for (const QString &path : std::as_const(recent_files)) {
-        if (!QFileInfo::exists(path))
-            continue;
-        QAction *entry = recent_menu->addAction(QStringLiteral("📄 ") + RecentFilesList::displayName(path));
+        if (QFileInfo::exists(path))
+            shown.append(path);
+    }
+    const QStringList names = RecentFilesList::displayNames(shown);
+    // Menus hide tool tips unless asked; the full path is what tells two
+    // files of the same name apart.
+    recent_menu->setToolTipsVisible(true);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QString path = shown.at(i);
+        QAction *entry = recent_menu->addAction(QStringLiteral("📄 ") + names.at(i));
         entry->setToolTip(path);
         connect(entry, &QAction::triggered, this, [this, path] { open_file(path); });
     }

@@ -2,7 +2,9 @@
 
 #include "DocumentPath.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -97,10 +99,47 @@ QStringList RecentFilesList::textsOf(const QVariantList &values)
 
 QString RecentFilesList::displayName(const QString &path)
 {
-    const QString name = DocumentPath::fileName(path);
+    return shortened(DocumentPath::fileName(path));
+}
+
+QString RecentFilesList::shortened(const QString &name)
+{
     const QList<uint> points = name.toUcs4();
     if (points.size() <= MAX_DISPLAY_LENGTH)
         return name;
     constexpr int kept = MAX_DISPLAY_LENGTH - 3;
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), kept) + QStringLiteral("...");
+}
+
+QString RecentFilesList::trailingComponents(const QString &path, int count)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = path.split(separators, Qt::SkipEmptyParts);
+    if (count > parts.size())
+        return path;
+    return parts.mid(parts.size() - count).join(QDir::separator());
+}
+
+QStringList RecentFilesList::displayNames(const QStringList &paths)
+{
+    QList<int> depths(paths.size(), 1);
+    QStringList labels;
+    for (const QString &path : paths)
+        labels.append(trailingComponents(path, 1));
+    // Lengthen every label that has a twin, both twins at once, until none
+    // has one or the paths are used up (equal paths stay equal).
+    for (bool changed = true; changed;) {
+        changed = false;
+        const QStringList before = labels;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (before.count(before.at(i)) < 2 || labels.at(i) == paths.at(i))
+                continue;
+            ++depths[i];
+            labels[i] = trailingComponents(paths.at(i), depths.at(i));
+            changed = true;
+        }
+    }
+    for (QString &label : labels)
+        label = shortened(label);
+    return labels;
 }

@@ -29,7 +29,14 @@ public:
     // and "..." when longer than 40 (counted in code points).
     static QString displayName(const QString &path);
 
+    // The menu's names for the paths shown, in order. Entries that share a
+    // file name get their parent folder in front ("folder/name"), and more
+    // folders where that is still not enough, so no two look the same.
+    static QStringList displayNames(const QStringList &paths);
+
 private:
+    static QString shortened(const QString &name);
+    static QString trailingComponents(const QString &path, int count);
     static QString jsonString(const QString &text);
     static QStringList fromJsonText(const QString &text);
     static QStringList textsOf(const QVariantList &values);

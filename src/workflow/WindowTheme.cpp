@@ -4,11 +4,16 @@
 #include "ThemeFonts.h"
 #include "ThemePalette.h"
 #include "ThemeStyleSheet.h"
+#include "app/AppConstants.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -26,8 +31,10 @@ void WindowTheme::apply(QMainWindow &window, const ColorScheme &scheme, const Pa
     window.setStyleSheet(ThemeStyleSheet::build(scheme));
     if (parts.toolbar) {
         theme_logo_titles(*parts.toolbar, scheme);
-        fit_toolbar_overflow_button(*parts.toolbar);
+        fit_toolbar_overflow_button(*parts.toolbar, scheme);
     }
+    if (parts.status_bar)
+        theme_status_fields(*parts.status_bar, scheme);
     if (parts.page_controls)
         fit_page_view_buttons(*parts.page_controls);
 }
@@ -43,13 +50,66 @@ void WindowTheme::theme_logo_titles(const QToolBar &toolbar, const ColorScheme &
             QStringLiteral("color: %1; font-size: 11px;").arg(scheme.value(QStringLiteral("text_muted"))));
 }
 
-void WindowTheme::fit_toolbar_overflow_button(const QToolBar &toolbar)
+void WindowTheme::fit_toolbar_overflow_button(const QToolBar &toolbar, const ColorScheme &scheme)
 {
     // With the sheet's padding the overflow button (shown when the window is
-    // too narrow for every button) is too thin to show its arrow; it keeps
-    // the theme's colours and drops the padding.
-    if (auto *overflow = toolbar.findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
-        overflow->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; min-width: 20px; }"));
+    // too narrow for every button) is too thin to show its arrow, and the
+    // style's dark arrow vanishes on the night button: it drops the padding
+    // and shows an arrow in the theme's text colour.
+    auto *overflow = toolbar.findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (!overflow)
+        return;
+    overflow->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; min-width: 22px; }"));
+    overflow->setIcon(overflow_icon(QColor(scheme.value(QStringLiteral("text_primary")))));
+    overflow->setToolTip(QStringLiteral("More tools"));
+}
+
+QIcon WindowTheme::overflow_icon(const QColor &color)
+{
+    // Two chevrons pointing right, like "»", drawn at two pixel densities.
+    QIcon icon;
+    for (const int side : {16, 32}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(color, side / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        const double unit = side / 16.0;
+        for (const double left : {3.0, 8.0}) {
+            const QPointF points[] = {{left * unit, 4 * unit}, {(left + 4) * unit, 8 * unit}, {left * unit, 12 * unit}};
+            painter.drawPolyline(points, 3);
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void WindowTheme::theme_status_fields(const QStatusBar &status_bar, const ColorScheme &scheme)
+{
+    // The day table holds the fields' day colours, so only the night theme
+    // changes them: readable on the night bar.
+    const auto style = [&](const char *name, const QString &declarations) {
+        if (auto *label = status_bar.findChild<QLabel *>(QString::fromLatin1(name)))
+            label->setStyleSheet(ThemeStyleSheet::resolve(declarations, scheme));
+    };
+    style("status_label", QStringLiteral("color: {text_secondary};"));
+    style("file_info_label", QStringLiteral("color: {text_muted};"));
+    style("page_info_label", QStringLiteral("color: {text_muted};"));
+    style("zoom_label", QStringLiteral("color: {primary}; font-weight: 500;"));
+    style("status_divider", QStringLiteral("color: {border_dark};"));
+    if (auto *support = status_bar.findChild<QLabel *>(QStringLiteral("support_label")))
+        support->setText(support_line_html(scheme));
+}
+
+QString WindowTheme::support_line_html(const ColorScheme &scheme)
+{
+    return QStringLiteral("<span style=\"color: %1; font-size: 11px;\">Technical Support: </span>"
+                          "<a href=\"%2\" style=\"color: %3; text-decoration: none;\">%4</a>"
+                          " | QQ: %5")
+        .arg(scheme.value(QStringLiteral("text_muted")), OFFICIAL_SITE, scheme.value(QStringLiteral("primary")),
+             COMPANY, CONTACT_QQ);
 }
 
 void WindowTheme::fit_page_view_buttons(QWidget &page_controls)

@@ -1,6 +1,9 @@
 #pragma once
 
 class ColorScheme;
+class QColor;
+class QIcon;
+class QString;
 class QMainWindow;
 class QStatusBar;
 class QToolBar;
@@ -21,8 +24,15 @@ public:
 
     static void apply(QMainWindow &window, const ColorScheme &scheme, const Parts &parts);
 
+    // The status bar's support line in the table's colours.
+    static QString support_line_html(const ColorScheme &scheme);
+    // The toolbar's overflow arrow, drawn in `color` so it reads on any
+    // theme's button.
+    static QIcon overflow_icon(const QColor &color);
+
 private:
     static void theme_logo_titles(const QToolBar &toolbar, const ColorScheme &scheme);
-    static void fit_toolbar_overflow_button(const QToolBar &toolbar);
+    static void fit_toolbar_overflow_button(const QToolBar &toolbar, const ColorScheme &scheme);
+    static void theme_status_fields(const QStatusBar &status_bar, const ColorScheme &scheme);
     static void fit_page_view_buttons(QWidget &page_controls);
 };

@@ -9,6 +9,8 @@ PromptRecorder::PromptRecorder()
         case PromptRecord::Kind::OpenFile:
         case PromptRecord::Kind::SaveFile:
             answer.path = paths.isEmpty() ? QString() : paths.takeFirst();
+            if (record.kind == PromptRecord::Kind::SaveFile && !selected_filters.isEmpty())
+                answer.selected_filter = selected_filters.takeFirst();
             break;
         case PromptRecord::Kind::Dialog:
             if (on_dialog)

@@ -18,6 +18,8 @@ public:
     QList<PromptRecord> records;
     QList<QMessageBox::StandardButton> buttons;
     QStringList paths;
+    // The file type chosen in each save dialog, in order (none: "").
+    QStringList selected_filters;
     QList<int> dialog_results;
     // Runs on each dialog before it is answered, to work its controls as a
     // user would (tick boxes, press Apply).
