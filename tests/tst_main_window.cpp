@@ -335,7 +335,7 @@ void TestMainWindow::menus()
     QCOMPARE(menus.value("View"),
              (QStringList{entry(QStringLiteral("Zoom In"), QKeySequence::ZoomIn),
                           entry(QStringLiteral("Zoom Out"), QKeySequence::ZoomOut), SEPARATOR,
-                          entry(QStringLiteral("Fit Width")), entry(QStringLiteral("Fit Page")), SEPARATOR,
+                          entry(QStringLiteral("Fit Width")), entry(QStringLiteral("Fit Page"), QKeySequence(Qt::CTRL | Qt::Key_0)), SEPARATOR,
                           entry(QStringLiteral("Rotate Left")), entry(QStringLiteral("Rotate Right")), SEPARATOR,
                           entry(QStringLiteral("Night Mode")) + QStringLiteral("|unchecked")}));
     QCOMPARE(menus.value("Tools"), (QStringList{entry(QStringLiteral("Document Properties")),

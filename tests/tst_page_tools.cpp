@@ -17,6 +17,7 @@
 #include "tools/PreviewPageRange.h"
 #include "view/PDFView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -646,6 +647,43 @@ private Q_SLOTS:
         QCOMPARE(prompts->last().text, QStringLiteral("No page to export"));
     }
 
+    // Ctrl+0 is Fit Page, as Help says; the page stands off the area around
+    // it in both themes; a page number beyond the last says so on the status bar.
+    void fitPageShortcutPageEdgeAndPageNotice()
+    {
+        TarvikPDFReader &w = openDocument(EngineMode::Full, 3);
+        w.resize(1200, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAction *fit_page = nullptr;
+        for (QAction *action : w.findChildren<QAction *>())
+            if (action->text() == QStringLiteral("Fit Page"))
+                fit_page = action;
+        QVERIFY(fit_page);
+        QCOMPARE(fit_page->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
+        fit_page->trigger();
+        waitForPage();
+        QWidget *viewport = w.pdf_view->graphics_view->viewport();
+        QVERIFY(w.pdf_view->currentPixmap().deviceIndependentSize().height() <= viewport->height() - 19);
+
+        for (bool night : {false, true}) {
+            if (w.night_mode != night)
+                w.toggle_night_mode();
+            const QImage seen = viewport->grab().toImage();
+            const QColor area = seen.pixelColor(2, seen.height() / 2);
+            const QColor page = seen.pixelColor(seen.width() / 2, seen.height() / 2);
+            QCOMPARE(page, QColor(Qt::white));
+            QVERIFY2(qAbs(area.lightness() - page.lightness()) >= 20, qPrintable(area.name()));
+        }
+
+        w.pdf_view->page_input->setFocus();
+        w.pdf_view->page_input->selectAll();
+        QTest::keyClicks(w.pdf_view->page_input, QStringLiteral("250"));
+        QTest::keyClick(w.pdf_view->page_input, Qt::Key_Return);
+        QCOMPARE(w.pdf_view->currentPage(), 3);
+        QCOMPARE(w.status_label->text(), QStringLiteral("There is no page 250: showing the last page, 3"));
+    }
+
     void copyAfterRotationIsUpright()
     {
         TarvikPDFReader &w = openDocument(EngineMode::Full);
@@ -663,10 +701,11 @@ private Q_SLOTS:
         QCOMPARE(copied.size(), w.pdf_view->currentPixmap().size());
         QVERIFY(copied.width() < copied.height());
 
-        // The next image for a new zoom shows the page upright again.
+        // The turn holds through a new zoom and a page change.
         w.pdf_view->zoom_in();
         waitForPage();
-        QVERIFY(std::abs(w.pdf_view->graphics_view->transform().m12()) < 1e-9);
+        QVERIFY(std::abs(w.pdf_view->graphics_view->transform().m11()) < 1e-9);
+        QCOMPARE(w.pdf_view->rotation(), 1);
     }
 
     void exportWhileASharperImageRendersTakesAFreshOne()

@@ -138,7 +138,12 @@ private Q_SLOTS:
     void fitWithoutImageDoesNothing();
     void ctrlWheelZooms_data();
     void ctrlWheelZooms();
-    void rotationLastsUntilResultOrResize();
+    void rotationHoldsThroughResizePageAndFit();
+    void pageChangesOpenAtTheTop_data();
+    void pageChangesOpenAtTheTop();
+    void goToPositionShowsThePointAtTheTop_data();
+    void goToPositionShowsThePointAtTheTop();
+    void pageBoxClampsBeyondTheLastAndGivesTheKeysBack();
     void closingResetsTheView();
     void failedLoadShowsOverlay();
     void attachingAndDetachingDocuments();
@@ -569,19 +574,164 @@ void TestPdfView::ctrlWheelZooms()
     settle(f.view);
 }
 
-void TestPdfView::rotationLastsUntilResultOrResize()
+// The page's rectangle as it shows in the viewport, rotation included.
+QRectF shownPageRect(const PDFView &view)
+{
+    const QRectF page(QPointF(), view.currentPixmap().deviceIndependentSize());
+    return view.graphics_view->viewportTransform().mapRect(page);
+}
+
+void TestPdfView::rotationHoldsThroughResizePageAndFit()
+{
+    useEngineMode(EngineMode::Full);
+    Fixture f;
+    f.load(3);
+    f.view.rotateBy(1);
+    QVERIFY(shownPageRect(f.view).width() > shownPageRect(f.view).height()); // Letter, turned
+
+    f.view.resize(f.view.width() + 40, f.view.height());
+    f.view.go_next_page();
+    settle(f.view);
+    f.view.zoom_in();
+    settle(f.view);
+    QCOMPARE(f.view.rotation(), 1);
+    QVERIFY(shownPageRect(f.view).width() > shownPageRect(f.view).height());
+
+    // Fit works on the page as turned: its long side across the width.
+    f.view.fit_to_width();
+    settle(f.view);
+    const int available = f.view.graphics_view->viewport()->width() - 20;
+    // Within the slider's whole percentage below the exact fit.
+    const double fitted = shownPageRect(f.view).width();
+    QVERIFY2(fitted <= available + 1 && fitted >= available * 0.985,
+             qPrintable(QStringLiteral("%1 of %2").arg(fitted).arg(available)));
+    f.view.fit_to_page();
+    settle(f.view);
+    QVERIFY(shownPageRect(f.view).height() <= f.view.graphics_view->viewport()->height() - 19);
+    QVERIFY(shownPageRect(f.view).width() > shownPageRect(f.view).height());
+
+    // Turned back by three more quarter turns; a new document starts upright.
+    f.view.rotateBy(3);
+    QVERIFY(shownPageRect(f.view).width() < shownPageRect(f.view).height());
+    f.view.rotateBy(-1);
+    f.load(2);
+    QCOMPARE(f.view.rotation(), 0);
+    QVERIFY(shownPageRect(f.view).width() < shownPageRect(f.view).height());
+}
+
+void TestPdfView::pageChangesOpenAtTheTop_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("page");
+
+    QTest::newRow("next") << "next" << 2 << 3;
+    QTest::newRow("previous") << "previous" << 3 << 2;
+    QTest::newRow("first") << "first" << 3 << 1;
+    QTest::newRow("last") << "last" << 2 << 4;
+    QTest::newRow("page box") << "box" << 1 << 3;
+    QTest::newRow("go to page") << "goto" << 1 << 4;
+    QTest::newRow("back to a cached page") << "previous" << 2 << 1;
+}
+
+// Only scrolling past an edge opens a page at its bottom; every other way
+// to a page shows it from its top, wherever the last page was scrolled to.
+void TestPdfView::pageChangesOpenAtTheTop()
+{
+    QFETCH(QString, command);
+    QFETCH(int, start);
+    QFETCH(int, page);
+
+    Fixture f;
+    f.view.setRenderAhead(true);
+    f.load(4);
+    f.view.setZoomFactor(1.5);
+    QVERIFY(f.view.setCurrentPage(start));
+    settle(f.view);
+    QScrollBar *bar = f.view.graphics_view->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+
+    if (command == QLatin1String("next"))
+        f.view.go_next_page();
+    else if (command == QLatin1String("previous"))
+        f.view.go_prev_page();
+    else if (command == QLatin1String("first"))
+        f.view.go_first_page();
+    else if (command == QLatin1String("last"))
+        f.view.go_last_page();
+    else if (command == QLatin1String("box"))
+        f.view.page_input->setValue(page);
+    else
+        QVERIFY(f.view.goToPage(page));
+    settle(f.view);
+    QCOMPARE(f.view.currentPage(), page);
+    QCOMPARE(bar->value(), bar->minimum());
+}
+
+void TestPdfView::goToPositionShowsThePointAtTheTop_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<int>("page");
+
+    QTest::newRow("another page") << 0 << 2;
+    QTest::newRow("the page on screen") << 0 << 1;
+    QTest::newRow("turned right") << 1 << 2;
+}
+
+void TestPdfView::goToPositionShowsThePointAtTheTop()
+{
+    QFETCH(int, rotation);
+    QFETCH(int, page);
+
+    useEngineMode(EngineMode::Full);
+    Fixture f;
+    f.load(3);
+    f.view.rotateBy(rotation);
+    QSignalSpy pages_spy(&f.view, &PDFView::pageChanged);
+    const QPointF point(100, 150); // points on the page
+    QVERIFY(f.view.goToPosition(page, point));
+    settle(f.view);
+    QCOMPARE(f.view.currentPage(), page);
+    QCOMPARE(pages(pages_spy), QList<int>{page});
+    // Letter at 1.5 pixels per point, as rasterised at 100 %.
+    const QPoint shown = f.view.graphics_view->mapFromScene(point * 1.5);
+    QVERIFY2(std::abs(shown.y()) <= 1, qPrintable(QString::number(shown.y())));
+    QVERIFY(shown.x() >= 0 && shown.x() < f.view.graphics_view->viewport()->width());
+    // Hit-testing finds the point again, and the way back gives its position.
+    const PageLayout::PagePoint hit = f.view.pagePointAt(shown);
+    QCOMPARE(hit.page, page);
+    QVERIFY(QLineF(hit.point, point).length() < 1.5);
+    QVERIFY(QLineF(f.view.viewportPositionOf(page, point), shown).length() < 1.5);
+
+    QVERIFY(!f.view.goToPosition(9, point));
+    QVERIFY(!f.view.goToPosition(0, point));
+}
+
+// Enter in the page box reads on from the page: PageDown then pages the
+// document, not the number. A number beyond the last page goes to the last.
+void TestPdfView::pageBoxClampsBeyondTheLastAndGivesTheKeysBack()
 {
     Fixture f;
-    f.load(2);
-    f.view.graphics_view->rotate(90);
-    f.view.resize(f.view.width() + 40, f.view.height());
-    QVERIFY(f.view.graphics_view->transform().isIdentity());
+    f.load(4);
+    QSignalSpy notices(&f.view, &PDFView::notice);
+    f.view.page_input->setFocus();
+    f.view.page_input->selectAll();
+    QTest::keyClicks(f.view.page_input, QStringLiteral("99999"));
+    QCOMPARE(f.view.currentPage(), 1); // nothing yet: 9 is beyond the last page too
+    QTest::keyClick(f.view.page_input, Qt::Key_Return);
+    QCOMPARE(f.view.currentPage(), 4);
+    QCOMPARE(f.view.page_input->value(), 4);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().first().toString(), QStringLiteral("There is no page 99999: showing the last page, 4"));
+    QCOMPARE(f.view.focusWidget(), f.view.graphics_view);
 
-    f.view.graphics_view->rotate(90);
-    f.view.go_next_page();
-    QVERIFY(!f.view.graphics_view->transform().isIdentity()); // until the result
-    settle(f.view);
-    QVERIFY(f.view.graphics_view->transform().isIdentity());
+    f.view.page_input->setFocus();
+    f.view.page_input->setValue(2);
+    QTest::mouseClick(f.view.go_btn, Qt::LeftButton);
+    QCOMPARE(f.view.currentPage(), 2);
+    QCOMPARE(f.view.focusWidget(), f.view.graphics_view);
+    QCOMPARE(notices.size(), 1);
 }
 
 void TestPdfView::closingResetsTheView()
@@ -733,7 +883,7 @@ void TestPdfView::pageKeysReadOnAcrossPages_data()
     QTest::newRow("Shift+Space at the top turns back")
         << 2 << "top" << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1 << "bottom";
     QTest::newRow("PageDown on the last page stays") << 3 << "bottom" << int(Qt::Key_PageDown) << none << 3 << "bottom";
-    QTest::newRow("Home") << 2 << "bottom" << int(Qt::Key_Home) << none << 1 << "bottom";
+    QTest::newRow("Home opens page 1 at its top") << 2 << "bottom" << int(Qt::Key_Home) << none << 1 << "top";
     QTest::newRow("End") << 1 << "top" << int(Qt::Key_End) << none << 3 << "top";
     QTest::newRow("Down arrow scrolls") << 1 << "top" << int(Qt::Key_Down) << none << 1 << "lower";
 }
@@ -787,7 +937,6 @@ void TestPdfView::zoomAfterRenderingAheadNeverShowsAStaleImage()
 
     f.view.setZoomFactor(1.5);
     settle(f.view);
-    f.view.graphics_view->rotate(90);
     const int tasks = f.view.renderTaskCount();
     f.view.go_next_page();
     QVERIFY(f.view.isRendering()); // the page 2 on hand is for 100 %
@@ -795,7 +944,6 @@ void TestPdfView::zoomAfterRenderingAheadNeverShowsAStaleImage()
     QVERIFY(QTest::qWaitFor([&] { return !f.view.isRendering(); }, 20000));
     QCOMPARE(f.view.currentPage(), 2);
     QVERIFY(std::abs(f.view.currentPixmap().width() - 612 * 1.5 * 1.5) <= 1);
-    QVERIFY(f.view.graphics_view->transform().isIdentity()); // an accepted result drops the rotation
 }
 
 // A slow page being rendered ahead gives way at once: its rasterisation is

@@ -329,7 +329,7 @@ void TestTextSelection::hitLandsOnTheText()
     QVERIFY(reader.open(unicodePath(pageRotation)));
     reader.view.setZoomFactor(zoom);
     QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
-    reader.view.graphics_view->rotate(viewRotation);
+    reader.view.rotateBy(viewRotation / 90);
 
     FindDialog dialog(&reader.search, &reader.view, &reader.overlay);
     dialog.find_input->setText(QString::fromUtf8("\xc3\xa5ngstr\xc3\xb6m"));
@@ -384,9 +384,15 @@ void TestTextSelection::findDialogWalksTheHits()
 
     dialog.find_input->setText(QStringLiteral("word"));
     dialog.whole_word_check->setChecked(true);
+    QSignalSpy hits_shown(&reader.overlay, &PageTextOverlay::currentHitShown);
     QCOMPARE(step(false), QStringLiteral("Searching for: word"));
     QCOMPARE(dialog.find_result_label->text(), QStringLiteral("Page 1: match 1 of 1 found so far"));
     QCOMPARE(reader.overlay.hitSceneRects().size(), 1);
+    // Where the hit shows, on screen, for the dialog to keep clear of.
+    QTRY_COMPARE(hits_shown.size(), 1);
+    QWidget *viewport = reader.view.graphics_view->viewport();
+    const QRect shown = hits_shown.first().first().toRect();
+    QVERIFY(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()).contains(shown));
 
     // Enter in the field is Find Next.
     QTest::keyClick(dialog.find_input, Qt::Key_Return);
@@ -480,6 +486,11 @@ void TestTextSelection::windowSelectAllAndFind()
     FindDialog *first = window.find_dialog;
     window.find_text();
     QCOMPARE(window.find_dialog.data(), first);
+    // A hit shown under the dialog sends the dialog to another corner.
+    const QRect under_dialog = window.find_dialog->frameGeometry().adjusted(20, 20, -20, -20);
+    Q_EMIT window.text_overlay->currentHitShown(under_dialog);
+    QVERIFY(!window.find_dialog->frameGeometry().intersects(under_dialog));
+    QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(window.find_dialog->frameGeometry()));
     window.find_dialog->reject();
     QTRY_VERIFY(!window.find_dialog);
 

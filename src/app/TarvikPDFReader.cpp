@@ -192,7 +192,8 @@ void TarvikPDFReader::create_menu_bar()
     add_entry(view_menu, QStringLiteral("Zoom Out"), &TarvikPDFReader::zoom_out, QKeySequence::ZoomOut);
     view_menu->addSeparator();
     add_entry(view_menu, QStringLiteral("Fit Width"), &TarvikPDFReader::fit_to_width);
-    add_entry(view_menu, QStringLiteral("Fit Page"), &TarvikPDFReader::fit_to_page);
+    add_entry(view_menu, QStringLiteral("Fit Page"), &TarvikPDFReader::fit_to_page,
+              QKeySequence(Qt::CTRL | Qt::Key_0));
     view_menu->addSeparator();
     add_entry(view_menu, QStringLiteral("Rotate Left"), &TarvikPDFReader::rotate_left);
     add_entry(view_menu, QStringLiteral("Rotate Right"), &TarvikPDFReader::rotate_right);

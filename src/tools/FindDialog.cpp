@@ -25,6 +25,7 @@ FindDialog::FindDialog(TextSearchEngine *search, PDFView *view, PageTextOverlay 
     build_ui();
     connect(search, &TextSearchEngine::searchProgress, this, &FindDialog::on_progress);
     connect(search, &TextSearchEngine::searchFinished, this, &FindDialog::on_finished);
+    connect(overlay, &PageTextOverlay::currentHitShown, this, &FindDialog::keep_clear_of);
     connect(view, &PDFView::viewClosed, this, [this] {
         stop_search();
         forget_hits();
@@ -243,4 +244,30 @@ QString FindDialog::hit_text(const TextSearchResult &result) const
                               .arg(found);
     const bool every_page_read = _hits_per_page.size() >= result.page_limit;
     return every_page_read ? where : where + QStringLiteral(" found so far");
+}
+
+// A hit under the dialog is a hit the user cannot see: the dialog moves to
+// the first corner of the window that leaves it clear.
+void FindDialog::keep_clear_of(const QRect &global_hit)
+{
+    if (!isVisible() || !frameGeometry().intersects(global_hit))
+        return;
+    QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window)
+        return;
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QSize size = frameGeometry().size();
+    const int margin = 40;
+    const QList<QPoint> corners{
+        QPoint(area.right() - size.width() - margin, area.top() + 90),
+        QPoint(area.left() + margin, area.top() + 90),
+        QPoint(area.right() - size.width() - margin, area.bottom() - size.height() - margin),
+        QPoint(area.left() + margin, area.bottom() - size.height() - margin),
+    };
+    for (const QPoint &corner : corners) {
+        if (!QRect(corner, size).intersects(global_hit)) {
+            move(corner); // a window's position is its frame's
+            return;
+        }
+    }
 }

@@ -56,6 +56,7 @@ private:
     void on_progress(quint64 id, int done, int total);
     void on_finished(const TextSearchResult &result);
     void show_hit(const TextSearchResult &result);
+    void keep_clear_of(const QRect &global_hit);
     QString hit_text(const TextSearchResult &result) const;
 
     TextSearchEngine *_search;

@@ -25,7 +25,7 @@ void PageImageExporter::rotate(int degrees)
 {
     if (!_window.is_pdf_loaded || !_window.pdf_view)
         return;
-    _window.pdf_view->graphics_view->rotate(degrees);
+    _window.pdf_view->rotateBy(degrees / 90);
     _window.status_label->setText(degrees < 0 ? QStringLiteral("Rotated left 90 degrees")
                                               : QStringLiteral("Rotated right 90 degrees"));
 }

@@ -1,6 +1,8 @@
 #include "PDFView.h"
 
+#include "PageNumberField.h"
 #include "RenderAheadScheduler.h"
+#include "RenderScheduler.h"
 #include "SteadyLabel.h"
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
@@ -68,6 +70,7 @@ PDFView::PDFView(QWidget *parent)
     : QWidget(parent)
 {
     thread_pool.setMaxThreadCount(2);
+    _scheduler = new RenderScheduler(this);
     _render_ahead = new RenderAheadScheduler(thread_pool, _page_cache, this);
     connect(_render_ahead, &RenderAheadScheduler::pageRendered, this, &PDFView::on_page_rendered_ahead);
     _render_ahead_timer.setSingleShot(true);
@@ -152,7 +155,7 @@ void PDFView::build_ui()
     page_info_label->setFixedWidth(120);
     first_btn = make_button(QStringLiteral("First"), QStringLiteral("Go to first page"), control_panel);
     prev_btn = make_button(QStringLiteral("Previous"), QStringLiteral("Go to previous page"), control_panel);
-    page_input = new QSpinBox(control_panel);
+    page_input = new PageNumberField(control_panel);
     page_input->setRange(1, 1);
     page_input->setValue(1);
     page_input->setFixedWidth(60);
@@ -198,6 +201,8 @@ void PDFView::build_ui()
     connect(first_btn, &QPushButton::clicked, this, &PDFView::go_first_page);
     connect(prev_btn, &QPushButton::clicked, this, &PDFView::go_prev_page);
     connect(page_input, &QSpinBox::valueChanged, this, &PDFView::on_page_input_changed);
+    connect(page_input, &PageNumberField::entered, this, &PDFView::give_keys_to_page);
+    connect(page_input, &PageNumberField::clampedToLast, this, &PDFView::on_page_number_clamped);
     connect(go_btn, &QPushButton::clicked, this, &PDFView::on_go_button_clicked);
     connect(next_btn, &QPushButton::clicked, this, &PDFView::go_next_page);
     connect(last_btn, &QPushButton::clicked, this, &PDFView::go_last_page);
@@ -216,6 +221,7 @@ void PDFView::setDocument(PDFDocument *doc)
         disconnect(_document, nullptr, this, nullptr);
     _document = doc;
     _render_ahead->setDocument(doc);
+    _scheduler->setDocument(doc);
     if (!doc)
         return;
     connect(doc, &PDFDocument::documentLoaded, this, &PDFView::on_document_loaded);
@@ -292,6 +298,12 @@ bool PDFView::setCurrentPage(int page)
 {
     if (page < 1 || page > _total_pages)
         return false;
+    // A page turned to opens at its top, unless it is reached by scrolling
+    // past an edge or to a given position.
+    if (page != _last_rendered_page && _scroll_page != page) {
+        _scroll_target = ScrollTarget::Top;
+        _scroll_page = page;
+    }
     _current_page = page;
     {
         const QSignalBlocker blocker(page_input);
@@ -307,6 +319,21 @@ bool PDFView::setCurrentPage(int page)
 bool PDFView::goToPage(int page)
 {
     return setCurrentPage(page);
+}
+
+bool PDFView::goToPosition(int page, const QPointF &point)
+{
+    if (page < 1 || page > _total_pages)
+        return false;
+    _scroll_target = ScrollTarget::Point;
+    _scroll_page = page;
+    _scroll_point = point;
+    if (!setCurrentPage(page))
+        return false;
+    // Already on screen: no image is coming to carry the scroll.
+    if (page == _last_rendered_page && !_current_pixmap.isNull())
+        apply_scroll_target(page);
+    return true;
 }
 
 void PDFView::go_first_page()
@@ -340,6 +367,19 @@ void PDFView::on_page_input_changed(int value)
 void PDFView::on_go_button_clicked()
 {
     setCurrentPage(page_input->value());
+    give_keys_to_page();
+}
+
+// After the page number is taken, PageDown and the arrows read on in the
+// page instead of stepping the number box.
+void PDFView::give_keys_to_page()
+{
+    graphics_view->setFocus(Qt::OtherFocusReason);
+}
+
+void PDFView::on_page_number_clamped(qint64 typed, int last)
+{
+    Q_EMIT notice(QStringLiteral("There is no page %1: showing the last page, %2").arg(typed).arg(last));
 }
 
 // ---- zoom ---------------------------------------------------------------------
@@ -373,11 +413,13 @@ void PDFView::on_zoom_slider_changed(int value)
     setZoomFactor(value / 100.0);
 }
 
+// As shown: a quarter turn swaps width and height.
 QSizeF PDFView::page_size_at_unit_zoom() const
 {
-    if (_exact_page_size_page == _last_rendered_page && !_exact_page_size.isEmpty())
-        return _exact_page_size;
-    return _current_pixmap.deviceIndependentSize() / _pixmap_zoom;
+    const QSizeF upright = _exact_page_size_page == _last_rendered_page && !_exact_page_size.isEmpty()
+                               ? _exact_page_size
+                               : _current_pixmap.deviceIndependentSize() / _pixmap_zoom;
+    return _rotation % 2 ? upright.transposed() : upright;
 }
 
 void PDFView::fit_to_width()
@@ -409,6 +451,15 @@ void PDFView::apply_display_scale()
     _applied_scale = _zoom_factor / _pixmap_zoom;
     if (_applied_scale != 1.0)
         graphics_view->scale(_applied_scale, _applied_scale);
+    if (_rotation != 0)
+        graphics_view->rotate(90.0 * _rotation);
+}
+
+void PDFView::rotateBy(int quarter_turns)
+{
+    _rotation = (((_rotation + quarter_turns) % 4) + 4) % 4;
+    if (!_current_pixmap.isNull())
+        apply_display_scale();
 }
 
 // While a raster for a new zoom is on its way, the old one is shown scaled
@@ -436,6 +487,28 @@ void PDFView::centre_on_fraction(const QPointF &fraction)
 {
     const QSizeF size = _current_pixmap.deviceIndependentSize();
     graphics_view->centerOn(fraction.x() * size.width(), fraction.y() * size.height());
+}
+
+double PDFView::scene_units_per_point() const
+{
+    return PDFRenderWorker::RASTER_SCALE_PER_ZOOM * _pixmap_zoom;
+}
+
+PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
+{
+    if (_current_pixmap.isNull())
+        return {};
+    const QPointF scene_point = graphics_view->mapToScene(viewport_pos);
+    if (!QRectF(QPointF(), _current_pixmap.deviceIndependentSize()).contains(scene_point))
+        return {};
+    return PageLayout::PagePoint{_last_rendered_page, scene_point / scene_units_per_point()};
+}
+
+QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
+{
+    if (_current_pixmap.isNull() || page != _last_rendered_page)
+        return QPointF(-1, -1);
+    return graphics_view->viewportTransform().map(point * scene_units_per_point());
 }
 
 // ---- rendering -------------------------------------------------------------------
@@ -709,10 +782,29 @@ void PDFView::apply_scroll_target(int page)
 {
     if (_scroll_target == ScrollTarget::Keep || page != _scroll_page)
         return;
-    QScrollBar *bar = graphics_view->verticalScrollBar();
-    bar->setValue(_scroll_target == ScrollTarget::Top ? bar->minimum() : bar->maximum());
+    if (_scroll_target == ScrollTarget::Point) {
+        scroll_point_to_top(_scroll_point);
+    } else {
+        QScrollBar *bar = graphics_view->verticalScrollBar();
+        bar->setValue(_scroll_target == ScrollTarget::Top ? bar->minimum() : bar->maximum());
+    }
     _scroll_target = ScrollTarget::Keep;
     _scroll_page = 0;
+}
+
+// The page image is laid out at the raster's scale per point; the view's
+// transform adds the display scale and the rotation.
+void PDFView::scroll_point_to_top(const QPointF &point)
+{
+    const QPointF scene_point = point * scene_units_per_point();
+    const QPoint shown = graphics_view->mapFromScene(scene_point);
+    QScrollBar *vertical = graphics_view->verticalScrollBar();
+    vertical->setValue(vertical->value() + shown.y());
+    const int width = graphics_view->viewport()->width();
+    if (shown.x() < 0 || shown.x() >= width) {
+        QScrollBar *horizontal = graphics_view->horizontalScrollBar();
+        horizontal->setValue(horizontal->value() + shown.x() - width / 4);
+    }
 }
 
 void PDFView::turn_page_from_edge(int step, ScrollTarget target)
@@ -808,6 +900,8 @@ void PDFView::clear_view()
     _exact_page_size = QSizeF();
     _exact_page_size_page = 0;
     _scroll_target = ScrollTarget::Keep;
+    _scroll_page = 0;
+    _rotation = 0;
     _page_cache.clear();
 
     scene->clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageLayout.h"
+#include "PageNumberField.h"
 #include "PageRasterCache.h"
 #include "PageRasterKey.h"
 
@@ -18,9 +20,10 @@ class QGraphicsView;
 class QKeyEvent;
 class QLabel;
 class RenderAheadScheduler;
+class RenderScheduler;
 class QPushButton;
 class QSlider;
-class QSpinBox;
+
 
 // Shows the current page of the document model with a navigation and zoom bar.
 class PDFView : public QWidget
@@ -34,10 +37,26 @@ public:
     void setDocument(PDFDocument *doc);
     bool setCurrentPage(int page);
     bool goToPage(int page);
+    // Goes to `page` and shows `point` on it (in points from the page's
+    // top-left corner, as rasterised) at the top of the viewport.
+    bool goToPosition(int page, const QPointF &point);
+    // The page and the point on it (points, as rasterised) under a position
+    // in graphics_view's viewport; page 0 where no page is. And back.
+    PageLayout::PagePoint pagePointAt(const QPoint &viewport_pos) const;
+    QPointF viewportPositionOf(int page, const QPointF &point) const;
+    // Renders the document's pages for anything else that shows them
+    // (thumbnails, at RenderScheduler::Priority::Thumbnail).
+    RenderScheduler &renderScheduler() { return *_scheduler; }
     int currentPage() const { return _current_page; }
     int pageCount() const { return _total_pages; }
     void setZoomFactor(double factor);
     double zoomFactor() const { return _zoom_factor; }
+
+    // The view's turn in quarter turns clockwise (0 to 3). It holds through
+    // page changes, zoom and fit until it is turned back or the document
+    // closes; the page image itself stays upright.
+    void rotateBy(int quarter_turns);
+    int rotation() const { return _rotation; }
 
     // The page image on screen (null when none) and the view that shows it.
     const QPixmap &currentPixmap() const { return _current_pixmap; }
@@ -86,6 +105,8 @@ Q_SIGNALS:
     void viewClosed();
     // A page image has just been put on screen (also a new raster of the same page).
     void pageImageShown(int page);
+    // Something the user should read on the status bar.
+    void notice(const QString &text);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -105,7 +126,7 @@ private Q_SLOTS:
     void on_page_rendered_ahead(const PageRasterKey &key, const QImage &image);
 
 private:
-    enum class ScrollTarget { Keep, Top, Bottom };
+    enum class ScrollTarget { Keep, Top, Bottom, Point };
 
     // Implementation details are the view's own; fields named as in the
     // design so other code and tests can refer to them.
@@ -134,6 +155,10 @@ private:
     void rerender_for_screen();
     bool handle_page_key(const QKeyEvent *event);
     void turn_page_from_edge(int step, ScrollTarget target);
+    void give_keys_to_page();
+    void on_page_number_clamped(qint64 typed, int last);
+    void scroll_point_to_top(const QPointF &point);
+    double scene_units_per_point() const;
     void apply_scroll_target(int page);
     bool open_fitted_to_width();
     double fit_width_on_open(const QSizeF &page) const;
@@ -174,11 +199,14 @@ private:
     bool _awaiting_render_ahead = false;
     PageRasterCache _page_cache{PAGE_CACHE_BYTES};
     RenderAheadScheduler *_render_ahead = nullptr;
+    RenderScheduler *_scheduler = nullptr;
     QTimer _render_ahead_timer;
     QTimer _cache_trim_timer;
     // Where to scroll when `_scroll_page` is shown (page turns by key).
     ScrollTarget _scroll_target = ScrollTarget::Keep;
     int _scroll_page = 0;
+    QPointF _scroll_point; // page points, for ScrollTarget::Point
+    int _rotation = 0;
     bool _fit_width_on_load = false;
     bool _first_fit_pending = false;
     bool _holding_renders = false;
@@ -197,7 +225,7 @@ public:
     QLabel *page_info_label = nullptr;
     QPushButton *first_btn = nullptr;
     QPushButton *prev_btn = nullptr;
-    QSpinBox *page_input = nullptr;
+    PageNumberField *page_input = nullptr;
     QPushButton *go_btn = nullptr;
     QPushButton *next_btn = nullptr;
     QPushButton *last_btn = nullptr;

@@ -190,8 +190,13 @@ void PageTextOverlay::refresh()
 
     if (_scroll_pending && on_screen && _hits_page == _shown_page) {
         _scroll_pending = false;
-        if (!current.isEmpty())
-            _view->graphics_view->ensureVisible(item->mapRectToScene(current), 60, 60);
+        if (!current.isEmpty()) {
+            const QRectF in_scene = item->mapRectToScene(current);
+            _view->graphics_view->ensureVisible(in_scene, 60, 60);
+            const QRect shown = _view->graphics_view->mapFromScene(in_scene).boundingRect();
+            QWidget *viewport = _view->graphics_view->viewport();
+            Q_EMIT currentHitShown(QRect(viewport->mapToGlobal(shown.topLeft()), shown.size()));
+        }
     }
 }
 

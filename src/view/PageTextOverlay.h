@@ -52,6 +52,9 @@ public:
 Q_SIGNALS:
     void selectionChanged();
     void pageTextKnown(int page);
+    // The current search hit has been scrolled into view; where it shows,
+    // in global coordinates.
+    void currentHitShown(const QRect &global_rect);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

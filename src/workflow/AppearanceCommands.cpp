@@ -13,13 +13,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QSettings>
 
 void TarvikPDFReader::apply_styles()
 {
     WindowTheme::apply(*this, ColorScheme::forNightMode(night_mode),
-                       {status_bar, main_toolbar, pdf_view ? pdf_view->control_panel : nullptr});
+                       {status_bar, main_toolbar, pdf_view ? pdf_view->control_panel : nullptr,
+                        pdf_view ? pdf_view->graphics_view : nullptr});
 }
 
 QString TarvikPDFReader::get_pdf_engine_installation_html(const QString &text_color) const

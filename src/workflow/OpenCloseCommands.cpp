@@ -92,6 +92,7 @@ void TarvikPDFReader::create_pdf_view()
     connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::on_page_changed);
     connect(pdf_view, &PDFView::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
     connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
+    connect(pdf_view, &PDFView::notice, this, [this](const QString &text) { status_label->setText(text); });
 
     if (FULL_ENGINE_AVAILABLE())
         Logger::info(QStringLiteral("Using %1 PDF rendering engine").arg(FULL_ENGINE_LABEL));

@@ -37,6 +37,16 @@ void WindowTheme::apply(QMainWindow &window, const ColorScheme &scheme, const Pa
         theme_status_fields(*parts.status_bar, scheme);
     if (parts.page_controls)
         fit_page_view_buttons(*parts.page_controls);
+    if (parts.page_area)
+        set_page_off(*parts.page_area, scheme);
+}
+
+void WindowTheme::set_page_off(QWidget &page_area, const ColorScheme &scheme)
+{
+    // A white page on the white day background shows no edge: the area
+    // around it takes a grey of the theme (the night one stays dark).
+    page_area.setStyleSheet(QStringLiteral("QGraphicsView { background-color: %1; border: none; }")
+                                .arg(scheme.value(QStringLiteral("hover"))));
 }
 
 void WindowTheme::theme_logo_titles(const QToolBar &toolbar, const ColorScheme &scheme)

@@ -20,6 +20,7 @@ public:
         QStatusBar *status_bar = nullptr;
         QToolBar *toolbar = nullptr;        // holds the logo titles and the overflow button
         QWidget *page_controls = nullptr;   // the page view's navigation bar
+        QWidget *page_area = nullptr;       // the scrolling area around the page
     };
 
     static void apply(QMainWindow &window, const ColorScheme &scheme, const Parts &parts);
@@ -35,4 +36,5 @@ private:
     static void fit_toolbar_overflow_button(const QToolBar &toolbar, const ColorScheme &scheme);
     static void theme_status_fields(const QStatusBar &status_bar, const ColorScheme &scheme);
     static void fit_page_view_buttons(QWidget &page_controls);
+    static void set_page_off(QWidget &page_area, const ColorScheme &scheme);
 };

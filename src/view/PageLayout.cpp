@@ -1,0 +1,273 @@
+#include "PageLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool usable(const QSizeF &points)
+{
+    return std::isfinite(points.width()) && std::isfinite(points.height()) && points.width() > 0
+           && points.height() > 0;
+}
+
+// Turns a point on the page (points, as rasterised) into the rotated
+// page's own frame, and back.
+QPointF rotate_point(const QPointF &point, const QSizeF &page, int quarter_turns)
+{
+    switch (quarter_turns) {
+    case 1:
+        return QPointF(page.height() - point.y(), point.x());
+    case 2:
+        return QPointF(page.width() - point.x(), page.height() - point.y());
+    case 3:
+        return QPointF(point.y(), page.width() - point.x());
+    default:
+        return point;
+    }
+}
+
+QPointF unrotate_point(const QPointF &shown, const QSizeF &page, int quarter_turns)
+{
+    switch (quarter_turns) {
+    case 1:
+        return QPointF(shown.y(), page.height() - shown.x());
+    case 2:
+        return QPointF(page.width() - shown.x(), page.height() - shown.y());
+    case 3:
+        return QPointF(page.width() - shown.y(), shown.x());
+    default:
+        return shown;
+    }
+}
+} // namespace
+
+PageLayout::PageLayout()
+{
+    rebuild();
+}
+
+void PageLayout::setPageCount(int count)
+{
+    _page_count = std::max(0, count);
+    _measured.erase(_measured.upper_bound(_page_count), _measured.end());
+    _single_page = std::clamp(_single_page, 1, std::max(1, _page_count));
+    rebuild();
+}
+
+void PageLayout::setPageSize(int page, const QSizeF &points)
+{
+    if (page < 1 || page > _page_count || !usable(points))
+        return;
+    const auto known = _measured.find(page);
+    if (known != _measured.end() && known->second == points)
+        return;
+    _measured[page] = points;
+    rebuild();
+}
+
+void PageLayout::correctPageSize(int page, const QSizeF &points, double *scroll_y)
+{
+    if (!scroll_y || _mode == Mode::SinglePage) {
+        setPageSize(page, points);
+        return;
+    }
+    const int anchor = pageAtLine(*scroll_y);
+    const double offset = *scroll_y - pageRect(anchor).top();
+    setPageSize(page, points);
+    *scroll_y = pageRect(anchor).top() + offset;
+}
+
+bool PageLayout::isMeasured(int page) const
+{
+    return _measured.count(page) > 0;
+}
+
+QSizeF PageLayout::pageSize(int page) const
+{
+    const Run *run = run_of(page);
+    return run ? run->points : defaultPageSize();
+}
+
+void PageLayout::clear()
+{
+    _measured.clear();
+    _page_count = 0;
+    _single_page = 1;
+    rebuild();
+}
+
+void PageLayout::setRotation(int quarter_turns)
+{
+    _rotation = ((quarter_turns % 4) + 4) % 4;
+    rebuild();
+}
+
+void PageLayout::setZoom(double zoom)
+{
+    if (!(zoom > 0) || !std::isfinite(zoom))
+        return;
+    _zoom = zoom;
+    rebuild();
+}
+
+void PageLayout::setDevicePixelRatio(double ratio)
+{
+    if (ratio > 0 && std::isfinite(ratio))
+        _device_pixel_ratio = ratio;
+}
+
+void PageLayout::setMode(Mode mode)
+{
+    _mode = mode;
+    rebuild();
+}
+
+void PageLayout::setSinglePage(int page)
+{
+    _single_page = std::clamp(page, 1, std::max(1, _page_count));
+}
+
+// ---- runs ---------------------------------------------------------------------
+
+// Every page takes the size of the nearest measured page (the earlier one on
+// a tie); neighbours of one size share a run.
+void PageLayout::rebuild()
+{
+    _runs.clear();
+    std::vector<std::pair<int, QSizeF>> measured(_measured.begin(), _measured.end());
+    if (_page_count > 0 && measured.empty())
+        _runs.push_back(Run{1, _page_count, defaultPageSize(), 0});
+    for (size_t i = 0; i < measured.size(); ++i) {
+        const int first = i == 0 ? 1 : (measured[i - 1].first + measured[i].first) / 2 + 1;
+        const int last = i + 1 == measured.size() ? _page_count
+                                                   : (measured[i].first + measured[i + 1].first) / 2;
+        if (last < first)
+            continue;
+        if (!_runs.empty() && _runs.back().points == measured[i].second)
+            _runs.back().count += last - first + 1;
+        else
+            _runs.push_back(Run{first, last - first + 1, measured[i].second, 0});
+    }
+
+    double top = PAGE_GAP;
+    _widest = 0;
+    for (Run &run : _runs) {
+        run.top = top;
+        top += run.count * slot_height(run);
+        _widest = std::max(_widest, shown_size(run.points).width());
+    }
+    _height = top;
+}
+
+const PageLayout::Run *PageLayout::run_of(int page) const
+{
+    if (page < 1 || page > _page_count || _runs.empty())
+        return nullptr;
+    const auto after = std::upper_bound(_runs.begin(), _runs.end(), page,
+                                        [](int p, const Run &run) { return p < run.first_page; });
+    return &*std::prev(after);
+}
+
+const PageLayout::Run *PageLayout::run_at(double y) const
+{
+    if (_runs.empty())
+        return nullptr;
+    const auto after = std::upper_bound(_runs.begin(), _runs.end(), y,
+                                        [](double value, const Run &run) { return value < run.top; });
+    return after == _runs.begin() ? &_runs.front() : &*std::prev(after);
+}
+
+QSizeF PageLayout::shown_size(const QSizeF &points) const
+{
+    const QSizeF turned = _rotation % 2 ? points.transposed() : points;
+    return turned * pixelsPerPoint();
+}
+
+double PageLayout::slot_height(const Run &run) const
+{
+    return shown_size(run.points).height() + PAGE_GAP;
+}
+
+double PageLayout::page_top(const Run &run, int page) const
+{
+    return run.top + (page - run.first_page) * slot_height(run);
+}
+
+bool PageLayout::laid_out(int page) const
+{
+    if (page < 1 || page > _page_count)
+        return false;
+    return _mode == Mode::Continuous || page == _single_page;
+}
+
+// ---- geometry -------------------------------------------------------------------
+
+QSizeF PageLayout::documentSize() const
+{
+    if (_page_count == 0)
+        return QSizeF();
+    if (_mode == Mode::SinglePage)
+        return shown_size(pageSize(_single_page));
+    return QSizeF(_widest + 2 * PAGE_GAP, _height);
+}
+
+QRectF PageLayout::pageRect(int page) const
+{
+    if (!laid_out(page))
+        return QRectF();
+    const Run *run = run_of(page);
+    const QSizeF size = shown_size(run->points);
+    if (_mode == Mode::SinglePage)
+        return QRectF(QPointF(0, 0), size);
+    const double left = PAGE_GAP + (_widest - size.width()) / 2;
+    return QRectF(QPointF(left, page_top(*run, page)), size);
+}
+
+std::pair<int, int> PageLayout::visiblePages(const QRectF &viewport) const
+{
+    const std::pair<int, int> none{0, -1};
+    if (_page_count == 0 || viewport.isEmpty())
+        return none;
+    if (_mode == Mode::SinglePage)
+        return pageRect(_single_page).intersects(viewport) ? std::pair{_single_page, _single_page} : none;
+    if (viewport.bottom() <= 0 || viewport.top() >= _height || viewport.right() <= 0
+        || viewport.left() >= documentSize().width())
+        return none;
+    int first = pageAtLine(viewport.top());
+    if (pageRect(first).bottom() <= viewport.top())
+        ++first;
+    int last = pageAtLine(viewport.bottom());
+    if (pageRect(last).top() >= viewport.bottom())
+        --last;
+    return first <= last ? std::pair{first, last} : none;
+}
+
+int PageLayout::pageAtLine(double y) const
+{
+    if (_page_count == 0)
+        return 0;
+    if (_mode == Mode::SinglePage)
+        return _single_page;
+    const Run *run = run_at(y);
+    const double index = std::floor((y - run->top) / slot_height(*run));
+    const double clamped = std::clamp(index, 0.0, double(run->count - 1));
+    return run->first_page + static_cast<int>(clamped);
+}
+
+PageLayout::PagePoint PageLayout::pageAt(const QPointF &position) const
+{
+    const int page = pageAtLine(position.y());
+    const QRectF rect = pageRect(page);
+    if (rect.isEmpty() || !rect.contains(position))
+        return PagePoint{};
+    const QPointF shown = (position - rect.topLeft()) / pixelsPerPoint();
+    return PagePoint{page, unrotate_point(shown, pageSize(page), _rotation)};
+}
+
+QPointF PageLayout::positionOf(int page, const QPointF &point) const
+{
+    const QRectF rect = pageRect(page);
+    if (rect.isNull())
+        return QPointF();
+    return rect.topLeft() + rotate_point(point, pageSize(page), _rotation) * pixelsPerPoint();
+}

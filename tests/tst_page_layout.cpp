@@ -1,0 +1,255 @@
+#include "view/PageLayout.h"
+
+#include <QTest>
+
+using Sizes = QMap<int, QSizeF>; // measured page -> points
+Q_DECLARE_METATYPE(PageLayout::Mode)
+
+namespace {
+constexpr double GAP = PageLayout::PAGE_GAP;
+constexpr double PX = PageLayout::PIXELS_PER_POINT;
+
+PageLayout layoutOf(int pages, const Sizes &sizes, PageLayout::Mode mode = PageLayout::Mode::Continuous,
+                    int rotation = 0, double zoom = 1.0)
+{
+    PageLayout layout;
+    layout.setPageCount(pages);
+    for (auto it = sizes.begin(); it != sizes.end(); ++it)
+        layout.setPageSize(it.key(), it.value());
+    layout.setMode(mode);
+    layout.setRotation(rotation);
+    layout.setZoom(zoom);
+    return layout;
+}
+} // namespace
+
+class TestPageLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pageRectangles_data();
+    void pageRectangles();
+    void hitTestingRoundTrips_data();
+    void hitTestingRoundTrips();
+    void gapsAndMarginsHoldNoPage();
+    void unmeasuredPagesTakeTheNearestMeasuredSize();
+    void correctionKeepsThePageAtTheTopInPlace();
+    void visiblePagesAtZoomExtremes_data();
+    void visiblePagesAtZoomExtremes();
+    void aMillionPagesCostNothingPerPage();
+    void badSizesAndCountsAreHarmless();
+};
+
+void TestPageLayout::pageRectangles_data()
+{
+    QTest::addColumn<PageLayout::Mode>("mode");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QSizeF>("document");
+
+    const auto single = PageLayout::Mode::SinglePage;
+    const auto continuous = PageLayout::Mode::Continuous;
+    // Pages: 1 Letter, 2 a 100 x 50 strip, 3 A-size 200 x 400; widest shown Letter.
+    const double letter_w = 612 * PX, letter_h = 792 * PX;
+    const double widest = letter_w;
+    const double height = GAP + (letter_h + GAP) + (50 * PX + GAP) + (400 * PX + GAP);
+
+    QTest::newRow("single, page 1") << single << 0 << 1.0 << 1 << QRectF(0, 0, letter_w, letter_h)
+                                    << QSizeF(letter_w, letter_h);
+    QTest::newRow("single, rotated") << single << 1 << 1.0 << 1 << QRectF(0, 0, letter_h, letter_w)
+                                     << QSizeF(letter_h, letter_w);
+    QTest::newRow("single, zoom 2") << single << 0 << 2.0 << 1 << QRectF(0, 0, 2 * letter_w, 2 * letter_h)
+                                    << QSizeF(2 * letter_w, 2 * letter_h);
+    QTest::newRow("single, other page not laid out") << single << 0 << 1.0 << 2 << QRectF()
+                                                     << QSizeF(letter_w, letter_h);
+    QTest::newRow("continuous, first") << continuous << 0 << 1.0 << 1 << QRectF(GAP, GAP, letter_w, letter_h)
+                                       << QSizeF(widest + 2 * GAP, height);
+    QTest::newRow("continuous, narrow page centred")
+        << continuous << 0 << 1.0 << 2
+        << QRectF(GAP + (widest - 100 * PX) / 2, 2 * GAP + letter_h, 100 * PX, 50 * PX)
+        << QSizeF(widest + 2 * GAP, height);
+    QTest::newRow("continuous, third")
+        << continuous << 0 << 1.0 << 3
+        << QRectF(GAP + (widest - 200 * PX) / 2, 3 * GAP + letter_h + 50 * PX, 200 * PX, 400 * PX)
+        << QSizeF(widest + 2 * GAP, height);
+    // Rotated a quarter turn the widest page is Letter's height.
+    const double turned_height = GAP + (letter_w + GAP) + (100 * PX + GAP) + (200 * PX + GAP);
+    QTest::newRow("continuous, rotated left")
+        << continuous << -1 << 1.0 << 2
+        << QRectF(GAP + (letter_h - 50 * PX) / 2, 2 * GAP + letter_w, 50 * PX, 100 * PX)
+        << QSizeF(letter_h + 2 * GAP, turned_height);
+    QTest::newRow("continuous, upside down") << continuous << 2 << 1.0 << 1 << QRectF(GAP, GAP, letter_w, letter_h)
+                                             << QSizeF(widest + 2 * GAP, height);
+    QTest::newRow("continuous, beyond the last") << continuous << 0 << 1.0 << 4 << QRectF()
+                                                 << QSizeF(widest + 2 * GAP, height);
+}
+
+void TestPageLayout::pageRectangles()
+{
+    QFETCH(PageLayout::Mode, mode);
+    QFETCH(int, rotation);
+    QFETCH(double, zoom);
+    QFETCH(int, page);
+    QFETCH(QRectF, rect);
+    QFETCH(QSizeF, document);
+
+    const PageLayout layout = layoutOf(3, {{1, QSizeF(612, 792)}, {2, QSizeF(100, 50)}, {3, QSizeF(200, 400)}},
+                                       mode, rotation, zoom);
+    QCOMPARE(layout.pageRect(page), rect);
+    QCOMPARE(layout.documentSize(), document);
+}
+
+void TestPageLayout::hitTestingRoundTrips_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QPointF>("point");      // on the page, points
+    QTest::addColumn<QPointF>("shownCorner"); // where the page's top-left corner shows, relative to its rect
+
+    // A 1 x 1 point page between two huge ones, and a page in each quarter turn.
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        const QByteArray turn = QByteArray::number(rotation * 90);
+        QTest::newRow("tiny page " + turn) << rotation << 2 << QPointF(0.5, 0.25) << QPointF();
+        QTest::newRow("huge page " + turn) << rotation << 3 << QPointF(14000, 10) << QPointF();
+    }
+    QTest::newRow("top-left corner, upright") << 0 << 1 << QPointF(1, 1) << QPointF(0, 0);
+    QTest::newRow("top-left corner, turned right") << 1 << 1 << QPointF(1, 1) << QPointF(792 * PX, 0);
+    QTest::newRow("top-left corner, upside down") << 2 << 1 << QPointF(1, 1) << QPointF(612 * PX, 792 * PX);
+    QTest::newRow("top-left corner, turned left") << 3 << 1 << QPointF(1, 1) << QPointF(0, 612 * PX);
+}
+
+void TestPageLayout::hitTestingRoundTrips()
+{
+    QFETCH(int, rotation);
+    QFETCH(int, page);
+    QFETCH(QPointF, point);
+    QFETCH(QPointF, shownCorner);
+
+    const PageLayout layout = layoutOf(3, {{1, QSizeF(612, 792)}, {2, QSizeF(1, 1)}, {3, QSizeF(14400, 14400)}},
+                                       PageLayout::Mode::Continuous, rotation, 0.5);
+    const QPointF position = layout.positionOf(page, point);
+    QVERIFY(layout.pageRect(page).contains(position));
+    const PageLayout::PagePoint hit = layout.pageAt(position);
+    QCOMPARE(hit.page, page);
+    QVERIFY2(QLineF(hit.point, point).length() < 1e-6, qPrintable(QStringLiteral("%1,%2").arg(hit.point.x()).arg(hit.point.y())));
+
+    if (shownCorner.isNull() && page != 1)
+        return;
+    // The page's own top-left corner, where the rotation puts it on screen.
+    const QPointF corner = layout.positionOf(page, QPointF(0, 0)) - layout.pageRect(page).topLeft();
+    QCOMPARE(corner, shownCorner * 0.5);
+}
+
+void TestPageLayout::gapsAndMarginsHoldNoPage()
+{
+    const PageLayout layout = layoutOf(3, {{1, QSizeF(100, 100)}});
+    const QRectF first = layout.pageRect(1);
+    QVERIFY(!layout.pageAt(QPointF(first.center().x(), first.bottom() + GAP / 2)).isValid());
+    QVERIFY(!layout.pageAt(QPointF(first.center().x(), GAP / 2)).isValid());
+    QVERIFY(!layout.pageAt(QPointF(first.left() - 1, first.center().y())).isValid());
+    // The gap under a page belongs to that page for the centre line.
+    QCOMPARE(layout.pageAtLine(first.bottom() + GAP / 2), 1);
+    QCOMPARE(layout.pageAtLine(-100), 1);
+    QCOMPARE(layout.pageAtLine(1e12), 3);
+}
+
+void TestPageLayout::unmeasuredPagesTakeTheNearestMeasuredSize()
+{
+    PageLayout layout = layoutOf(20, {});
+    QCOMPARE(layout.pageSize(7), PageLayout::defaultPageSize());
+    layout.setPageSize(1, QSizeF(100, 200));
+    layout.setPageSize(10, QSizeF(300, 400));
+    QCOMPARE(layout.pageSize(5), QSizeF(100, 200));
+    QCOMPARE(layout.pageSize(6), QSizeF(300, 400));
+    QCOMPARE(layout.pageSize(20), QSizeF(300, 400));
+    QVERIFY(layout.isMeasured(10));
+    QVERIFY(!layout.isMeasured(6));
+    QCOMPARE(layout.runCount(), 2);
+    // Page 6 sits under five pages of 200 points each.
+    QCOMPARE(layout.pageRect(6).top(), GAP + 5 * (200 * PX + GAP));
+}
+
+void TestPageLayout::correctionKeepsThePageAtTheTopInPlace()
+{
+    PageLayout layout = layoutOf(100, {{1, QSizeF(612, 792)}});
+    // The user reads page 40, 30 pixels below its top.
+    double scroll = layout.pageRect(40).top() + 30;
+    // Pages above turn out taller, the page itself and one below too.
+    layout.correctPageSize(12, QSizeF(612, 2000), &scroll);
+    layout.correctPageSize(40, QSizeF(300, 300), &scroll);
+    layout.correctPageSize(41, QSizeF(900, 900), &scroll);
+    QCOMPARE(layout.pageAtLine(scroll), 40);
+    QCOMPARE(scroll - layout.pageRect(40).top(), 30.0);
+    QCOMPARE(layout.pageRect(40).height(), 300 * PX);
+}
+
+void TestPageLayout::visiblePagesAtZoomExtremes_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("firstVisible");
+    QTest::addColumn<int>("lastVisible");
+
+    // A 1000-pixel-high viewport whose top is page 500's top. At 10 %,
+    // a Letter page is 118.8 pixels high plus the gap: eight pages show.
+    QTest::newRow("10 %") << 0.1 << 500 << 507;
+    QTest::newRow("100 %") << 1.0 << 500 << 500;
+    QTest::newRow("400 %") << 4.0 << 500 << 500;
+}
+
+void TestPageLayout::visiblePagesAtZoomExtremes()
+{
+    QFETCH(double, zoom);
+    QFETCH(int, firstVisible);
+    QFETCH(int, lastVisible);
+
+    const PageLayout layout = layoutOf(1000, {{1, QSizeF(612, 792)}}, PageLayout::Mode::Continuous, 0, zoom);
+    const QRectF viewport(0, layout.pageRect(500).top(), 800, 1000);
+    QCOMPARE(layout.visiblePages(viewport), std::make_pair(firstVisible, lastVisible));
+    QCOMPARE(layout.visiblePages(viewport.translated(0, 1e9)), std::make_pair(0, -1));
+    QCOMPARE(layout.visiblePages(QRectF(-2000, 0, 100, 100)), std::make_pair(0, -1));
+}
+
+void TestPageLayout::aMillionPagesCostNothingPerPage()
+{
+    PageLayout layout = layoutOf(1000000, {{1, QSizeF(612, 792)}}, PageLayout::Mode::Continuous, 0, 4.0);
+    QCOMPARE(layout.runCount(), 1);
+    const double slot = 792 * PX * 4 + GAP;
+    QCOMPARE(layout.documentSize().height(), GAP + 1e6 * slot);
+    QCOMPARE(layout.pageRect(1000000).top(), GAP + 999999 * slot);
+    QCOMPARE(layout.pageAtLine(layout.pageRect(765432).center().y()), 765432);
+    layout.setPageSize(500000, QSizeF(10, 10));
+    QCOMPARE(layout.runCount(), 2);
+    QCOMPARE(layout.pageAt(layout.positionOf(999999, QPointF(5, 5))).page, 999999);
+}
+
+void TestPageLayout::badSizesAndCountsAreHarmless()
+{
+    PageLayout layout = layoutOf(0, {});
+    QCOMPARE(layout.documentSize(), QSizeF());
+    QCOMPARE(layout.visiblePages(QRectF(0, 0, 100, 100)), std::make_pair(0, -1));
+    QVERIFY(!layout.pageAt(QPointF(10, 10)).isValid());
+    QCOMPARE(layout.positionOf(1, QPointF()), QPointF());
+
+    layout.setPageCount(-5);
+    QCOMPARE(layout.pageCount(), 0);
+    layout.setPageCount(3);
+    // The engine could not tell: the page stays estimated.
+    layout.setPageSize(2, QSizeF(0, 100));
+    layout.setPageSize(2, QSizeF(qQNaN(), 100));
+    layout.setPageSize(9, QSizeF(100, 100));
+    QVERIFY(!layout.isMeasured(2));
+    QVERIFY(!layout.isMeasured(9));
+    layout.setZoom(0);
+    layout.setZoom(qInf());
+    QCOMPARE(layout.zoom(), 1.0);
+    // Fewer pages drop the measurements beyond the new end.
+    layout.setPageSize(3, QSizeF(50, 50));
+    layout.setPageCount(2);
+    QVERIFY(!layout.isMeasured(3));
+}
+
+QTEST_APPLESS_MAIN(TestPageLayout)
+#include "tst_page_layout.moc"
