@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGraphicsView>
 #include <QImageReader>
@@ -67,6 +68,20 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString mutoolText(const QString &pdf, int page)
+{
+    QProcess mutool;
+    mutool.start(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                            QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), pdf,
+                                            QString::number(page)});
+    if (!mutool.waitForFinished(60000))
+        return QStringLiteral("<mutool did not finish>");
+    QString text = QString::fromUtf8(mutool.readAllStandardOutput());
+    if (text.endsWith(QStringLiteral("\f\n")))
+        text.chop(2);
+    return text;
 }
 
 QString attribute(const QString &tag, const QString &name)
@@ -249,36 +264,29 @@ private Q_SLOTS:
         }
     }
 
-    void printRendersChosenPagesAfresh_data()
+    // Printing to a PDF file writes the chosen pages themselves, as vector
+    // pages on A4: their text stays text, and the file is small.
+    void printToFileWritesTheChosenPages_data()
     {
         QTest::addColumn<QPrinter::PrintRange>("range");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
-        QTest::addColumn<int>("resolution");
-        QTest::addColumn<int>("printed_pages");
-        QTest::addColumn<double>("image_dpi");
-        // Into a PDF file: at most the file's 200 dpi, whatever the printer's.
-        QTest::newRow("current page at the file's cap") << QPrinter::CurrentPage << 0 << 0 << 1200 << 1 << 200.0;
-        QTest::newRow("all pages") << QPrinter::AllPages << 0 << 0 << 150 << 4 << 150.0;
-        QTest::newRow("pages 2 to 3") << QPrinter::PageRange << 2 << 3 << 150 << 2 << 150.0;
+        QTest::addColumn<QList<int>>("printed");
+        QTest::newRow("current page") << QPrinter::CurrentPage << 0 << 0 << QList<int>{3};
+        QTest::newRow("all pages") << QPrinter::AllPages << 0 << 0 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("pages 2 to 3") << QPrinter::PageRange << 2 << 3 << QList<int>{2, 3};
     }
-    void printRendersChosenPagesAfresh()
+    void printToFileWritesTheChosenPages()
     {
         QFETCH(QPrinter::PrintRange, range);
         QFETCH(int, from);
         QFETCH(int, to);
-        QFETCH(int, resolution);
-        QFETCH(int, printed_pages);
-        QFETCH(double, image_dpi);
+        QFETCH(QList<int>, printed);
         TarvikPDFReader &w = openDocument(EngineMode::Full, 4);
+        QVERIFY(w.pdf_view->goToPage(3));
+        waitForPage();
         const QString pdf = path(QStringLiteral("printed.pdf"));
-        answerPrintDialog(pdf, resolution, range, from, to);
-        QRectF printable;
-        const auto prepare = prompts->on_dialog;
-        prompts->on_dialog = [&](QDialog *dialog) {
-            prepare(dialog);
-            printable = qobject_cast<QPrintDialog *>(dialog)->printer()->pageRect(QPrinter::Point);
-        };
+        answerPrintDialog(pdf, 1200, range, from, to);
 
         w.print_document();
 
@@ -290,26 +298,12 @@ private Q_SLOTS:
         QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
 
         const QList<PrintedPage> pages = traceImages(pdf);
-        // Pages of a file keep lossless images: no JPEG (DCT) stream at all.
-        QVERIFY(!readAll(pdf).contains("/DCTDecode"));
-        QCOMPARE(pages.size(), printed_pages);
-        const double page_aspect = 612.0 / 792.0;
-        for (const PrintedPage &page : pages) {
-            QVERIFY2(std::abs(page.media.width() - 595.3) < 1 && std::abs(page.media.height() - 841.9) < 1,
+        QCOMPARE(pages.size(), printed.size());
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QVERIFY2(std::abs(pages[i].media.width() - 595.3) < 1 && std::abs(pages[i].media.height() - 841.9) < 1,
                      "A4 portrait paper");
-            QCOMPARE(page.images.size(), 1);
-            const PlacedImage &image = page.images.first();
-            // Aspect kept, centred on the printable area, filling its width
-            // (a letter page is wider than A4's printable area).
-            QVERIFY(std::abs(double(image.pixels.width()) / image.pixels.height() - page_aspect) < 0.01);
-            QVERIFY(std::abs(image.rect.width() / image.rect.height() - page_aspect) < 0.01);
-            QVERIFY(std::abs(image.rect.center().x() - printable.center().x()) < 1.0);
-            QVERIFY(std::abs(image.rect.center().y() - printable.center().y()) < 1.0);
-            QVERIFY(std::abs(image.rect.width() - printable.width()) < 1.0);
-            // Sharper than the page on screen, and no sharper than asked.
-            QVERIFY(image.pixels.width() > w.pdf_view->currentPixmap().width() || image_dpi < 200);
-            const double dpi = image.pixels.width() / (image.rect.width() / 72.0);
-            QVERIFY2(std::abs(dpi - image_dpi) < image_dpi * 0.02, qPrintable(QString::number(dpi)));
+            QVERIFY(pages[i].images.isEmpty());
+            QCOMPARE(mutoolText(pdf, int(i) + 1).trimmed(), QStringLiteral("Page %1").arg(printed[i]));
         }
     }
 
@@ -319,8 +313,8 @@ private Q_SLOTS:
     {
         newWindow(EngineMode::Full);
         FixtureOptions options;
-        options.pages = 6;
-        options.busy_operations = 600;
+        options.pages = 300;
+        options.busy_operations = 1000;
         window->open_file(writePdf(path(QStringLiteral("slow.pdf")), options));
         waitForPage();
         prompts->clear();
@@ -332,7 +326,7 @@ private Q_SLOTS:
         QObject::connect(&canceller, &QTimer::timeout, [&] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *progress = qobject_cast<QProgressDialog *>(widget);
-                if (progress && progress->isVisible() && progress->value() >= 1) {
+                if (progress && progress->isVisible()) {
                     QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
                     canceller.stop();
                 }
@@ -426,7 +420,8 @@ private Q_SLOTS:
         QCOMPARE(preview_pages, 1);
         QCOMPARE(w.status_label->text(), QStringLiteral("Print preview closed"));
 
-        // Printing from the preview draws the same page on the real printer.
+        // Printing from the preview sends the same page on: into a file as
+        // the page itself with the full engine, else as the page on screen.
         std::unique_ptr<QPrinter> printer = PagePrinter::make_printer();
         const QString pdf = path(QStringLiteral("from-preview.pdf"));
         printer->setOutputFileName(pdf);
@@ -434,7 +429,9 @@ private Q_SLOTS:
         w.print_preview_page(printer.get());
         const QList<PrintedPage> pages = traceImages(pdf);
         QCOMPARE(pages.size(), 1);
-        QCOMPARE(pages[0].images.size(), 1);
+        QCOMPARE(pages[0].images.size(), mode == EngineMode::Full ? 0 : 1);
+        if (mode == EngineMode::Full)
+            QCOMPARE(mutoolText(pdf, 1).trimmed(), QStringLiteral("Page 1"));
     }
 
     // At its opening size the preview shows its whole toolbar (Page Setup

@@ -6,6 +6,7 @@
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
+#include "view/RenderScheduler.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void farPagesLeaveTheCache();
     void closingWhileRenderingAheadNeitherWaitsNorLeaks();
     void openFittedToWidthRendersOnce();
+    void thumbnailsShareTheViewsScheduler();
 };
 
 void TestPdfView::zoomCommands_data()
@@ -1079,6 +1081,41 @@ void TestPdfView::openFittedToWidthRendersOnce()
     settle(f.view);
     QCOMPARE(f.view.zoomFactor(), fitted);
     QCOMPARE(f.view.renderTaskCount() - before, 1);
+}
+
+// Small renders for a sidebar go through the view's scheduler, behind the
+// page on screen, and stay cached while the view moves on.
+void TestPdfView::thumbnailsShareTheViewsScheduler()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 6;
+    engine.script().held_pages = {2};
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    Fixture f;
+    f.load(6);
+    RenderScheduler &scheduler = f.view.renderScheduler();
+    QSignalSpy ready(&scheduler, &RenderScheduler::imageReady);
+    scheduler.request(6, 0.1, RenderScheduler::Priority::Thumbnail);
+    scheduler.request(5, 0.1, RenderScheduler::Priority::Thumbnail);
+    QTRY_COMPARE(ready.size(), 2);
+    const PageRasterKey thumbnail = scheduler.keyFor(6, 0.1);
+    QCOMPARE(ready.first().first().value<PageRasterKey>(), thumbnail);
+
+    // A thumbnail of a held page waits; the page the user turns to goes first.
+    scheduler.request(2, 0.1, RenderScheduler::Priority::Thumbnail);
+    QVERIFY(engine.waitForHeld(1));
+    f.view.go_last_page();
+    QVERIFY(QTest::qWaitFor([&] { return !f.view.isRendering(); }, 20000));
+    QCOMPARE(f.view.currentPage(), 6);
+    QCOMPARE(engine.script().aborted_renders, 1);
+    engine.release();
+    QTRY_VERIFY(scheduler.isCached(scheduler.keyFor(2, 0.1)));
+
+    // Far pages leave the cache; thumbnails stay.
+    f.view.go_first_page();
+    settle(f.view);
+    QTRY_VERIFY(!f.view.pageCache().contains(PageRasterKey{6, f.view.zoomFactor(), 1.0, true}));
+    QVERIFY(scheduler.isCached(thumbnail));
 }
 
 QTEST_MAIN(TestPdfView)

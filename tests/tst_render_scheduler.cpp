@@ -141,7 +141,8 @@ void TestRenderScheduler::pagesThatLeftTheViewportAreAborted()
 
     // The user scrolled on to pages 7 to 9: their pages go, the thumbnail stays.
     s.scheduler.cancelPagesOutside(7, 9);
-    QCOMPARE(s.engine.script().aborted_renders, 1);
+    // The engine's thread notices the abort on its own time.
+    QTRY_COMPARE(s.engine.script().aborted_renders, 1);
     QVERIFY(!s.scheduler.isPending(s.key(2)));
     QVERIFY(!s.scheduler.isPending(s.key(3)));
     QVERIFY(s.settle(1));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 // The one interface through which the program talks to a PDF engine.
@@ -76,6 +77,24 @@ public:
     // cannot rasterise report an error. `cookie` may be null.
     virtual bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie,
                             QImage *image, QString *error) = 0;
+    // Writes the pages `pageIndexes` (zero-based, in this order) into a new
+    // PDF file at `path` as vector pages of `paper` points, each scaled to
+    // fit `area` (points from the paper's top-left) and centred in it.
+    // `pageDone` hears the number of pages written so far; false from it
+    // stops the writing (the file is then incomplete). Engines that cannot
+    // write PDF report an error.
+    virtual bool writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper,
+                               const QRectF &area, const std::function<bool(int written)> &pageDone, QString *error)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(pageIndexes);
+        Q_UNUSED(paper);
+        Q_UNUSED(area);
+        Q_UNUSED(pageDone);
+        if (error)
+            *error = QStringLiteral("This engine cannot write PDF pages");
+        return false;
+    }
     // The size of page `pageIndex` in points, as it would be rasterised.
     // Engines that cannot tell report an error.
     virtual bool pageSize(int pageIndex, QSizeF *points, QString *error)

@@ -9,6 +9,7 @@
 #include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
 #include "document/PDFDocument.h"
+#include "document/PdfEngine.h"
 #include "view/PDFView.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPaintEngine>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -31,6 +33,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <stdexcept>
 
@@ -143,7 +146,58 @@ PagePrinter::Outcome PagePrinter::print_pages(QPrinter *printer, QString *error)
         *error = QStringLiteral("The chosen pages are not in this document");
         return Outcome::Failed;
     }
+    const bool previewing = printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture;
+    if (!previewing && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        return write_pdf_file(printer, pages, error);
     return print_fresh_pages(printer, pages, error);
+}
+
+PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<int> &pages, QString *error)
+{
+    // A PDF file gets the pages themselves, drawn by the engine as vectors
+    // on the chosen paper: sharp at any zoom, small and quick to write.
+    const QPageLayout layout = printer->pageLayout();
+    const QSizeF paper = layout.fullRectPoints().size();
+    const QRectF area = layout.paintRectPoints();
+    const QString target = printer->outputFileName();
+    QList<int> indexes;
+    for (const int page : pages)
+        indexes.append(page - 1);
+
+    QWidget *progress_parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &_window;
+    PrintProgress progress(progress_parent, int(pages.size()));
+    std::atomic<bool> cancelled{false};
+    QObject::connect(&progress.dialog(), &QProgressDialog::canceled, [&cancelled] { cancelled.store(true); });
+    progress.rendering(0);
+    bool written = false;
+    const QString source = _window.current_file;
+    PdfEngine *engine = facilities().full_engine;
+    BackgroundTask::run([&] {
+        // A document of its own, opened and used on this thread only.
+        std::unique_ptr<PdfEngineDocument> document = engine ? engine->open(source, error) : nullptr;
+        if (!document) {
+            if (error->isEmpty())
+                *error = QStringLiteral("The PDF engine is not available");
+            return;
+        }
+        _output_started = true;
+        written = document->writePdfPages(target, indexes, paper, area, [&](int done) {
+            // The progress dialog belongs to the GUI thread.
+            QMetaObject::invokeMethod(&progress.dialog(), [&progress, done, total = pages.size()] {
+                progress.printed(done);
+                if (done < total)
+                    progress.rendering(done);
+            });
+            return !cancelled.load();
+        }, error);
+    });
+    if (written)
+        return Outcome::Printed;
+    if (cancelled.load()) {
+        error->clear();
+        return Outcome::Cancelled;
+    }
+    return Outcome::Failed;
 }
 
 PagePrinter::Outcome PagePrinter::print_page_on_screen(QPrinter *printer, QString *error)
@@ -167,10 +221,9 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
     // The preview keeps every page in memory and needs no printer detail;
     // it draws on the GUI thread, as its picture pages require.
     const bool previewing = printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture;
-    const bool to_file = !previewing && printer->outputFormat() == QPrinter::PdfFormat;
     const QSizeF page_size = printer->pageRect(QPrinter::DevicePixel).size();
     const double device_dpi = printer->resolution();
-    const double max_dpi = previewing ? MAX_PREVIEW_DPI : to_file ? MAX_FILE_DPI : MAX_PRINT_DPI;
+    const double max_dpi = previewing ? MAX_PREVIEW_DPI : MAX_PRINT_DPI;
     PageRasterJob job(_window.current_file, pages, [=](const QSizeF &points) {
         return raster_scale(points, page_size, device_dpi, max_dpi);
     });
@@ -189,9 +242,6 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
             return false;
         }
         _output_started = true;
-        // A file keeps its pages' images lossless (flate rather than JPEG):
-        // text stays crisp and compresses far better.
-        painter.setRenderHint(QPainter::LosslessImageRendering, to_file);
         draw_centred(painter, page_size, image);
         ++done;
         // The progress dialog belongs to the GUI thread.

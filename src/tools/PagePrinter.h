@@ -16,17 +16,16 @@ class QPrintPreviewDialog;
 class TarvikPDFReader;
 
 // Printing and print preview of the open document. With the full engine
-// every chosen page is rendered afresh at the printer's resolution; in the
-// basic engine and virtual mode the placeholder page on screen is printed.
+// every chosen page is rendered afresh at the printer's resolution, or,
+// printing to a PDF file, written into it as vector pages by the engine; in
+// the basic engine and virtual mode the placeholder page on screen is
+// printed.
 class PagePrinter
 {
 public:
     // Resolution caps of the fresh rasters, in dots per inch.
     static constexpr double MAX_PRINT_DPI = 600.0;
     static constexpr double MAX_PREVIEW_DPI = 150.0;
-    // Printing to a PDF file: sharp on screen and paper, and with lossless
-    // images a text page stays small.
-    static constexpr double MAX_FILE_DPI = 200.0;
 
     explicit PagePrinter(TarvikPDFReader &window);
 
@@ -64,6 +63,7 @@ private:
     void hide_previous_preview_pages(QPrinter *printer);
     void report_outcome(Outcome outcome, const QPrinter &printer, const QString &error);
     Outcome print_fresh_pages(QPrinter *printer, const QList<int> &pages, QString *error);
+    Outcome write_pdf_file(QPrinter *printer, const QList<int> &pages, QString *error);
     Outcome print_page_on_screen(QPrinter *printer, QString *error);
 
     TarvikPDFReader &_window;

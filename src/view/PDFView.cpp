@@ -1,7 +1,6 @@
 #include "PDFView.h"
 
 #include "PageNumberField.h"
-#include "RenderAheadScheduler.h"
 #include "RenderScheduler.h"
 #include "SteadyLabel.h"
 #include "app/Facilities.h"
@@ -68,11 +67,9 @@ QPushButton *make_button(const QString &text, const QString &tooltip, QWidget *p
 
 PDFView::PDFView(QWidget *parent)
     : QWidget(parent)
+    , thread_pool(_scheduler.pool())
 {
-    thread_pool.setMaxThreadCount(2);
-    _scheduler = new RenderScheduler(this);
-    _render_ahead = new RenderAheadScheduler(thread_pool, _page_cache, this);
-    connect(_render_ahead, &RenderAheadScheduler::pageRendered, this, &PDFView::on_page_rendered_ahead);
+    connect(&_scheduler, &RenderScheduler::imageReady, this, &PDFView::on_image_ready);
     _render_ahead_timer.setSingleShot(true);
     _render_ahead_timer.setInterval(RENDER_AHEAD_DELAY_MS);
     connect(&_render_ahead_timer, &QTimer::timeout, this, &PDFView::render_ahead);
@@ -86,36 +83,25 @@ PDFView::~PDFView()
 {
     // Tasks still queued end at their first check; a running one is aborted
     // inside its engine step. The pool waits for them before the widgets go.
-    if (_current_worker)
-        _current_worker->cancel();
-    _current_token = 0;
+    // The document may be gone already: the scheduler aborts its task
+    // without going back to it, and its pool waits for the tasks.
     _render_ahead_timer.stop();
-    _render_ahead->abandon();
-    thread_pool.waitForDone();
-}
-
-int PDFView::renderAheadCount() const
-{
-    return _render_ahead->startedCount();
 }
 
 void PDFView::setPageCacheLimit(qint64 bytes)
 {
-    _page_cache.setByteLimit(bytes);
+    _scheduler.cache().setByteLimit(bytes);
 }
 
 void PDFView::setRenderAhead(bool enabled)
 {
-    _render_ahead->setEnabled(enabled);
-    if (enabled)
+    _renders_ahead = enabled;
+    if (enabled) {
         schedule_render_ahead();
-    else
-        _render_ahead_timer.stop();
-}
-
-bool PDFView::rendersAhead() const
-{
-    return _render_ahead->isEnabled();
+        return;
+    }
+    _render_ahead_timer.stop();
+    _scheduler.cancelPagesOutside(_current_page, _current_page, RenderScheduler::Priority::Behind);
 }
 
 void PDFView::build_ui()
@@ -220,8 +206,7 @@ void PDFView::setDocument(PDFDocument *doc)
     if (_document)
         disconnect(_document, nullptr, this, nullptr);
     _document = doc;
-    _render_ahead->setDocument(doc);
-    _scheduler->setDocument(doc);
+    _scheduler.setDocument(doc);
     if (!doc)
         return;
     connect(doc, &PDFDocument::documentLoaded, this, &PDFView::on_document_loaded);
@@ -257,7 +242,7 @@ void PDFView::on_document_loaded()
     page_input->setMaximum(_total_pages);
     SteadyLabel::holdHeight(page_info_label);
     update_display();
-    _page_cache.clear();
+    _scheduler.cache().clear();
     // Fitting means something only in a window on screen; the view itself
     // may still be hidden behind the welcome page, then it fits when shown.
     if (_fit_width_on_load && window()->isVisible()) {
@@ -280,12 +265,8 @@ void PDFView::on_document_closed()
 {
     // The document has cancelled its registered tasks already; forgetting the
     // token makes sure nothing they still deliver is shown.
-    _current_worker.reset();
-    _current_token = 0;
     _is_rendering = false;
-    _awaiting_render_ahead = false;
     _first_fit_pending = false;
-    _render_ahead->forget();
     _render_ahead_timer.stop();
     _cache_trim_timer.stop();
     clear_view();
@@ -513,18 +494,11 @@ QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
 
 // ---- rendering -------------------------------------------------------------------
 
-void PDFView::drop_current_worker()
+// A new request cancels the pending one, unless it asks for the same image.
+void PDFView::cancel_pending_request()
 {
-    if (_current_worker) {
-        _current_worker->cancel();
-        // A superseded task has nothing more to deliver; keeping it in the
-        // document's registry would only grow the list while the user drags.
-        if (_document)
-            _document->remove_worker(_current_worker);
-    }
-    _current_worker.reset();
-    _current_token = 0;
-    _awaiting_render_ahead = false;
+    if (_is_rendering)
+        _scheduler.cancel(_pending_key);
 }
 
 double PDFView::screen_pixel_ratio() const
@@ -546,12 +520,12 @@ void PDFView::render_current_page()
     if (!document_loaded() || _holding_renders)
         return;
     ++_render_request_count;
-    if (_is_rendering)
-        drop_current_worker();
     const PageRasterKey key = key_for(_current_page);
+    if (key != _pending_key)
+        cancel_pending_request();
     _pending_key = key;
 
-    const QPixmap cached = _page_cache.find(key);
+    const QPixmap cached = _scheduler.cachedImage(key);
     if (!cached.isNull()) {
         show_page_image(cached, key);
         finish_request();
@@ -561,61 +535,19 @@ void PDFView::render_current_page()
 
     _is_rendering = true;
     show_loading_message();
-    if (_render_ahead->isRunning() && _render_ahead->runningKey() == key) {
-        // The page is being rendered ahead already: its result answers this.
-        _awaiting_render_ahead = true;
-        return;
-    }
-    // Frees the engine at once for the page the user asked for.
-    _render_ahead->cancel();
-    start_render_task(key);
+    // Pages ahead that are no neighbours of this one any more give way at
+    // once, a rasterisation in progress included. A page being rendered
+    // ahead that is this one answers this request.
+    _scheduler.cancelPagesOutside(_current_page - 1, _current_page + 1, RenderScheduler::Priority::Behind);
+    if (!_scheduler.isRunning(key))
+        ++_render_task_count;
+    _scheduler.request(key, RenderScheduler::Priority::Visible);
 }
 
-void PDFView::start_render_task(const PageRasterKey &key)
+void PDFView::on_image_ready(const PageRasterKey &key, const QPixmap &image)
 {
-    auto worker = std::make_shared<PDFRenderWorker>(_document, key.page, key.task_zoom());
-    const quint64 token = ++_last_token;
-    _current_worker = worker;
-    _current_token = token;
-    ++_render_task_count;
-    _document->add_worker(worker);
-    connect(worker->signals, &PDFRenderSignals::render_finished, this,
-            [this, token](const QImage &image, int page_num) {
-                if (token == _current_token)
-                    on_page_rendered(image, page_num);
-            });
-    PDFRenderWorker::start_on(thread_pool, worker);
-}
-
-QPixmap PDFView::make_pixmap(const QImage &image, const PageRasterKey &key) const
-{
-    // Kept in the task's own format: the pixmap shares the raster instead of
-    // converting it on the GUI thread into a second, 32-bit copy.
-    QPixmap pixmap = QPixmap::fromImage(image, Qt::NoFormatConversion);
-    // A raster made for a high-DPI screen keeps its logical size.
-    pixmap.setDevicePixelRatio(key.device_pixel_ratio);
-    return pixmap;
-}
-
-void PDFView::on_page_rendered(const QImage &image, int page_num)
-{
-    const PageRasterKey key = _pending_key;
-    const QPixmap pixmap = make_pixmap(image, key);
-    // Kept even when the user has moved on: going back shows it at once.
-    _page_cache.insert(key, pixmap);
-    if (page_num != _current_page || key.page != page_num)
-        return;
-    show_page_image(pixmap, key);
-    finish_request();
-    schedule_render_ahead();
-}
-
-void PDFView::on_page_rendered_ahead(const PageRasterKey &key, const QImage &image)
-{
-    const QPixmap pixmap = make_pixmap(image, key);
-    _page_cache.insert(key, pixmap);
-    if (_is_rendering && _awaiting_render_ahead && key == _pending_key && key.page == _current_page) {
-        show_page_image(pixmap, key);
+    if (_is_rendering && key == _pending_key && key.page == _current_page) {
+        show_page_image(image, key);
         finish_request();
     }
     schedule_render_ahead();
@@ -650,37 +582,45 @@ void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
 void PDFView::finish_request()
 {
     _is_rendering = false;
-    _awaiting_render_ahead = false;
-    if (_document && _current_worker)
-        _document->remove_worker(_current_worker);
-    _current_worker.reset();
-    _current_token = 0;
 }
 
 void PDFView::drop_far_pages()
 {
-    _page_cache.dropPagesOutside(_last_rendered_page - PAGES_KEPT_AROUND, _last_rendered_page + PAGES_KEPT_AROUND);
+    _scheduler.cache().dropPagesOutside(_last_rendered_page - PAGES_KEPT_AROUND,
+                                        _last_rendered_page + PAGES_KEPT_AROUND);
 }
 
 // ---- rendering ahead -----------------------------------------------------------
 
 void PDFView::schedule_render_ahead()
 {
-    if (_render_ahead->isEnabled() && !_is_rendering && document_loaded())
+    if (_renders_ahead && !_is_rendering && document_loaded())
         _render_ahead_timer.start();
 }
 
+// The next page, then the previous one, behind every request for a page on
+// screen; only as many as the cache holds beside the page on screen, so
+// rendering ahead never pushes out what it just rendered.
 void PDFView::render_ahead()
 {
-    if (_is_rendering || !document_loaded() || _current_pixmap.isNull() || _render_ahead->isRunning())
+    if (_is_rendering || !document_loaded() || _current_pixmap.isNull())
         return;
-    // A superseded task may still be leaving the engine: wait for it.
-    if (thread_pool.activeThreadCount() > 0) {
-        _render_ahead_timer.start();
+    const qint64 page_bytes = PageRasterCache::bytesOf(_current_pixmap);
+    if (page_bytes <= 0)
         return;
+    const qint64 room = _scheduler.cache().byteLimit() / page_bytes - 1;
+    const int candidates[] = {_current_page + 1, _current_page - 1};
+    const int wanted = static_cast<int>(std::min<qint64>(2, room));
+    for (int i = 0; i < wanted; ++i) {
+        const int page = candidates[i];
+        if (page < 1 || page > _total_pages)
+            continue;
+        const PageRasterKey key = key_for(page);
+        if (_scheduler.isCached(key) || _scheduler.isPending(key))
+            continue;
+        ++_render_ahead_count;
+        _scheduler.request(key, RenderScheduler::Priority::Ahead);
     }
-    _render_ahead->start_next(_current_page, _total_pages, PageRasterCache::bytesOf(_current_pixmap),
-                              [this](int page) { return key_for(page); });
 }
 
 // ---- screens --------------------------------------------------------------------
@@ -902,7 +842,7 @@ void PDFView::clear_view()
     _scroll_target = ScrollTarget::Keep;
     _scroll_page = 0;
     _rotation = 0;
-    _page_cache.clear();
+    _scheduler.cache().clear();
 
     scene->clear();
     pixmap_item = scene->addPixmap(QPixmap());

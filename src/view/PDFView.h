@@ -4,6 +4,7 @@
 #include "PageNumberField.h"
 #include "PageRasterCache.h"
 #include "PageRasterKey.h"
+#include "RenderScheduler.h"
 
 #include <QPixmap>
 #include <QThreadPool>
@@ -13,14 +14,11 @@
 #include <memory>
 
 class PDFDocument;
-class PDFRenderWorker;
 class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QGraphicsView;
 class QKeyEvent;
 class QLabel;
-class RenderAheadScheduler;
-class RenderScheduler;
 class QPushButton;
 class QSlider;
 
@@ -46,7 +44,7 @@ public:
     QPointF viewportPositionOf(int page, const QPointF &point) const;
     // Renders the document's pages for anything else that shows them
     // (thumbnails, at RenderScheduler::Priority::Thumbnail).
-    RenderScheduler &renderScheduler() { return *_scheduler; }
+    RenderScheduler &renderScheduler() { return _scheduler; }
     int currentPage() const { return _current_page; }
     int pageCount() const { return _total_pages; }
     void setZoomFactor(double factor);
@@ -68,26 +66,24 @@ public:
     // How many tasks those requests started, and how many the view started
     // on its own to render pages ahead of the reader.
     int renderTaskCount() const { return _render_task_count; }
-    int renderAheadCount() const;
+    int renderAheadCount() const { return _render_ahead_count; }
 
     // Finished page images kept for page turns, bounded in bytes.
-    const PageRasterCache &pageCache() const { return _page_cache; }
+    const PageRasterCache &pageCache() const { return _scheduler.cache(); }
     void setPageCacheLimit(qint64 bytes);
     // Whether the next and previous pages are rendered while the view is
     // idle (on by default).
     void setRenderAhead(bool enabled);
-    bool rendersAhead() const;
+    bool rendersAhead() const { return _renders_ahead; }
     // Whether a newly loaded document opens with its first page fitted to
     // the view's width, rendered once at that zoom (off by default; the main
     // window turns it on).
     void setFitWidthOnLoad(bool enabled) { _fit_width_on_load = enabled; }
 
-    // The page cache's limit: the page on screen plus the next and previous
-    // pages of a Letter page fitted to a 1920-pixel-wide window at a device
-    // pixel ratio of 1 (about 19 MB each in 32-bit pixels), or one page at
-    // 200 % on such a screen. Larger rasters (high zoom, high-DPI screens)
-    // leave room for fewer pages ahead, never for more memory.
-    static constexpr qint64 PAGE_CACHE_BYTES = 64ll * 1024 * 1024;
+    // The page cache's limit, shared with everything else that shows the
+    // document's pages. Larger rasters (high zoom, high-DPI screens) leave
+    // room for fewer pages ahead, never for more memory.
+    static constexpr qint64 PAGE_CACHE_BYTES = RenderScheduler::CACHE_BYTES;
 
 public Q_SLOTS:
     void go_first_page();
@@ -119,11 +115,10 @@ private Q_SLOTS:
     void on_document_loaded();
     void on_document_load_failed(const QString &error);
     void on_document_closed();
-    void on_page_rendered(const QImage &image, int page_num);
+    void on_image_ready(const PageRasterKey &key, const QPixmap &image);
     void on_page_input_changed(int value);
     void on_go_button_clicked();
     void on_zoom_slider_changed(int value);
-    void on_page_rendered_ahead(const PageRasterKey &key, const QImage &image);
 
 private:
     enum class ScrollTarget { Keep, Top, Bottom, Point };
@@ -142,9 +137,7 @@ private:
     void preview_display_scale();
     void zoom_by_wheel(const QWheelEvent *event);
     void forward_wheel_to_graphics_view(QWheelEvent *event);
-    void drop_current_worker();
-    void start_render_task(const PageRasterKey &key);
-    QPixmap make_pixmap(const QImage &image, const PageRasterKey &key) const;
+    void cancel_pending_request();
     void show_page_image(const QPixmap &pixmap, const PageRasterKey &key);
     void finish_request();
     void drop_far_pages();
@@ -176,12 +169,7 @@ private:
     QPixmap _current_pixmap;
     int _last_rendered_page = 0;
     bool _is_rendering = false;
-    std::shared_ptr<PDFRenderWorker> _current_worker;
     bool _scene_rect_set = false;
-    // Results are accepted only from the task holding the current token;
-    // superseded tasks may still deliver after their last cancellation check.
-    quint64 _current_token = 0;
-    quint64 _last_token = 0;
     int _render_request_count = 0;
     int _render_task_count = 0;
     // The key of the pending request and of the image on screen. Its zoom is
@@ -195,11 +183,8 @@ private:
     // from the engine); otherwise taken from the image on screen.
     QSizeF _exact_page_size;
     int _exact_page_size_page = 0;
-    // The pending request waits for the render-ahead task of its page.
-    bool _awaiting_render_ahead = false;
-    PageRasterCache _page_cache{PAGE_CACHE_BYTES};
-    RenderAheadScheduler *_render_ahead = nullptr;
-    RenderScheduler *_scheduler = nullptr;
+    int _render_ahead_count = 0;
+    bool _renders_ahead = true;
     QTimer _render_ahead_timer;
     QTimer _cache_trim_timer;
     // Where to scroll when `_scroll_page` is shown (page turns by key).
@@ -217,7 +202,10 @@ private:
 public:
     // Widgets are public so the main window's commands and the tests can
     // reach them, as the rest of the program does with its widgets.
-    QThreadPool thread_pool;
+    // Declared first: the page images, the pool and the order of renders.
+    RenderScheduler _scheduler;
+    // The scheduler's pool, which runs the render tasks.
+    QThreadPool &thread_pool;
     QGraphicsView *graphics_view = nullptr;
     QGraphicsScene *scene = nullptr;
     QGraphicsPixmapItem *pixmap_item = nullptr;

@@ -34,7 +34,7 @@ QPixmap PageRasterCache::find(const PageRasterKey &key)
     return _entries.front().image;
 }
 
-void PageRasterCache::insert(const PageRasterKey &key, const QPixmap &image)
+void PageRasterCache::insert(const PageRasterKey &key, const QPixmap &image, bool background)
 {
     const auto old = std::find_if(_entries.begin(), _entries.end(),
                                   [&key](const Entry &entry) { return entry.key == key; });
@@ -44,7 +44,7 @@ void PageRasterCache::insert(const PageRasterKey &key, const QPixmap &image)
     if (image.isNull() || bytes > _byte_limit)
         return;
     evict_to(_byte_limit - bytes);
-    _entries.push_front(Entry{key, image, bytes});
+    _entries.push_front(Entry{key, image, bytes, background});
     _bytes_used += bytes;
 }
 
@@ -52,7 +52,7 @@ void PageRasterCache::dropPagesOutside(int first, int last)
 {
     for (auto entry = _entries.begin(); entry != _entries.end();) {
         const auto next = std::next(entry);
-        if (entry->key.page < first || entry->key.page > last)
+        if (!entry->background && (entry->key.page < first || entry->key.page > last))
             remove(entry);
         entry = next;
     }

@@ -25,8 +25,10 @@ public:
     // Keeps image under key, replacing an older one, and drops the least
     // recently used images until the cache is within its limit. An image
     // larger than the whole limit is not kept.
-    void insert(const PageRasterKey &key, const QPixmap &image);
-    // Drops the images of pages before `first` or after `last`.
+    // Background images (thumbnails, printing) are left alone by
+    // dropPagesOutside, which follows the page on screen.
+    void insert(const PageRasterKey &key, const QPixmap &image, bool background = false);
+    // Drops the page images of pages before `first` or after `last`.
     void dropPagesOutside(int first, int last);
     void clear();
 
@@ -38,6 +40,7 @@ private:
         PageRasterKey key;
         QPixmap image;
         qint64 bytes = 0;
+        bool background = false;
     };
 
     void remove(std::list<Entry>::iterator entry);

@@ -193,12 +193,13 @@ void RenderScheduler::on_task_finished(quint64 token, const QImage &image)
     if (!_running || _running->token != token)
         return;
     const PageRasterKey key = _running->request.key;
+    const bool background = _running->request.priority < Priority::Behind;
     if (_document)
         _document->remove_worker(_running->task);
     _running.reset();
     if (!image.isNull()) {
         const QPixmap pixmap = toPixmap(image, key);
-        _cache.insert(key, pixmap);
+        _cache.insert(key, pixmap, background);
         Q_EMIT imageReady(key, pixmap);
     }
     start_next();

@@ -3,6 +3,8 @@
 #include "MupdfEngine.h"
 #include "MupdfRenderCookie.h"
 
+#include <QFile>
+
 #include <climits>
 
 // MuPDF reports failures with setjmp/longjmp. Inside every fz_try body
@@ -231,6 +233,43 @@ const MetadataKey METADATA_KEYS[] = {
     {FZ_META_INFO_MODIFICATIONDATE, "modDate", true},
 };
 
+// Runs page `pageIndex` onto a new page of `writer`: `paper` points large,
+// the page scaled to fit `area` and centred in it.
+bool writeOnePage(fz_context *ctx, fz_document *document, fz_document_writer *writer, int pageIndex,
+                  fz_rect paper, fz_rect area, QString *error)
+{
+    fz_page *page = nullptr;
+    fz_device *device = nullptr;
+    fz_var(page);
+    fz_var(device);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, document, pageIndex);
+        const fz_rect bounds = fz_bound_page(ctx, page);
+        const float width = bounds.x1 - bounds.x0;
+        const float height = bounds.y1 - bounds.y0;
+        if (width <= 0 || height <= 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "Page %d has no area", pageIndex + 1);
+        const float area_width = area.x1 - area.x0;
+        const float area_height = area.y1 - area.y0;
+        const float scale = fz_min(area_width / width, area_height / height);
+        const float left = area.x0 + (area_width - width * scale) / 2;
+        const float top = area.y0 + (area_height - height * scale) / 2;
+        fz_matrix ctm = fz_translate(-bounds.x0, -bounds.y0);
+        ctm = fz_concat(ctm, fz_scale(scale, scale));
+        ctm = fz_concat(ctm, fz_translate(left, top));
+        device = fz_begin_page(ctx, writer, paper);
+        fz_run_page(ctx, page, device, ctm, nullptr);
+        device = nullptr; // owned by the writer from here
+        fz_end_page(ctx, writer);
+    }
+    fz_always(ctx)
+        fz_drop_page(ctx, page);
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<MupdfDocument> MupdfDocument::open(const QByteArray &encoded_path, QString *error)
@@ -439,4 +478,51 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
         return fail(error, QStringLiteral("Rendering cancelled"));
     *image = raster;
     return true;
+}
+
+bool MupdfDocument::writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper,
+                                  const QRectF &area, const std::function<bool(int written)> &pageDone,
+                                  QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    if (_locked)
+        return fail(error, QString::fromUtf8(LOCKED_MESSAGE));
+    int count = 0;
+    if (!pageCount(&count, error))
+        return false;
+    for (const int index : pageIndexes) {
+        if (index < 0 || index >= count)
+            return fail(error, QStringLiteral("Page %1 does not exist (page count: %2)").arg(index + 1).arg(count));
+    }
+    const QByteArray encoded_path = QFile::encodeName(path);
+    const fz_rect paper_rect = fz_make_rect(0, 0, float(paper.width()), float(paper.height()));
+    const fz_rect area_rect = fz_make_rect(float(area.left()), float(area.top()), float(area.right()),
+                                           float(area.bottom()));
+    fz_document_writer *writer = nullptr;
+    fz_var(writer);
+    fz_try(ctx)
+        writer = fz_new_pdf_writer(ctx, encoded_path.constData(), "compress,garbage");
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+
+    bool written = true;
+    for (qsizetype i = 0; i < pageIndexes.size() && written; ++i) {
+        written = writeOnePage(ctx, _document, writer, pageIndexes.at(i), paper_rect, area_rect, error);
+        if (written && pageDone && !pageDone(int(i + 1))) {
+            written = false;
+            fail(error, QStringLiteral("Writing cancelled"));
+        }
+    }
+    fz_try(ctx)
+    {
+        if (written)
+            fz_close_document_writer(ctx, writer);
+    }
+    fz_always(ctx)
+        fz_drop_document_writer(ctx, writer);
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    return written;
 }

@@ -26,6 +26,8 @@ public:
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
+    bool writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper, const QRectF &area,
+                       const std::function<bool(int written)> &pageDone, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
