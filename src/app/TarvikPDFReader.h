@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <optional>
+
 class FindDialog;
 class ModernSplashScreen;
 class PageNumberOverlay;
@@ -53,8 +55,9 @@ public:
     void load_recent_files();
     void save_recent_files();
     void update_recent_menu();
-    // Schedules opening `file_path` once the event loop runs (command line).
-    void open_file_when_shown(const QString &file_path);
+    // Schedules opening `file_path` once the event loop runs (command line),
+    // at `page` when given (the nearest page that exists).
+    void open_file_when_shown(const QString &file_path, std::optional<int> page = std::nullopt);
 
     // Appearance (src/workflow).
     void apply_styles();

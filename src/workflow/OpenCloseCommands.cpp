@@ -10,6 +10,7 @@
 #include "app/AppConstants.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
+#include "app/StartPage.h"
 #include "app/UiPrompts.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
@@ -389,7 +390,7 @@ void TarvikPDFReader::dropEvent(QDropEvent *event)
     }
 }
 
-void TarvikPDFReader::open_file_when_shown(const QString &file_path)
+void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::optional<int> page)
 {
     if (file_path.isEmpty())
         return;
@@ -400,9 +401,15 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path)
     // over the welcome page).
     if (!isVisible() && QFileInfo(path).isFile())
         view_stack->setCurrentWidget(pdf_view);
-    QTimer::singleShot(0, this, [this, path] {
+    QTimer::singleShot(0, this, [this, path, page] {
         open_file(path);
-        if (!is_pdf_loaded)
+        if (!is_pdf_loaded) {
             view_stack->setCurrentWidget(welcome_page);
+        } else if (page) {
+            const StartPage start(*page, total_pages);
+            pdf_view->setCurrentPage(start.page());
+            if (!start.notice().isEmpty())
+                status_label->setText(start.notice());
+        }
     });
 }
