@@ -9,8 +9,8 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
 # Cross-compiling and running the Win32 registration layer under Wine.
 PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)
 # Installing and packaging: theme icons (SVG), the desktop-entry and AppStream
-# validators, the man-page viewer, and cpack's Debian tools.
-PACKAGES+=(qt6-svg-dev desktop-file-utils appstream man-db dpkg-dev file)
+# validators, the man-page viewer, cpack's Debian tools and the package checker.
+PACKAGES+=(qt6-svg-dev desktop-file-utils appstream man-db dpkg-dev file lintian)
 PACKAGES+=("${EXTRA_PACKAGES[@]:-}")
 
 install_missing_packages() {

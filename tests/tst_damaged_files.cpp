@@ -321,6 +321,15 @@ void TestDamagedFiles::analyseLoadAndRender()
     StdoutCapture capture;
     PDFDocument document;
     const bool loaded = document.load(path);
+    if (!loaded && loadError.isEmpty()) {
+        // With an engine, a file whose first page cannot be read is refused
+        // with the engine's reason, and a locked one waits for its password.
+        QVERIFY(mode != EngineMode::Virtual);
+        QVERIFY2(outcomes != Raster, "a file whose first page renders must open");
+        QVERIFY(document.loadCancelled() || !document.errorString().isEmpty());
+        QVERIFY(!document.isLoaded());
+        return;
+    }
     QCOMPARE(document.errorString(), loadError);
     QCOMPARE(loaded, loadError.isEmpty());
 

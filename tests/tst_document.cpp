@@ -62,7 +62,9 @@ private Q_SLOTS:
     void closeWithoutDocument();
     void loadOutcome_data();
     void loadOutcome();
-    void secondLoadClosesFirst();
+    void refusedSecondLoadKeepsFirst();
+    void fileWithoutReadablePageIsRefused_data();
+    void fileWithoutReadablePageIsRefused();
     void relativePathBecomesAbsolute();
     void metadataIsACopy();
     void loadLogLines_data();
@@ -111,12 +113,10 @@ void TestDocument::loadOutcome_data()
     QTest::newRow("virtual mode") << EngineMode::Virtual << good << loaded << false;
     QTest::newRow("empty file, full engine")
         << EngineMode::Full << QByteArray("")
-        << QStringList{"closed loaded=0 pages=0", "failed File is empty errorString=File is empty"} << false;
+        << QStringList{"failed File is empty errorString=File is empty"} << false;
     QTest::newRow("not a PDF, virtual mode")
         << EngineMode::Virtual << QByteArray("hello\n")
-        << QStringList{"closed loaded=0 pages=0",
-                       "failed File is not a valid PDF errorString=File is not a valid PDF"}
-        << false;
+        << QStringList{"failed File is not a valid PDF errorString=File is not a valid PDF"} << false;
 }
 
 void TestDocument::loadOutcome()
@@ -149,7 +149,9 @@ void TestDocument::loadOutcome()
     QVERIFY(document.metadata().isEmpty());
 }
 
-void TestDocument::secondLoadClosesFirst()
+// A file that is refused leaves the loaded document as it was: nothing is
+// closed or cancelled before the new file is known to be good.
+void TestDocument::refusedSecondLoadKeepsFirst()
 {
     if (!_engines)
         QSKIP("Engine modules are not built");
@@ -163,14 +165,62 @@ void TestDocument::secondLoadClosesFirst()
     SignalLog log(document);
     QVERIFY(!document.load(writeBytes(path(QStringLiteral("second.pdf")), QByteArray())));
 
-    QCOMPARE(log.entries, (QStringList{"closed loaded=0 pages=0",
-                                       "failed File is empty errorString=File is empty"}));
+    QCOMPARE(log.entries, QStringList());
+    QCOMPARE(document.errorString(), QStringLiteral("File is empty"));
+    QVERIFY(!worker->isCancelled());
+    QCOMPARE(document.workerCount(), 1);
+    QVERIFY(document.engineDocument());
+    QVERIFY(document.isLoaded());
+    QCOMPARE(document.filePath(), path(QStringLiteral("first.pdf")));
+    QCOMPARE(document.pageCount(), 1);
+
+    // A good file replaces it: the first one's tasks are cancelled then.
+    QVERIFY(document.load(writePdf(path(QStringLiteral("third.pdf")))));
     QVERIFY(worker->isCancelled());
     QCOMPARE(document.workerCount(), 0);
-    QCOMPARE(document.engineDocument(), nullptr);
-    QVERIFY(!document.isLoaded());
-    QCOMPARE(document.filePath(), QString());
-    QCOMPARE(document.pageCount(), 0);
+}
+
+// A file in which the engine finds no page, or whose first page does not
+// load, is not opened: the analysis may accept it, the engine decides.
+void TestDocument::fileWithoutReadablePageIsRefused_data()
+{
+    QTest::addColumn<EngineMode>("mode");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason"); // empty: the engine's own words
+
+    FixtureOptions no_pages;
+    no_pages.count_text = "0";
+    FixtureOptions negative;
+    negative.count_text = "-5";
+    const QByteArray damaged = "%PDF-1.4\nnot a PDF body\n";
+    for (const EngineMode mode : {EngineMode::Full, EngineMode::Basic}) {
+        const char *engine = mode == EngineMode::Full ? "full engine" : "basic engine";
+        QTest::addRow("%s, /Count 0", engine) << mode << makePdf(no_pages) << "The document has no pages";
+        QTest::addRow("%s, /Count -5", engine) << mode << makePdf(negative) << "The document has no pages";
+        QTest::addRow("%s, no PDF body", engine) << mode << damaged << QString();
+    }
+}
+
+void TestDocument::fileWithoutReadablePageIsRefused()
+{
+    QFETCH(EngineMode, mode);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    if (!_engines)
+        QSKIP("Engine modules are not built");
+    useEngineMode(mode);
+    PDFDocument document;
+    QVERIFY(document.load(writePdf(path(QStringLiteral("good.pdf")))));
+
+    SignalLog log(document);
+    QVERIFY(!document.load(writeBytes(path(QStringLiteral("bad.pdf")), content)));
+
+    QCOMPARE(log.entries, QStringList());
+    QVERIFY(!document.errorString().isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(document.errorString(), reason);
+    QVERIFY(document.isLoaded());
+    QCOMPARE(document.filePath(), path(QStringLiteral("good.pdf")));
 }
 
 void TestDocument::relativePathBecomesAbsolute()
@@ -216,17 +266,9 @@ void TestDocument::loadLogLines_data()
 
     FixtureOptions three;
     three.pages = 3;
-    const QByteArray damaged = "%PDF-1.4\nnot a PDF body\n";
     QTest::newRow("full engine opens the file")
         << EngineMode::Full << makePdf(three)
         << QStringList{"[INFO] PDF document opened with " + FULL_ENGINE_LABEL + ", pages: 3"} << 3 << true;
-    // Accepted through the raw path, but MuPDF cannot open it for display.
-    QTest::newRow("full engine cannot open the file")
-        << EngineMode::Full << damaged
-        << QStringList{"[WARNING] " + FULL_ENGINE_LABEL + " analysis failed: ",
-                       "[WARNING] " + BASIC_ENGINE_LABEL + " analysis failed: ",
-                       "[WARNING] " + FULL_ENGINE_LABEL + " open failed: "}
-        << 1 << false;
     QTest::newRow("basic engine logs nothing") << EngineMode::Basic << makePdf(three)
                                                << QStringList() << 3 << false;
     QTest::newRow("virtual mode logs nothing") << EngineMode::Virtual << makePdf(three)
@@ -267,11 +309,10 @@ void TestDocument::pageCountHasAFloorOfOne_data()
     QTest::addColumn<EngineMode>("mode");
     QTest::addColumn<QByteArray>("countText");
 
-    for (const QByteArray count : {QByteArray("0"), QByteArray("-5")}) {
-        QTest::addRow("full engine, /Count %s", count.constData()) << EngineMode::Full << count;
-        QTest::addRow("basic engine, /Count %s", count.constData()) << EngineMode::Basic << count;
+    // Without an engine only the estimate is there; with one, such a file is
+    // refused (fileWithoutReadablePageIsRefused).
+    for (const QByteArray count : {QByteArray("0"), QByteArray("-5")})
         QTest::addRow("virtual mode, /Count %s", count.constData()) << EngineMode::Virtual << count;
-    }
 }
 
 void TestDocument::pageCountHasAFloorOfOne()

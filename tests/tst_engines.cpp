@@ -224,6 +224,14 @@ void TestEngines::hostileFiles()
 
     QString error;
     auto document = engineFor(engine)->open(writeBytes(path(QStringLiteral("hostile.pdf")), content), &error);
+    if (pages == -1 && document && document->isLocked()) {
+        // Opened locked: nothing is read from it until it is unlocked.
+        int count = 0;
+        QVERIFY(!document->pageCount(&count, &error));
+        QCOMPARE(error, QStringLiteral("The document is password protected"));
+        QVERIFY(!document->unlock(QStringLiteral("wrong")));
+        return;
+    }
     if (pages == -1) {
         QVERIFY(!document);
         QVERIFY(!error.isEmpty());
@@ -430,7 +438,14 @@ void TestEngines::damagedFilesInEveryMode()
 
     StdoutCapture capture;
     PDFDocument document;
-    QVERIFY(document.load(writeBytes(path(QStringLiteral("damaged.pdf")), content)));
+    if (!document.load(writeBytes(path(QStringLiteral("damaged.pdf")), content))) {
+        // An engine refuses a file with no readable first page; a locked one
+        // waits for a password nobody gives here.
+        QVERIFY(mode != EngineMode::Virtual);
+        QVERIFY(document.loadCancelled() || !document.errorString().isEmpty());
+        QVERIFY(!document.isLoaded());
+        return;
+    }
     QVERIFY(document.pageCount() >= 1);
 
     // The first and the last page each come back exactly once, as a page,

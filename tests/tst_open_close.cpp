@@ -244,22 +244,58 @@ private Q_SLOTS:
         QCOMPARE(w.recent_files, QStringList{DocumentPath::normalised(good)});
     }
 
-    void rejectedFileClosesPrevious()
+    // A file that cannot be opened, for whatever reason, leaves the open
+    // document open and shown; one the engine finds no readable page in is
+    // not "opened" either.
+    void refusedFileKeepsPrevious_data()
     {
-        TarvikPDFReader &w = newWindow();
-        openCleanly(w, fixture(QStringLiteral("good.pdf")));
-        const QString fake = writeBytes(path(QStringLiteral("fake.pdf")), "just some text, no header\n");
+        QTest::addColumn<EngineMode>("mode");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason"); // empty: the engine's words
+        FixtureOptions no_pages;
+        no_pages.count_text = "0";
+        const QByteArray whole = makePdf();
+        QTest::newRow("text file, virtual mode")
+            << EngineMode::Virtual << QByteArray("just some text, no header\n") << "File is not a valid PDF";
+        QTest::newRow("text file, MuPDF")
+            << EngineMode::Full << QByteArray("just some text, no header\n") << "File is not a valid PDF";
+        QTest::newRow("header only, MuPDF") << EngineMode::Full << QByteArray("%PDF-1.4\n") << QString();
+        QTest::newRow("cut before the page, MuPDF")
+            << EngineMode::Full << whole.left(whole.indexOf("/Type /Page") - 20) << QString();
+        QTest::newRow("no pages, MuPDF") << EngineMode::Full << makePdf(no_pages) << "The document has no pages";
+        QTest::newRow("no pages, poppler") << EngineMode::Basic << makePdf(no_pages) << "The document has no pages";
+    }
+    void refusedFileKeepsPrevious()
+    {
+        QFETCH(EngineMode, mode);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        TarvikPDFReader &w = newWindow(mode);
+        const QString good = fixture(QStringLiteral("good.pdf"));
+        openCleanly(w, good);
+        w.on_page_changed(2);
+        const QString bad = writeBytes(path(QStringLiteral("bad.pdf")), content);
 
-        w.open_file(fake);
+        w.open_file(bad);
 
         QCOMPARE(prompts->records.size(), 1);
         QCOMPARE(prompts->last().kind, PromptRecord::Kind::Warning);
         QCOMPARE(prompts->last().title, QStringLiteral("Open Failed"));
-        QCOMPARE(prompts->last().text, QStringLiteral("Unable to open PDF file: File is not a valid PDF"));
-        verifyNoDocumentState(w);
-        QVERIFY(!w.pdf_document->isLoaded());
+        QVERIFY2(prompts->last().text.startsWith(QStringLiteral("Unable to open PDF file: ")),
+                 qPrintable(prompts->last().text));
+        QVERIFY(prompts->last().text.size() > QStringLiteral("Unable to open PDF file: ").size());
+        if (!reason.isEmpty())
+            QCOMPARE(prompts->last().text, QStringLiteral("Unable to open PDF file: ") + reason);
+        QVERIFY(w.is_pdf_loaded);
+        QVERIFY(w.pdf_document->isLoaded());
+        QCOMPARE(w.current_file, DocumentPath::normalised(good));
+        QCOMPARE(w.total_pages, 3);
+        QCOMPARE(w.current_page, 2);
+        QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.pdf_view));
+        QCOMPARE(w.windowTitle(), PLAIN_TITLE + QStringLiteral(" - good.pdf"));
+        QVERIFY(w.close_action->isEnabled());
         QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
-        QCOMPARE(w.recent_files.size(), 1); // the rejected file is not added
+        QCOMPARE(w.recent_files, QStringList{DocumentPath::normalised(good)});
     }
 
     void reopeningReloadsAndMovesToFront()

@@ -56,8 +56,10 @@ QString describe(const Run &result) { return result.out + result.err; }
 const QString DESKTOP_ENTRY = QStringLiteral("share/applications/%1.desktop").arg(DESKTOP_FILE_ID);
 const QString METAINFO = QStringLiteral("share/metainfo/%1.metainfo.xml").arg(DESKTOP_FILE_ID);
 const QString MAN_PAGE = QStringLiteral("share/man/man1/merolin-pdf-reader.1.gz");
-const QString MUPDF_MODULE = QStringLiteral("lib/merolin-pdf-reader/libmerolin-engine-mupdf.so");
-const QString POPPLER_MODULE = QStringLiteral("lib/merolin-pdf-reader/libmerolin-engine-poppler.so");
+const QString MUPDF_MODULE = QStringLiteral(MEROLIN_MODULE_INSTALL_DIR "/libmerolin-engine-mupdf.so");
+const QString POPPLER_MODULE = QStringLiteral(MEROLIN_MODULE_INSTALL_DIR "/libmerolin-engine-poppler.so");
+const QString COPYRIGHT = QStringLiteral("share/doc/merolin-pdf-reader/copyright");
+const QString CHANGELOG = QStringLiteral("share/doc/merolin-pdf-reader/changelog.gz");
 
 QString png_icon(int size)
 {
@@ -71,7 +73,7 @@ const QList<int> PNG_SIZES = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 QStringList installed_files()
 {
     QStringList files{QStringLiteral("bin/merolin-pdf-reader"), MUPDF_MODULE, POPPLER_MODULE, DESKTOP_ENTRY,
-                      METAINFO, MAN_PAGE, SVG_ICON};
+                      METAINFO, MAN_PAGE, SVG_ICON, COPYRIGHT, CHANGELOG};
     for (int size : PNG_SIZES)
         files << png_icon(size);
     return files;
@@ -97,12 +99,17 @@ private Q_SLOTS:
     void installed_program_opens_pdf_with_its_modules();
 
     void debian_package_holds_the_install_and_its_dependencies();
+    void lintian_accepts_the_debian_package();
 
 private:
+    // Builds the Debian package once; empty when cpack failed.
+    QString debian_package();
+
     QString installed(const QString &relative) const { return _prefix + QLatin1Char('/') + relative; }
 
     QTemporaryDir _work;
     QString _prefix;
+    QString _deb;
 };
 
 void TestPackaging::initTestCase()
@@ -302,16 +309,27 @@ void TestPackaging::installed_program_opens_pdf_with_its_modules()
     QCOMPARE(lines.first(), expected_lines.first());
 }
 
-void TestPackaging::debian_package_holds_the_install_and_its_dependencies()
+QString TestPackaging::debian_package()
 {
+    if (!_deb.isEmpty())
+        return _deb;
     const QString package_folder = _work.filePath(QStringLiteral("deb"));
     const Run cpack = run(QStringLiteral(MEROLIN_CPACK_COMMAND),
                           {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), package_folder,
                            QStringLiteral("--config"), QStringLiteral(MEROLIN_BUILD_DIR "/CPackConfig.cmake")},
                           600000);
-    QVERIFY2(cpack.status == 0, qPrintable(describe(cpack)));
+    if (cpack.status != 0) {
+        qWarning("%s", qPrintable(describe(cpack)));
+        return QString();
+    }
     const QString architecture = run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).out.trimmed();
-    const QString deb = package_folder + QStringLiteral("/merolin-pdf-reader_6.3.0_%1.deb").arg(architecture);
+    _deb = package_folder + QStringLiteral("/merolin-pdf-reader_6.3.0_%1.deb").arg(architecture);
+    return _deb;
+}
+
+void TestPackaging::debian_package_holds_the_install_and_its_dependencies()
+{
+    const QString deb = debian_package();
     QVERIFY2(QFile::exists(deb), qPrintable(deb));
 
     // The install above, under /usr, and nothing more.
@@ -374,6 +392,30 @@ void TestPackaging::debian_package_holds_the_install_and_its_dependencies()
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("Depends: %1\nnot named: %2")
                                                .arg(depends_field, missing.join(QStringLiteral(", ")))));
     QVERIFY(depends.contains(QStringLiteral("hicolor-icon-theme")));
+}
+
+// Debian's package checker: no error and no warning (informational notes
+// may stay). The package has a licence, a changelog and no maintainer
+// scripts it does not need.
+void TestPackaging::lintian_accepts_the_debian_package()
+{
+    const QString deb = debian_package();
+    QVERIFY2(QFile::exists(deb), qPrintable(deb));
+    const Run lintian =
+        run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb}, 600000);
+    QStringList findings;
+    for (const QString &line : lintian.out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("E: ")) || line.startsWith(QStringLiteral("W: ")))
+            findings << line;
+    }
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+    QVERIFY2(lintian.status == 0, qPrintable(describe(lintian)));
+
+    // Nothing for ldconfig to do: the modules are loaded by path.
+    const Run info = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--info"), deb});
+    QCOMPARE(info.status, 0);
+    QVERIFY2(!info.out.contains(QStringLiteral("postinst")) && !info.out.contains(QStringLiteral("postrm")),
+             qPrintable(info.out));
 }
 
 int main(int argc, char **argv)

@@ -372,17 +372,17 @@ private Q_SLOTS:
         QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
     }
 
-    void printOfAVanishedFileFails()
+    // The print comes from the document on screen, held since it was
+    // opened, even when its file has gone from disk meanwhile.
+    void printOfAVanishedFilePrintsTheOpenDocument()
     {
         TarvikPDFReader &w = openDocument(EngineMode::Full);
         QVERIFY(QFile::remove(w.current_file));
-        answerPrintDialog(path(QStringLiteral("printed.pdf")), 150, QPrinter::CurrentPage);
+        const QString pdf = path(QStringLiteral("printed.pdf"));
+        answerPrintDialog(pdf, 150, QPrinter::CurrentPage);
         w.print_document();
-        QCOMPARE(prompts->last().kind, PromptRecord::Kind::Critical);
-        QCOMPARE(prompts->last().title, QStringLiteral("Print Failed"));
-        QVERIFY2(prompts->last().text.startsWith(QStringLiteral("Error during printing:\n")),
-                 qPrintable(prompts->last().text));
-        QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
+        QVERIFY2(prompts->last().kind != PromptRecord::Kind::Critical, qPrintable(prompts->last().text));
+        QVERIFY(QFile::exists(pdf));
     }
 
     void cancelledPrintDialogChangesNothing()
@@ -750,6 +750,7 @@ private Q_SLOTS:
             {"Total Pages:", "1 pages"},       {"Current Page:", "1 / 1"},
             {"Zoom:", "125%"},                 {"Modified:", "2024-03-05 14:07:09"},
             {"File Path:", file},              {"PDF Mode:", "Basic PDF mode"},
+            {"Encrypted:", "No"},
         };
         QCOMPARE(rows, expected);
     }
@@ -782,10 +783,11 @@ private Q_SLOTS:
             QVERIFY(path_label->textInteractionFlags() & Qt::TextSelectableByMouse);
         };
         w.show_properties();
-        QCOMPARE(shown.size(), 8);
+        QCOMPARE(shown.size(), 9);
         QCOMPARE(shown[2], QStringLiteral("5 pages"));
         QCOMPARE(shown[3], QStringLiteral("2 / 5"));
         QCOMPARE(shown[7], engine_row);
+        QCOMPARE(shown[8], QStringLiteral("No"));
 
         // The file as it is now: gone.
         QVERIFY(QFile::remove(w.current_file));

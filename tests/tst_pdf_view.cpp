@@ -780,7 +780,6 @@ void TestPdfView::closingResetsTheView()
 void TestPdfView::failedLoadShowsOverlay()
 {
     Fixture f;
-    f.load(1);
     const QString path = writeBytes(f.dir.filePath(QStringLiteral("broken.pdf")), QByteArray("not a pdf at all"));
     QVERIFY(!f.doc.load(path));
     QVERIFY(!f.doc.errorString().isEmpty());

@@ -171,7 +171,7 @@ void TestSettingsExit::dialog_layout()
         }
         QCOMPARE(groups, (QStringList{
                              "0: Startup Settings > Automatically open last file on startup | Show welcome page",
-                             "0: File Settings > Remember file browsing position | Confirm on exit",
+                             "0: File Settings > Remember file browsing position | Confirm on exit | Reload the document when the file changes",
                              "1: Display Settings > Smooth scrolling | Show page numbers"}));
         QCOMPARE(dialog->chk_confirm_exit->text(), QStringLiteral("Confirm on exit"));
 

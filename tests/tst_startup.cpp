@@ -37,10 +37,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <csignal>
+#include <limits>
 #include <stdexcept>
 
 #include <signal.h>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void command_line_file();
     void command_line_requests_data();
     void command_line_requests();
+    void command_line_page_data();
+    void command_line_page();
     void qt_options_taken_out_data();
     void qt_options_taken_out();
     void display_check_data();
@@ -114,6 +118,8 @@ private Q_SLOTS:
     void engine_question_comes_before_the_window();
     void start_shows_window_and_opens_command_line_file_data();
     void start_shows_window_and_opens_command_line_file();
+    void start_opens_the_page_asked_for_data();
+    void start_opens_the_page_asked_for();
 
     void splash_layout();
     void splash_progress_data();
@@ -320,8 +326,66 @@ void TestStartup::command_line_requests()
         const QString help = CommandLine::help_text();
         QVERIFY2(help.startsWith(QStringLiteral("Usage: merolin-pdf-reader [options] [file]\n")), qPrintable(help));
         QVERIFY(help.contains(QStringLiteral("--version")));
+        QVERIFY(help.contains(QStringLiteral("--page <N>")));
+        QVERIFY(help.contains(QStringLiteral("#page=N")));
         QVERIFY(help.contains(QStringLiteral("file://")));
     }
+}
+
+void TestStartup::command_line_page_data()
+{
+    // "HERE" stands for the test's folder, where "odd#page=2.pdf" exists.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("page"); // -1000: none
+    QTest::addColumn<QString>("error");
+    const int none = -1000;
+    const QString a = QStringLiteral("HERE/a.pdf");
+    auto with = [](const QStringList &rest) { return QStringList{QStringLiteral("reader")} + rest; };
+    QTest::newRow("no page") << with({QStringLiteral("a.pdf")}) << a << none << QString();
+    QTest::newRow("--page in range") << with({QStringLiteral("--page"), QStringLiteral("3"), QStringLiteral("a.pdf")})
+                                     << a << 3 << QString();
+    QTest::newRow("--page=0") << with({QStringLiteral("--page=0"), QStringLiteral("a.pdf")}) << a << 0 << QString();
+    QTest::newRow("negative") << with({QStringLiteral("a.pdf"), QStringLiteral("--page"), QStringLiteral("-2")}) << a
+                              << -2 << QString();
+    QTest::newRow("beyond any document")
+        << with({QStringLiteral("--page"), QStringLiteral("99999999999"), QStringLiteral("a.pdf")}) << a
+        << std::numeric_limits<int>::max() << QString();
+    QTest::newRow("not a number") << with({QStringLiteral("--page"), QStringLiteral("two"), QStringLiteral("a.pdf")})
+                                  << QString() << none << QStringLiteral("Invalid page number 'two'.");
+    QTest::newRow("no value") << with({QStringLiteral("a.pdf"), QStringLiteral("--page")}) << QString() << none
+                              << QStringLiteral("Missing value after '--page'.");
+    QTest::newRow("#page= on a path") << with({QStringLiteral("a.pdf#page=4")}) << a << 4 << QString();
+    QTest::newRow("#page= among parameters") << with({QStringLiteral("a.pdf#zoom=50&page=7")}) << a << 7 << QString();
+    QTest::newRow("#page= not a number") << with({QStringLiteral("a.pdf#page=x")}) << QString() << none
+                                         << QStringLiteral("Invalid page number 'x'.");
+    QTest::newRow("#page= on a file URL") << with({QStringLiteral("file:///tmp/My%20Files/c.pdf#page=5")})
+                                          << QStringLiteral("/tmp/My Files/c.pdf") << 5 << QString();
+    QTest::newRow("--page over #page=")
+        << with({QStringLiteral("a.pdf#page=4"), QStringLiteral("--page"), QStringLiteral("2")}) << a << 2 << QString();
+    QTest::newRow("existing file named with #page=") << with({QStringLiteral("odd#page=2.pdf")})
+                                                     << QStringLiteral("HERE/odd#page=2.pdf") << none << QString();
+    QTest::newRow("# without a page") << with({QStringLiteral("notes#1.pdf")}) << QStringLiteral("HERE/notes#1.pdf")
+                                      << none << QString();
+}
+
+void TestStartup::command_line_page()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(int, page);
+    QFETCH(QString, error);
+    QTemporaryDir folder;
+    writeBytes(folder.filePath(QStringLiteral("odd#page=2.pdf")), "%PDF-1.4\n");
+    const QString previous_folder = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const CommandLine::Request request = CommandLine::parse(arguments);
+    QDir::setCurrent(previous_folder);
+
+    QCOMPARE(request.error, error);
+    QCOMPARE(int(request.action), int(error.isEmpty() ? CommandLine::Action::Start : CommandLine::Action::Refuse));
+    QCOMPARE(request.file, QString(file).replace(QStringLiteral("HERE"), folder.path()));
+    QCOMPARE(request.page.value_or(-1000), page);
 }
 
 void TestStartup::qt_options_taken_out_data()
@@ -575,6 +639,52 @@ void TestStartup::start_shows_window_and_opens_command_line_file()
     QVERIFY2(recorder.records.first().text.startsWith(failure), qPrintable(recorder.records.first().text));
     QCOMPARE(window->view_stack->currentWidget(), static_cast<QWidget *>(window->welcome_page));
     QVERIFY(window->welcome_label->text().contains(QStringLiteral("System Status")));
+}
+
+void TestStartup::start_opens_the_page_asked_for_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("page_field");
+    QTest::addColumn<QString>("status");
+    const QString opened = QStringLiteral("Opened three.pdf, 3 pages");
+    const QString file = QStringLiteral("three.pdf");
+    QTest::newRow("in range") << QStringList{QStringLiteral("--page"), QStringLiteral("2"), file}
+                              << QStringLiteral("Page 2/3") << opened;
+    QTest::newRow("the last") << QStringList{QStringLiteral("--page=3"), file} << QStringLiteral("Page 3/3") << opened;
+    QTest::newRow("0") << QStringList{QStringLiteral("--page=0"), file} << QStringLiteral("Page 1/3")
+                       << QStringLiteral("Page 0 does not exist; showing page 1 of 3");
+    QTest::newRow("negative") << QStringList{QStringLiteral("--page"), QStringLiteral("-4"), file}
+                              << QStringLiteral("Page 1/3") << QStringLiteral("Page -4 does not exist; showing page 1 of 3");
+    QTest::newRow("beyond the last") << QStringList{QStringLiteral("--page"), QStringLiteral("999"), file}
+                                     << QStringLiteral("Page 3/3")
+                                     << QStringLiteral("Page 999 does not exist; showing page 3 of 3");
+    QTest::newRow("#page= on the path") << QStringList{QStringLiteral("three.pdf#page=2")} << QStringLiteral("Page 2/3")
+                                        << opened;
+    QTest::newRow("#page= on a file URL") << QStringList{QStringLiteral("URL#page=3")} << QStringLiteral("Page 3/3")
+                                          << opened;
+}
+
+void TestStartup::start_opens_the_page_asked_for()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, page_field);
+    QFETCH(QString, status);
+    QTemporaryDir folder;
+    const QString pdf = writePdf(folder.filePath(QStringLiteral("three.pdf")), FixtureOptions{.pages = 3});
+    arguments.replaceInStrings(QStringLiteral("URL"), QUrl::fromLocalFile(pdf).toString());
+    const QString previous_folder = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+
+    PromptRecorder recorder;
+    ReaderStartup startup(QStringList{QStringLiteral("reader")} + arguments);
+    startup.start_main_window();
+    QDir::setCurrent(previous_folder);
+
+    TarvikPDFReader *window = startup.window();
+    QTRY_COMPARE(window->current_file, pdf);
+    QCOMPARE(window->page_info_label->text(), page_field);
+    QVERIFY2(window->status_label->text().startsWith(status), qPrintable(window->status_label->text()));
+    QVERIFY(recorder.records.isEmpty());
 }
 
 void TestStartup::splash_layout()

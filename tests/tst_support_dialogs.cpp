@@ -381,8 +381,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("About Merolin PDF Reader"));
         QTextDocument company;
         company.setHtml(dialog.company_label->text());
-        QCOMPARE(company.toPlainText().split(QLatin1Char('\n')).mid(1),
-                 (QStringList{"Website: " + OFFICIAL_SITE, "Technical Support: QQ" + CONTACT_QQ,
+        QCOMPARE(company.toPlainText().split(QLatin1Char('\n')),
+                 (QStringList{"Copyright \u00A9 Merolin Exhibition.",
+                              "Free software under the GNU AGPL, version 3 or later.",
+                              "Website: " + OFFICIAL_SITE, "Technical Support: QQ" + CONTACT_QQ,
                               "Email: " + CONTACT_EMAIL}));
         QVERIFY(dialog.company_label->text().contains(QStringLiteral("href=\"mailto:") + CONTACT_EMAIL + "\""));
         const QList<QLabel *> labels = dialog.findChildren<QLabel *>();

@@ -11,6 +11,7 @@
 #include "tools/TextExtractionDialog.h"
 #include "tools/TextExtractor.h"
 #include "view/PDFView.h"
+#include "workflow/ReaderPreferences.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -238,9 +239,14 @@ private Q_SLOTS:
         QCOMPARE(TextExtractor::progress_percent(done, total), percent);
     }
 
-    void pageRangePastTheFileFails()
+    // Extraction reads the document as it was opened (the version on
+    // screen), not whatever the file on disk has become since.
+    void extractionReadsTheOpenVersion()
     {
         TarvikPDFReader &w = openDocument(EngineMode::Full, wordPages(4));
+        QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"))
+            .setValue(ReaderPreferences::RELOAD_ON_CHANGE_KEY, false);
+        w.apply_preferences();
         TextExtractionDialog dialog(w);
         choose(dialog, QStringLiteral("All Pages"));
         dialog.extract();
@@ -251,21 +257,12 @@ private Q_SLOTS:
 
         choose(dialog, QStringLiteral("Page Range"));
         dialog.extract();
-        QCOMPARE(prompts->records.size(), 1);
-        QCOMPARE(prompts->last().kind, PromptRecord::Kind::Critical);
-        QCOMPARE(prompts->last().parent, static_cast<QWidget *>(&dialog));
-        QCOMPARE(prompts->last().title, QStringLiteral("Extraction Failed"));
-        QVERIFY(prompts->last().text.startsWith(QStringLiteral("Error extracting text:\n")));
+        QVERIFY(prompts->records.isEmpty());
         QCOMPARE(dialog.text_area->toPlainText(), before);
-        QCOMPARE(w.status_label->text(), QStringLiteral("before"));
-        QVERIFY(dialog.extract_button->isEnabled());
-        QVERIFY(dialog.progress_bar->isHidden());
-
-        // "All Pages" follows the file as it is now.
         choose(dialog, QStringLiteral("All Pages"));
         dialog.extract();
-        QVERIFY(dialog.text_area->toPlainText().contains(QStringLiteral("--- Page 2 ---")));
-        QVERIFY(!dialog.text_area->toPlainText().contains(QStringLiteral("--- Page 3 ---")));
+        QCOMPARE(dialog.text_area->toPlainText(), before);
+        QVERIFY(before.contains(QStringLiteral("--- Page 4 ---")));
     }
 
     void lyingPageCountStopsAtTheRealPages_data()
@@ -273,7 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<EngineMode>("mode");
         QTest::addColumn<int>("pages");
         QTest::newRow("full engine") << EngineMode::Full << 3;
-        // Poppler refuses a count above the number of objects: no page at all.
+        // Poppler refuses a count above the number of objects: no page at
+        // all, so the file does not open.
         QTest::newRow("basic engine") << EngineMode::Basic << 0;
     }
     void lyingPageCountStopsAtTheRealPages()
@@ -283,7 +281,9 @@ private Q_SLOTS:
         FixtureOptions options = wordPages(3);
         options.count_text = "2147483647";
         TarvikPDFReader &w = openDocument(mode, options);
-        QVERIFY(w.is_pdf_loaded);
+        QCOMPARE(w.is_pdf_loaded, pages > 0);
+        if (!w.is_pdf_loaded)
+            return;
         TextExtractionDialog dialog(w);
         choose(dialog, QStringLiteral("All Pages"));
         dialog.extract();

@@ -7,13 +7,19 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 const QCommandLineOption HELP_OPTION({QStringLiteral("h"), QStringLiteral("help")},
                                      QStringLiteral("Displays help on commandline options."));
 const QCommandLineOption VERSION_OPTION({QStringLiteral("v"), QStringLiteral("version")},
                                         QStringLiteral("Displays version information."));
+const QCommandLineOption PAGE_OPTION(QStringLiteral("page"),
+                                     QStringLiteral("Opens the file at page <N> (also: file.pdf#page=N); a "
+                                                    "page outside the document opens the nearest one."),
+                                     QStringLiteral("N"));
 
 // One parser definition for parsing and for the help text.
 void describe(QCommandLineParser &parser)
@@ -24,8 +30,10 @@ void describe(QCommandLineParser &parser)
     parser.setApplicationDescription(APP_NAME + QStringLiteral(": view, print and export PDF documents."));
     parser.addOption(HELP_OPTION);
     parser.addOption(VERSION_OPTION);
+    parser.addOption(PAGE_OPTION);
     parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The PDF file to open: a path or a file:// URL."),
+                                 QStringLiteral("The PDF file to open: a path or a file:// URL, "
+                                                "optionally ending in #page=N."),
                                  QStringLiteral("[file]"));
 }
 
@@ -95,6 +103,29 @@ void walkQtOptions(const QStringList &arguments, Visit visit, Keep keep)
     }
 }
 
+// The N of a "page=N" parameter in a fragment such as "page=3" or
+// "zoom=50&page=3"; null when there is none.
+QString pageParameter(const QString &fragment)
+{
+    QString found;
+    for (const QString &parameter : fragment.split(QLatin1Char('&'))) {
+        if (parameter.startsWith(QLatin1String("page="), Qt::CaseInsensitive))
+            found = parameter.mid(5);
+    }
+    return found;
+}
+
+// A page number as typed; numbers beyond int's range are kept at its ends
+// (they are outside any document all the same).
+std::optional<int> pageNumber(const QString &text)
+{
+    bool number = false;
+    const qlonglong value = text.trimmed().toLongLong(&number);
+    if (!number)
+        return std::nullopt;
+    return int(std::clamp<qlonglong>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void write(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -117,8 +148,24 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments)
     } else if (!parsed) {
         request.action = Action::Refuse;
         request.error = parser.errorText();
-    } else if (!parser.positionalArguments().isEmpty()) {
-        request.file = file_from_argument(parser.positionalArguments().constFirst());
+    } else {
+        QString page_text;
+        if (!parser.positionalArguments().isEmpty()) {
+            const FileArgument target = split_file_argument(parser.positionalArguments().constFirst());
+            request.file = target.file;
+            page_text = target.page_text;
+        }
+        // The option says it more plainly than a "#page=" on the file.
+        if (parser.isSet(PAGE_OPTION))
+            page_text = parser.value(PAGE_OPTION);
+        if (!page_text.isNull()) {
+            request.page = pageNumber(page_text);
+            if (!request.page) {
+                request = Request();
+                request.action = Action::Refuse;
+                request.error = QStringLiteral("Invalid page number '%1'.").arg(page_text);
+            }
+        }
     }
     return request;
 }
@@ -159,17 +206,32 @@ QString CommandLine::version_text() { return APP_NAME + QLatin1Char(' ') + APP_V
 
 QString CommandLine::file_from_argument(const QString &argument)
 {
+    return split_file_argument(argument).file;
+}
+
+CommandLine::FileArgument CommandLine::split_file_argument(const QString &argument)
+{
     if (argument.isEmpty())
-        return QString();
+        return {};
     if (argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
         QUrl url(argument);
         // "file://localhost/x" names the local "/x".
         if (url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
             url.setHost(QString());
-        if (url.isLocalFile())
-            return QFileInfo(url.toLocalFile()).absoluteFilePath();
+        if (url.isLocalFile()) {
+            // A '#' in a URL's file name is written %23: a bare one starts the fragment.
+            return {QFileInfo(url.toLocalFile()).absoluteFilePath(),
+                    pageParameter(url.fragment(QUrl::FullyDecoded))};
+        }
     }
-    return QFileInfo(QDir::current(), argument).absoluteFilePath();
+    const QString whole = QFileInfo(QDir::current(), argument).absoluteFilePath();
+    const qsizetype hash = argument.lastIndexOf(QLatin1Char('#'));
+    if (hash < 0 || QFileInfo::exists(whole))
+        return {whole, QString()};
+    const QString page_text = pageParameter(argument.mid(hash + 1));
+    if (page_text.isNull())
+        return {whole, QString()};
+    return {QFileInfo(QDir::current(), argument.left(hash)).absoluteFilePath(), page_text};
 }
 
 QStringList CommandLine::arguments(int argc, char **argv)

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-// The program's own command line: --help, --version and an optional PDF,
-// given as a path or as a file:// URL (as file managers pass it). Qt's
-// standard options are taken out by the application object beforehand.
+#include <optional>
+
+// The program's own command line: --help, --version, --page and an optional
+// PDF, given as a path or as a file:// URL (as file managers pass it), either
+// of which may end in "#page=N". Qt's standard options are taken out by the
+// application object beforehand.
 class CommandLine
 {
 public:
@@ -16,6 +19,8 @@ public:
         Action action = Action::Start;
         // Start: the PDF to open, absolute; empty when none was given.
         QString file;
+        // Start: the page to open it at (1-based, maybe outside the document).
+        std::optional<int> page;
         // Refuse: why, e.g. "Unknown option 'x'."
         QString error;
     };
@@ -34,8 +39,17 @@ public:
     static QString version_text();
 
     // A path (relative to the current folder) or a file:// URL, made an
-    // absolute path.
+    // absolute path; a "#page=N" after it is not part of the file.
     static QString file_from_argument(const QString &argument);
+
+    struct FileArgument
+    {
+        QString file;      // absolute
+        QString page_text; // what "#page=" said; null without it
+    };
+    // A file argument and the page it names. A path is only read as
+    // "file#page=N" when no file of the whole name exists.
+    static FileArgument split_file_argument(const QString &argument);
 
     static QStringList arguments(int argc, char **argv);
 

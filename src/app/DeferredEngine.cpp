@@ -42,6 +42,15 @@ std::unique_ptr<PdfEngineDocument> DeferredEngine::open(const QString &path, QSt
     return nullptr;
 }
 
+std::unique_ptr<PdfEngineDocument> DeferredEngine::openData(const QByteArray &contents, QString *error)
+{
+    if (PdfEngine *loaded = engine())
+        return loaded->openData(contents, error);
+    if (error)
+        *error = QStringLiteral("The engine module %1 could not be loaded").arg(_library_path);
+    return nullptr;
+}
+
 std::unique_ptr<PdfRenderCookie> DeferredEngine::createCookie()
 {
     PdfEngine *loaded = engine();

@@ -20,6 +20,7 @@ public:
     bool canRender() const override;
     std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) override;
     std::unique_ptr<PdfRenderCookie> createCookie() override;
+    std::unique_ptr<PdfEngineDocument> openData(const QByteArray &contents, QString *error) override;
 
     bool isLoaded() const;
 

@@ -76,9 +76,9 @@ void ReaderStartup::start_main_window()
 {
     _window = std::make_unique<TarvikPDFReader>(nullptr, _splash.get());
     // Asked before show(): a window that opens a file starts on the page area.
-    const QString file_path = command_line_file(_arguments);
-    if (!file_path.isEmpty())
-        _window->open_file_when_shown(file_path);
+    const CommandLine::Request request = CommandLine::parse(_arguments);
+    if (!request.file.isEmpty())
+        _window->open_file_when_shown(request.file, request.page);
     else
         _window->open_last_file_when_shown();
     _window->show();

@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <optional>
+
 class FindDialog;
 class ModernSplashScreen;
 class PageNumberOverlay;
+class DocumentReloader;
 class PagePositionStore;
 class PageTextOverlay;
 class TextSearchEngine;
@@ -53,8 +56,9 @@ public:
     void load_recent_files();
     void save_recent_files();
     void update_recent_menu();
-    // Schedules opening `file_path` once the event loop runs (command line).
-    void open_file_when_shown(const QString &file_path);
+    // Schedules opening `file_path` once the event loop runs (command line),
+    // at `page` when given (the nearest page that exists).
+    void open_file_when_shown(const QString &file_path, std::optional<int> page = std::nullopt);
 
     // Appearance (src/workflow).
     void apply_styles();
@@ -111,6 +115,7 @@ public Q_SLOTS:
 
     // Page view signals.
     void on_view_closed();
+    void on_document_reloaded();
     void on_page_changed(int page);
     void on_zoom_changed(double factor);
 
@@ -178,6 +183,7 @@ public:
 
     // Helpers behind the Settings dialog's preferences.
     PagePositionStore *page_positions = nullptr;
+    DocumentReloader *document_reloader = nullptr;
     SmoothScroller *smooth_scroller = nullptr;
     PageNumberOverlay *page_number_overlay = nullptr;
 };

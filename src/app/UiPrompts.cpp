@@ -1,5 +1,7 @@
 #include "UiPrompts.h"
 
+#include "PasswordDialog.h"
+
 #include <QDialog>
 #include <QFileDialog>
 
@@ -123,6 +125,25 @@ QString UiPrompts::getSaveFileName(QWidget *parent, const QString &caption, cons
         return answer.path;
     }
     return QFileDialog::getSaveFileName(parent, caption, dir, filter, selected_filter);
+}
+
+bool UiPrompts::askPassword(QWidget *parent, const QString &file_name,
+                            const std::function<bool(const QString &)> &attempt)
+{
+    if (responder()) {
+        PromptRecord record = boxRecord(PromptRecord::Kind::Password, parent, PasswordDialog::title(),
+                                        PasswordDialog::promptText(file_name));
+        for (;;) {
+            const PromptAnswer answer = responder()(record);
+            if (answer.button != QMessageBox::Ok)
+                return false;
+            if (attempt(answer.password))
+                return true;
+            record.informative_text = PasswordDialog::wrongPasswordText();
+        }
+    }
+    PasswordDialog dialog(parent, file_name, attempt);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int UiPrompts::exec(QDialog *dialog)

@@ -13,12 +13,12 @@ class QWidget;
 // Qt dialog runs.
 struct PromptRecord
 {
-    enum class Kind { Question, Warning, Critical, Information, Exception, OpenFile, SaveFile, Dialog };
+    enum class Kind { Question, Warning, Critical, Information, Exception, OpenFile, SaveFile, Dialog, Password };
     Kind kind = Kind::Information;
     QWidget *parent = nullptr;
     QString title;            // window title, or the file dialog's caption
     QString text;             // message text, or the file dialog's start folder
-    QString informative_text; // exception box only
+    QString informative_text; // exception box; the password prompt's complaint about the last try
     QString detailed_text;    // exception box only
     QString filter;           // file dialogs only
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -32,6 +32,7 @@ struct PromptAnswer
     QString path;                                              // file dialogs
     QString selected_filter;                                   // save dialog: the type chosen
     int dialog_result = 0;                                     // QDialog::exec result
+    QString password; // the password prompt, answered with button Ok
 };
 
 class UiPrompts
@@ -59,6 +60,10 @@ public:
     // `selected_filter`, when given, receives the file type the user chose.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                                    QString *selected_filter = nullptr);
+    // Asks for the password of `file_name` until `attempt` accepts one (true)
+    // or the user cancels (false). The password is handed to `attempt` only.
+    static bool askPassword(QWidget *parent, const QString &file_name,
+                            const std::function<bool(const QString &)> &attempt);
     // Runs a dialog modally (exec); tests decide the result instead.
     static int exec(QDialog *dialog);
 };

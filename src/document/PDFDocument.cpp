@@ -1,13 +1,14 @@
 #include "PDFDocument.h"
 
-#include "PDFAnalyzer.h"
+#include "BackgroundPreparation.h"
+#include "DocumentSource.h"
 #include "PDFRenderWorker.h"
 #include "PdfEngine.h"
+#include "PreparedDocument.h"
 #include "app/AppConstants.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -22,51 +23,80 @@ PDFDocument::~PDFDocument()
 {
     cancel_all_workers();
     release_engine_document();
+    DocumentSource::withdraw(_source.get());
 }
 
-bool PDFDocument::load(const QString &file_path)
+bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_password)
 {
-    close();
-
-    const PDFAnalysis analysis = PDFAnalyzer::analyze_pdf(file_path);
-    if (!analysis.valid) {
-        _error = analysis.error;
-        Q_EMIT documentLoadFailed(_error);
-        return false;
+    _load_cancelled = false;
+    // Prepared off the GUI thread: small files are read whole into memory.
+    std::shared_ptr<PreparedDocument> prepared = BackgroundPreparation::prepareWhileWaiting(file_path);
+    if (prepared->needsPassword()) {
+        const auto attempt = [&prepared](const QString &password) { return prepared->tryPassword(password); };
+        if (!ask_password || !ask_password(QFileInfo(file_path).fileName(), attempt)) {
+            _load_cancelled = true;
+            return false;
+        }
     }
+    if (!prepared->isReady())
+        return fail_load(prepared->error());
 
-    _file_path = QDir::cleanPath(QFileInfo(file_path).absoluteFilePath());
-    _metadata = analysis.metadata;
-    // A file whose page tree claims no pages (or a negative count) still
-    // shows one page, so page 1 of N is always a page the view can ask for.
-    _page_count = std::max(1, analysis.page_count);
-    _is_loaded = true;
-
-    if (FULL_ENGINE_AVAILABLE())
-        open_engine_document();
-
+    close();
+    take_over(*prepared);
+    if (_engine_doc)
+        Logger::info(QStringLiteral("PDF document opened with %1, pages: %2").arg(FULL_ENGINE_LABEL).arg(_page_count));
     Q_EMIT documentLoaded();
     return true;
 }
 
-void PDFDocument::open_engine_document()
+bool PDFDocument::fail_load(const QString &error)
 {
-    QString message;
-    std::unique_ptr<PdfEngineDocument> opened = facilities().full_engine->open(_file_path, &message);
-    if (!opened) {
-        Logger::warning(QStringLiteral("%1 open failed: %2").arg(FULL_ENGINE_LABEL, message));
-        return;
-    }
+    // A document on screen stays as it was, so the failure is announced
+    // only where nothing is open (the page view shows it there); the caller
+    // reports it in every case.
+    _error = error;
+    if (!_is_loaded)
+        Q_EMIT documentLoadFailed(error);
+    return false;
+}
+
+bool PDFDocument::adoptReloaded(PreparedDocument &prepared)
+{
+    if (!prepared.isReady())
+        return false;
+    _reloading = true;
+    close();
+    take_over(prepared);
+    Q_EMIT documentLoaded();
+    _reloading = false;
+    return true;
+}
+
+void PDFDocument::take_over(PreparedDocument &prepared)
+{
+    _file_path = prepared.filePath();
+    _metadata = prepared.analysis().metadata;
+    _page_count = prepared.pageCount();
+    _first_page_size = prepared.firstPageSize();
+    _is_encrypted = prepared.isEncrypted();
+    _error.clear();
+    _source = prepared.takeSource();
+    DocumentSource::publish(_source);
     {
         QMutexLocker locker(&_engine_lock);
-        _engine_doc = std::move(opened);
-        QSizeF size;
-        if (_engine_doc->pageSize(0, &size, &message))
-            _first_page_size = size;
+        _engine_doc = prepared.takeEngineDocument();
     }
-    Logger::info(QStringLiteral("PDF document opened with %1, pages: %2")
-                     .arg(FULL_ENGINE_LABEL)
-                     .arg(_page_count));
+    _is_loaded = true;
+}
+
+std::unique_ptr<PdfEngineDocument> PDFDocument::openEngineHandle(PdfEngine *engine, QString *error) const
+{
+    if (!_source) {
+        if (error)
+            *error = QStringLiteral("No document is open");
+        return nullptr;
+    }
+    return _source->open(engine, error);
 }
 
 void PDFDocument::release_engine_document()
@@ -86,6 +116,8 @@ void PDFDocument::close()
 {
     cancel_all_workers();
     release_engine_document();
+    DocumentSource::withdraw(_source.get());
+    _source.reset();
 
     _page_count = 0;
     _first_page_size = QSizeF();
@@ -93,6 +125,7 @@ void PDFDocument::close()
     _error.clear();
     _metadata.clear();
     _is_loaded = false;
+    _is_encrypted = false;
 
     Q_EMIT documentClosed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -201,6 +202,21 @@ public:
         *links = PdfPageLinks{};
         return true;
     }
+
+    // ---- Password-protected files ----
+    // True while the file needs a user password that has not been given:
+    // every page call fails until unlock() succeeds.
+    virtual bool isLocked() const { return false; }
+    // Tries `password` as the user and as the owner password; true when the
+    // document is readable afterwards. Engines without passwords only say
+    // whether it already was.
+    virtual bool unlock(const QString &password)
+    {
+        Q_UNUSED(password);
+        return !isLocked();
+    }
+    // The file is encrypted (with or without a user password).
+    virtual bool isEncrypted() const { return false; }
 };
 
 class PdfEngine
@@ -212,6 +228,17 @@ public:
     virtual bool canRender() const = 0;
     virtual std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) = 0;
     virtual std::unique_ptr<PdfRenderCookie> createCookie() = 0;
+
+    // ---- Opening a copy held in memory ----
+    // Opens the PDF whose bytes are `contents` (the document keeps its own
+    // reference to them), so a later rewrite of the file cannot reach it.
+    virtual std::unique_ptr<PdfEngineDocument> openData(const QByteArray &contents, QString *error)
+    {
+        Q_UNUSED(contents);
+        if (error)
+            *error = QStringLiteral("This engine cannot open a document held in memory");
+        return nullptr;
+    }
 };
 
 // Every engine module exports this factory with C linkage. It returns null

@@ -1,5 +1,7 @@
 #include "TextSearchEngine.h"
 
+#include "DocumentSource.h"
+
 #include "PDFDocument.h"
 #include "PageTextCache.h"
 #include "app/Facilities.h"
@@ -81,11 +83,12 @@ int pagesThatExist(TextSearchSession &session, int claimed)
     return readable >= 0 ? readable + 1 : claimed;
 }
 
-// The search's own handle on the session's document.
+// The search's own handle on the session's document: the open document's
+// version and password when the path is the reader's open file.
 std::unique_ptr<PdfEngineDocument> openEngineDocument(const TextSearchSession &session,
                                                       QString *error)
 {
-    return session.engine->open(session.path, error);
+    return DocumentSource::openPublished(session.engine, session.path, error);
 }
 
 // Opens the session's document on first use, under its lock.

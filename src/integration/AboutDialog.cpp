@@ -47,7 +47,8 @@ QString AboutDialog::company_html()
 {
     const QString site = OFFICIAL_SITE.toHtmlEscaped();
     const QString email = CONTACT_EMAIL.toHtmlEscaped();
-    return QStringLiteral("<p><b>Copyright \u00A9 %1. All rights reserved.</b></p>"
+    return QStringLiteral("<p><b>Copyright \u00A9 %1.</b></p>"
+                          "<p>Free software under the GNU AGPL, version 3 or later.</p>"
                           "<p>Website: <a href=\"%2\">%2</a></p>"
                           "<p>Technical Support: QQ%3</p>"
                           "<p>Email: <a href=\"mailto:%4\">%4</a></p>")

@@ -4,6 +4,7 @@
 #include "app/Facilities.h"
 #include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
+#include "document/PDFDocument.h"
 #include "workflow/FileSizeText.h"
 
 #include <QDateTime>
@@ -39,6 +40,7 @@ QList<QPair<QString, QString>> DocumentPropertiesDialog::rows(const Facts &facts
         {FILE_PATH_ROW, facts.file_path},
         {QStringLiteral("PDF Mode:"),
          facts.full_engine ? QStringLiteral("Real PDF rendering mode") : QStringLiteral("Basic PDF mode")},
+        {QStringLiteral("Encrypted:"), facts.encrypted ? QStringLiteral("Yes") : QStringLiteral("No")},
     };
 }
 
@@ -83,7 +85,7 @@ void DocumentPropertiesDialog::show_for(TarvikPDFReader &window)
     }
     try {
         const Facts facts{window.current_file, window.total_pages, window.current_page, window.zoom_factor,
-                          FULL_ENGINE_AVAILABLE()};
+                          FULL_ENGINE_AVAILABLE(), window.pdf_document && window.pdf_document->isEncrypted()};
         DocumentPropertiesDialog dialog(rows(facts), &window);
         UiPrompts::exec(&dialog);
     } catch (const std::exception &caught) {

@@ -22,6 +22,7 @@ public:
         int current_page = 1;
         double zoom_factor = 1.0;
         bool full_engine = false;
+        bool encrypted = false;
     };
     // Row labels and values, in order. Throws std::runtime_error when the
     // file cannot be found on disk.

@@ -1,4 +1,6 @@
 #include "PagePrinter.h"
+
+#include "document/DocumentSource.h"
 #include "OpenDocumentCheck.h"
 
 #include "BackgroundTask.h"
@@ -174,7 +176,8 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
     PdfEngine *engine = facilities().full_engine;
     BackgroundTask::run([&] {
         // A document of its own, opened and used on this thread only.
-        std::unique_ptr<PdfEngineDocument> document = engine ? engine->open(source, error) : nullptr;
+        std::unique_ptr<PdfEngineDocument> document =
+            engine ? DocumentSource::openPublished(engine, source, error) : nullptr;
         if (!document) {
             if (error->isEmpty())
                 *error = QStringLiteral("The PDF engine is not available");

@@ -1,5 +1,7 @@
 #include "PageRasterJob.h"
 
+#include "document/DocumentSource.h"
+
 #include "app/Facilities.h"
 #include "document/PdfEngine.h"
 
@@ -104,7 +106,7 @@ bool PageRasterJob::render_pages(const Delivery &deliver, QString *error)
         return false;
     }
     // Opened, used and closed on this thread only.
-    std::unique_ptr<PdfEngineDocument> document = engine->open(_file_path, error);
+    std::unique_ptr<PdfEngineDocument> document = DocumentSource::openPublished(engine, _file_path, error);
     if (!document)
         return false;
     for (int page_number : _page_numbers) {

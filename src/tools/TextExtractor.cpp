@@ -1,6 +1,7 @@
 #include "TextExtractor.h"
 
 #include "app/Logger.h"
+#include "document/DocumentSource.h"
 #include "document/PdfEngine.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ bool TextExtractor::extract(const Request &request, QString *text, QString *erro
         *error = QStringLiteral("No PDF engine is available");
         return false;
     }
-    std::unique_ptr<PdfEngineDocument> document = request.engine->open(request.file_path, error);
+    std::unique_ptr<PdfEngineDocument> document = DocumentSource::openPublished(request.engine, request.file_path, error);
     if (!document)
         return false;
 

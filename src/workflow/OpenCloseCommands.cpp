@@ -4,11 +4,13 @@
 #include "app/TarvikPDFReader.h"
 
 #include "DocumentPath.h"
+#include "DocumentReloader.h"
 #include "FileSizeText.h"
 #include "WelcomeLabel.h"
 #include "app/AppConstants.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
+#include "app/StartPage.h"
 #include "app/UiPrompts.h"
 #include "document/PDFDocument.h"
 #include "navigation/PlaceNavigator.h"
@@ -94,6 +96,10 @@ void TarvikPDFReader::create_pdf_view()
     connect(pdf_view, &PDFView::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
     connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
     connect(pdf_view, &PDFView::notice, this, [this](const QString &text) { status_label->setText(text); });
+    document_reloader = new DocumentReloader(pdf_document, pdf_view, this);
+    connect(document_reloader, &DocumentReloader::reloaded, this, &TarvikPDFReader::on_document_reloaded);
+    connect(document_reloader, &DocumentReloader::statusMessage, this,
+            [this](const QString &text) { status_label->setText(text); });
 
     if (FULL_ENGINE_AVAILABLE())
         Logger::info(QStringLiteral("Using %1 PDF rendering engine").arg(FULL_ENGINE_LABEL));
@@ -176,12 +182,19 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
             return;
         }
 
+        // The document on screen stays until the new one is ready to be shown.
         const QString path = DocumentPath::normalised(file_path);
-        if (!pdf_document->load(path)) {
-            const QString reason = pdf_document->errorString();
+        const auto ask_password = [this](const QString &file_name, const std::function<bool(const QString &)> &attempt) {
+            return UiPrompts::askPassword(this, file_name, attempt);
+        };
+        if (!pdf_document->load(path, ask_password)) {
             hide_loading();
+            if (pdf_document->loadCancelled()) {
+                status_label->setText(QStringLiteral("Opening %1 cancelled").arg(DocumentPath::fileName(path)));
+                return;
+            }
             UiPrompts::warning(this, QStringLiteral("Open Failed"),
-                               QStringLiteral("Unable to open PDF file: %1").arg(reason));
+                               QStringLiteral("Unable to open PDF file: %1").arg(pdf_document->errorString()));
             return;
         }
 
@@ -243,8 +256,20 @@ void TarvikPDFReader::close_current_file()
     hide_loading();
 }
 
+void TarvikPDFReader::on_document_reloaded()
+{
+    total_pages = pdf_document->pageCount();
+    SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
+    on_page_changed(pdf_view->currentPage());
+    update_file_info();
+}
+
 void TarvikPDFReader::on_view_closed()
 {
+    // A new version of the same file takes the old one's place: the window
+    // keeps its document state.
+    if (pdf_document->isReloading())
+        return;
     current_file.clear();
     total_pages = 0;
     current_page = 1;
@@ -367,7 +392,7 @@ void TarvikPDFReader::dropEvent(QDropEvent *event)
     }
 }
 
-void TarvikPDFReader::open_file_when_shown(const QString &file_path)
+void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::optional<int> page)
 {
     if (file_path.isEmpty())
         return;
@@ -378,9 +403,15 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path)
     // over the welcome page).
     if (!isVisible() && QFileInfo(path).isFile())
         view_stack->setCurrentWidget(pdf_view);
-    QTimer::singleShot(0, this, [this, path] {
+    QTimer::singleShot(0, this, [this, path, page] {
         open_file(path);
-        if (!is_pdf_loaded)
+        if (!is_pdf_loaded) {
             view_stack->setCurrentWidget(welcome_page);
+        } else if (page) {
+            const StartPage start(*page, total_pages);
+            pdf_view->setCurrentPage(start.page());
+            if (!start.notice().isEmpty())
+                status_label->setText(start.notice());
+        }
     });
 }

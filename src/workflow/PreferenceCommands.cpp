@@ -4,6 +4,7 @@
 #include "app/TarvikPDFReader.h"
 
 #include "PageNumberOverlay.h"
+#include "DocumentReloader.h"
 #include "PagePositionStore.h"
 #include "ReaderPreferences.h"
 #include "SettingsDialog.h"
@@ -33,6 +34,7 @@ void TarvikPDFReader::apply_preferences()
     const ReaderPreferences preferences = ReaderPreferences::load(*settings);
     smooth_scroller->setEnabled(preferences.smooth_scroll);
     page_number_overlay->setActive(preferences.show_page_numbers);
+    document_reloader->setEnabled(preferences.reload_on_change);
     update_welcome_display();
 }
 

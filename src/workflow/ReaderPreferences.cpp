@@ -12,6 +12,7 @@ ReaderPreferences ReaderPreferences::load(const QSettings &settings)
     stored.confirm_exit = settings.value(CONFIRM_EXIT_KEY, defaults.confirm_exit).toBool();
     stored.smooth_scroll = settings.value(SMOOTH_SCROLL_KEY, defaults.smooth_scroll).toBool();
     stored.show_page_numbers = settings.value(SHOW_PAGE_NUMBERS_KEY, defaults.show_page_numbers).toBool();
+    stored.reload_on_change = settings.value(RELOAD_ON_CHANGE_KEY, defaults.reload_on_change).toBool();
     return stored;
 }
 
@@ -23,4 +24,5 @@ void ReaderPreferences::save(QSettings &settings) const
     settings.setValue(CONFIRM_EXIT_KEY, confirm_exit);
     settings.setValue(SMOOTH_SCROLL_KEY, smooth_scroll);
     settings.setValue(SHOW_PAGE_NUMBERS_KEY, show_page_numbers);
+    settings.setValue(RELOAD_ON_CHANGE_KEY, reload_on_change);
 }

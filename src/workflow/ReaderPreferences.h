@@ -4,7 +4,7 @@
 
 class QSettings;
 
-// The six preferences of the Settings dialog as the settings store holds
+// The preferences of the Settings dialog as the settings store holds
 // them (booleans at the top level). A missing key reads as the default a
 // fresh installation has.
 struct ReaderPreferences
@@ -15,6 +15,7 @@ struct ReaderPreferences
     bool confirm_exit = true;
     bool smooth_scroll = true;
     bool show_page_numbers = false;
+    bool reload_on_change = true;
 
     static inline const QString AUTO_OPEN_LAST_KEY = QStringLiteral("auto_open_last");
     static inline const QString SHOW_WELCOME_KEY = QStringLiteral("show_welcome");
@@ -22,8 +23,9 @@ struct ReaderPreferences
     static inline const QString CONFIRM_EXIT_KEY = QStringLiteral("confirm_exit");
     static inline const QString SMOOTH_SCROLL_KEY = QStringLiteral("smooth_scroll");
     static inline const QString SHOW_PAGE_NUMBERS_KEY = QStringLiteral("show_page_numbers");
+    static inline const QString RELOAD_ON_CHANGE_KEY = QStringLiteral("reload_on_change");
 
     static ReaderPreferences load(const QSettings &settings);
-    // Writes the six keys in the dialog's order; the caller syncs.
+    // Writes the keys in the dialog's order; the caller syncs.
     void save(QSettings &settings) const;
 };

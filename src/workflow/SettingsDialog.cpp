@@ -74,7 +74,10 @@ QWidget *SettingsDialog::build_general_tab()
     layout->addWidget(check_group(QStringLiteral("Startup Settings"), chk_auto_open, chk_show_welcome, tab));
     chk_remember_position = new QCheckBox(QStringLiteral("Remember file browsing position"), tab);
     chk_confirm_exit = new QCheckBox(QStringLiteral("Confirm on exit"), tab);
-    layout->addWidget(check_group(QStringLiteral("File Settings"), chk_remember_position, chk_confirm_exit, tab));
+    QGroupBox *file_group = check_group(QStringLiteral("File Settings"), chk_remember_position, chk_confirm_exit, tab);
+    chk_reload_on_change = new QCheckBox(QStringLiteral("Reload the document when the file changes"), file_group);
+    file_group->layout()->addWidget(chk_reload_on_change);
+    layout->addWidget(file_group);
     layout->addStretch();
     return tab;
 }
@@ -98,6 +101,7 @@ void SettingsDialog::show_stored(const ReaderPreferences &preferences)
     chk_confirm_exit->setChecked(preferences.confirm_exit);
     chk_smooth_scroll->setChecked(preferences.smooth_scroll);
     chk_show_page_numbers->setChecked(preferences.show_page_numbers);
+    chk_reload_on_change->setChecked(preferences.reload_on_change);
 }
 
 ReaderPreferences SettingsDialog::chosen() const
@@ -109,6 +113,7 @@ ReaderPreferences SettingsDialog::chosen() const
     preferences.confirm_exit = chk_confirm_exit->isChecked();
     preferences.smooth_scroll = chk_smooth_scroll->isChecked();
     preferences.show_page_numbers = chk_show_page_numbers->isChecked();
+    preferences.reload_on_change = chk_reload_on_change->isChecked();
     return preferences;
 }
 

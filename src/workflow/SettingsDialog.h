@@ -29,6 +29,7 @@ public:
     QCheckBox *chk_confirm_exit = nullptr;
     QCheckBox *chk_smooth_scroll = nullptr;
     QCheckBox *chk_show_page_numbers = nullptr;
+    QCheckBox *chk_reload_on_change = nullptr;
     QPushButton *ok_btn = nullptr;
     QPushButton *apply_btn = nullptr;
     QPushButton *cancel_btn = nullptr;

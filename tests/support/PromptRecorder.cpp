@@ -17,6 +17,14 @@ PromptRecorder::PromptRecorder()
                 on_dialog(record.dialog);
             answer.dialog_result = dialog_results.isEmpty() ? 0 : dialog_results.takeFirst();
             break;
+        case PromptRecord::Kind::Password:
+            if (passwords.isEmpty()) {
+                answer.button = QMessageBox::Cancel;
+            } else {
+                answer.button = QMessageBox::Ok;
+                answer.password = passwords.takeFirst();
+            }
+            break;
         case PromptRecord::Kind::Question:
             answer.button = buttons.isEmpty() ? QMessageBox::No : buttons.takeFirst();
             break;

@@ -21,6 +21,9 @@ public:
     // The file type chosen in each save dialog, in order (none: "").
     QStringList selected_filters;
     QList<int> dialog_results;
+    // Typed into the password prompt one after another; when none is left
+    // the prompt is cancelled.
+    QStringList passwords;
     // Runs on each dialog before it is answered, to work its controls as a
     // user would (tick boxes, press Apply).
     std::function<void(QDialog *)> on_dialog;

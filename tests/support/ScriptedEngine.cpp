@@ -1,5 +1,7 @@
 #include "ScriptedEngine.h"
 
+#include <QFile>
+
 #include <QColor>
 #include <QTest>
 
@@ -32,8 +34,9 @@ private:
 class ScriptedDocument : public PdfEngineDocument
 {
 public:
-    explicit ScriptedDocument(std::shared_ptr<ScriptedEngine::Script> script)
+    ScriptedDocument(std::shared_ptr<ScriptedEngine::Script> script, int version)
         : _script(std::move(script))
+        , _version(version)
     {
     }
     bool pageCount(int *count, QString *) override
@@ -66,8 +69,9 @@ public:
             return false;
         const QSize size = (QSizeF(_script->page_points) * scale).toSize();
         QImage page(size, QImage::Format_RGB888);
-        // Each page its own shade, so tests can tell them apart.
-        page.fill(QColor(255 - pageIndex % 50, 255, 255));
+        // Each page its own shade, so tests can tell them apart, and each
+        // file version its own blue.
+        page.fill(QColor(255 - pageIndex % 50, 255, _version > 0 ? _version % 200 : 255));
         *image = page;
         return true;
     }
@@ -95,9 +99,36 @@ private:
     }
 
     std::shared_ptr<ScriptedEngine::Script> _script;
+    const int _version;
 };
 
+const QByteArray VERSION_MARK = "%VERSION ";
+
+int versionInFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(256);
+    const qsizetype at = head.indexOf(VERSION_MARK);
+    if (at < 0)
+        return 0;
+    const qsizetype start = at + VERSION_MARK.size();
+    return head.mid(start, head.indexOf('\n', start) - start).toInt();
+}
+
 } // namespace
+
+QByteArray ScriptedEngine::versionedFile(int version)
+{
+    return "%PDF-1.4\n" + VERSION_MARK + QByteArray::number(version) + "\n%%EOF\n";
+}
+
+int ScriptedEngine::versionOf(const QImage &page)
+{
+    const int blue = page.isNull() ? 255 : QColor(page.pixel(0, 0)).blue();
+    return blue == 255 ? 0 : blue;
+}
 
 ScriptedEngine::ScriptedEngine()
     : _script(std::make_shared<Script>())
@@ -127,9 +158,9 @@ void ScriptedEngine::release()
     _script->changed.notify_all();
 }
 
-std::unique_ptr<PdfEngineDocument> ScriptedEngine::open(const QString &, QString *)
+std::unique_ptr<PdfEngineDocument> ScriptedEngine::open(const QString &path, QString *)
 {
-    return std::make_unique<ScriptedDocument>(_script);
+    return std::make_unique<ScriptedDocument>(_script, versionInFile(path));
 }
 
 std::unique_ptr<PdfRenderCookie> ScriptedEngine::createCookie()

@@ -41,6 +41,13 @@ public:
     ~ScriptedEngine() override;
 
     Script &script() { return *_script; }
+
+    // Files for tests that change a file on disk: they pass the header
+    // check and carry a version number, which every page rendered from them
+    // shows in its colour.
+    static QByteArray versionedFile(int version);
+    // The version a page image was rendered from (0: not a versioned file).
+    static int versionOf(const QImage &page);
     // Waits, handling events, until `count` held renders have entered the engine.
     bool waitForHeld(int count, int timeout_ms = 30000);
     void release();

@@ -6,6 +6,7 @@
 #include <mupdf/pdf.h>
 
 #include <QFile>
+#include <mupdf/pdf.h>
 
 #include <climits>
 #include <cmath>
@@ -41,6 +42,29 @@ fz_document *openPdfFile(fz_context *ctx, const char *path, QString *error)
     {
         stream = fz_open_file(ctx, path);
         // Always the PDF handler, whatever the file is called.
+        document = fz_open_document_with_stream(ctx, "application/pdf", stream);
+    }
+    fz_always(ctx)
+        fz_drop_stream(ctx, stream);
+    fz_catch(ctx)
+    {
+        failWithCaught(error, ctx);
+        return nullptr;
+    }
+    return document;
+}
+
+fz_document *openPdfData(fz_context *ctx, const QByteArray &contents, QString *error)
+{
+    fz_stream *stream = nullptr;
+    fz_document *document = nullptr;
+    fz_var(stream);
+    fz_var(document);
+    fz_try(ctx)
+    {
+        // No copy: the MupdfDocument keeps `contents` alive as long as this.
+        stream = fz_open_memory(ctx, reinterpret_cast<const unsigned char *>(contents.constData()),
+                                size_t(contents.size()));
         document = fz_open_document_with_stream(ctx, "application/pdf", stream);
     }
     fz_always(ctx)
@@ -493,23 +517,71 @@ std::unique_ptr<MupdfDocument> MupdfDocument::open(const QByteArray &encoded_pat
     fz_document *document = openPdfFile(ctx, encoded_path.constData(), error);
     if (!document)
         return nullptr;
+    return adopt(ctx, document, QByteArray(), error);
+}
+
+std::unique_ptr<MupdfDocument> MupdfDocument::openData(const QByteArray &contents, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx) {
+        fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+        return nullptr;
+    }
+    fz_document *document = openPdfData(ctx, contents, error);
+    if (!document)
+        return nullptr;
+    return adopt(ctx, document, contents, error);
+}
+
+// Wraps an open document, finding whether it is encrypted and whether it
+// needs a password beyond the empty one.
+std::unique_ptr<MupdfDocument> MupdfDocument::adopt(fz_context *ctx, fz_document *document,
+                                                    const QByteArray &contents, QString *error)
+{
     int locked = 0;
+    int encrypted = 0;
     fz_var(locked);
+    fz_var(encrypted);
     fz_try(ctx)
+    {
         locked = fz_needs_password(ctx, document) && !fz_authenticate_password(ctx, document, "");
+        pdf_document *pdf = pdf_document_from_fz_document(ctx, document);
+        encrypted = pdf && pdf->crypt;
+    }
     fz_catch(ctx)
     {
         failWithCaught(error, ctx);
         fz_drop_document(ctx, document);
         return nullptr;
     }
-    return std::unique_ptr<MupdfDocument>(new MupdfDocument(document, locked != 0));
+    std::unique_ptr<MupdfDocument> opened(new MupdfDocument(document, contents));
+    opened->_locked = locked != 0;
+    opened->_encrypted = locked != 0 || encrypted != 0;
+    return opened;
 }
 
-MupdfDocument::MupdfDocument(fz_document *document, bool locked)
+MupdfDocument::MupdfDocument(fz_document *document, const QByteArray &contents)
     : _document(document)
-    , _locked(locked)
+    , _contents(contents)
 {
+}
+
+bool MupdfDocument::unlock(const QString &password)
+{
+    if (!_locked)
+        return true;
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return false;
+    const QByteArray utf8 = password.toUtf8();
+    int granted = 0;
+    fz_var(granted);
+    fz_try(ctx)
+        granted = fz_authenticate_password(ctx, _document, utf8.constData());
+    fz_catch(ctx)
+        granted = 0;
+    _locked = granted == 0;
+    return !_locked;
 }
 
 MupdfDocument::~MupdfDocument()

@@ -17,6 +17,8 @@ class MupdfDocument : public PdfEngineDocument
 public:
     // Null with *error set when MuPDF cannot open the file.
     static std::unique_ptr<MupdfDocument> open(const QByteArray &encoded_path, QString *error);
+    // The same from the file's bytes, which the document keeps while it lives.
+    static std::unique_ptr<MupdfDocument> openData(const QByteArray &contents, QString *error);
     ~MupdfDocument() override;
 
     MupdfDocument(const MupdfDocument &) = delete;
@@ -31,6 +33,9 @@ public:
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
     bool outline(QList<PdfOutlineEntry> *entries, QString *error) override;
     bool pageLinks(int pageIndex, PdfPageLinks *links, QString *error) override;
+    bool isLocked() const override { return _locked; }
+    bool unlock(const QString &password) override;
+    bool isEncrypted() const override { return _encrypted; }
     bool writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper, const QRectF &area,
                        const std::function<bool(int written)> &pageDone, QString *error) override;
 
@@ -39,7 +44,9 @@ public:
     static constexpr qint64 MAX_RASTER_BYTES = 512ll * 1024 * 1024;
 
 private:
-    MupdfDocument(fz_document *document, bool locked);
+    MupdfDocument(fz_document *document, const QByteArray &contents);
+    static std::unique_ptr<MupdfDocument> adopt(fz_context *ctx, fz_document *document,
+                                                const QByteArray &contents, QString *error);
 
     bool checkUsable(fz_context *ctx, int pageIndex, QString *error);
     struct OutlineWalk
@@ -57,7 +64,9 @@ private:
                         QString *error);
 
     fz_document *_document;
-    bool _locked; // needs a password we do not have
+    bool _locked = false; // needs a password we do not have
+    bool _encrypted = false;
+    QByteArray _contents; // the bytes a document opened from memory reads
     // Page bounds of link targets already looked up; pages never change.
     QHash<int, fz_rect> _page_bounds;
 };

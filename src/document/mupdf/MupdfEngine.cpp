@@ -101,6 +101,11 @@ std::unique_ptr<PdfEngineDocument> MupdfEngine::open(const QString &path, QStrin
     return MupdfDocument::open(QFile::encodeName(path), error);
 }
 
+std::unique_ptr<PdfEngineDocument> MupdfEngine::openData(const QByteArray &contents, QString *error)
+{
+    return MupdfDocument::openData(contents, error);
+}
+
 std::unique_ptr<PdfRenderCookie> MupdfEngine::createCookie()
 {
     return std::make_unique<MupdfRenderCookie>();

@@ -18,6 +18,7 @@ public:
     bool canRender() const override { return true; }
     std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) override;
     std::unique_ptr<PdfRenderCookie> createCookie() override;
+    std::unique_ptr<PdfEngineDocument> openData(const QByteArray &contents, QString *error) override;
 
     // Bytes MuPDF may keep in its resource store (decoded fonts and images,
     // display data), shared by every thread's context. MuPDF's default is

@@ -71,16 +71,46 @@ QList<PdfOutlineEntry> convertToc(const poppler::toc_item *item, int depth, int 
 
 } // namespace
 
-PopplerDocument::PopplerDocument(std::unique_ptr<poppler::document> document)
-    : _document(std::move(document))
+PopplerDocument::PopplerDocument(std::unique_ptr<poppler::document> document,
+                                 const QByteArray &contents)
+    : _contents(contents)
+    , _document(std::move(document))
 {
+}
+
+bool PopplerDocument::isLocked() const
+{
+    return _document->is_locked();
+}
+
+bool PopplerDocument::unlock(const QString &password)
+{
+    if (!_document->is_locked())
+        return true;
+    const std::string utf8 = password.toStdString();
+    // poppler answers whether the document is still locked.
+    return !_document->unlock(utf8, utf8);
+}
+
+bool PopplerDocument::isEncrypted() const
+{
+    return _document->is_locked() || _document->is_encrypted();
+}
+
+bool PopplerDocument::refuseLocked(QString *error) const
+{
+    if (!_document->is_locked())
+        return false;
+    fail(error, QStringLiteral("The document is password protected"));
+    return true;
 }
 
 PopplerDocument::~PopplerDocument() = default;
 
 bool PopplerDocument::pageCount(int *count, QString *error)
 {
-    Q_UNUSED(error);
+    if (refuseLocked(error))
+        return false;
     const int pages = _document->pages();
     *count = pages < 0 ? 0 : pages;
     return true;
@@ -88,7 +118,8 @@ bool PopplerDocument::pageCount(int *count, QString *error)
 
 bool PopplerDocument::metadata(QVariantMap *map, QString *error)
 {
-    Q_UNUSED(error);
+    if (refuseLocked(error))
+        return false;
     QVariantMap result;
     for (const std::string &key : _document->info_keys())
         result.insert(QString::fromStdString(key), toQString(_document->info_key(key)));
@@ -98,6 +129,8 @@ bool PopplerDocument::metadata(QVariantMap *map, QString *error)
 
 std::unique_ptr<poppler::page> PopplerDocument::openPage(int pageIndex, QString *error)
 {
+    if (refuseLocked(error))
+        return nullptr;
     if (pageIndex < 0 || pageIndex >= _document->pages()) {
         fail(error, QStringLiteral("Page %1 does not exist (page count: %2)")
                         .arg(qint64(pageIndex) + 1)

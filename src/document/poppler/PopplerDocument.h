@@ -2,6 +2,8 @@
 
 #include "document/PdfEngine.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 namespace poppler {
@@ -9,12 +11,15 @@ class document;
 class page;
 }
 
-// A PDF read with poppler, never a locked one (PopplerEngine::open refuses
-// those). Not thread-safe; the caller serialises calls.
+// A PDF read with poppler. While it is locked (a user password is needed)
+// it answers nothing but its lock state: poppler keeps no catalog for a file
+// it could not decrypt. Not thread-safe; the caller serialises calls.
 class PopplerDocument : public PdfEngineDocument
 {
 public:
-    explicit PopplerDocument(std::unique_ptr<poppler::document> document);
+    // `contents` are the bytes a document read from memory points into.
+    explicit PopplerDocument(std::unique_ptr<poppler::document> document,
+                             const QByteArray &contents = QByteArray());
     ~PopplerDocument() override;
 
     bool pageCount(int *count, QString *error) override;
@@ -31,10 +36,16 @@ public:
     // Titles, nesting and open state only: poppler-cpp gives no targets, so
     // every entry comes without a page.
     bool outline(QList<PdfOutlineEntry> *entries, QString *error) override;
+    bool isLocked() const override;
+    bool unlock(const QString &password) override;
+    bool isEncrypted() const override;
 
 private:
     // The page, or null with `error` set when it is out of range or unreadable.
     std::unique_ptr<poppler::page> openPage(int pageIndex, QString *error);
 
+    bool refuseLocked(QString *error) const;
+
+    QByteArray _contents; // declared first: outlives the document reading it
     std::unique_ptr<poppler::document> _document;
 };

@@ -57,14 +57,24 @@ std::unique_ptr<PdfEngineDocument> PopplerEngine::open(const QString &path, QStr
             *error = lastMessage(QStringLiteral("Cannot read the PDF structure"));
         return nullptr;
     }
-    // poppler-cpp keeps no catalog for a document it could not decrypt, and
-    // asking a locked document for its pages crashes; refuse it here.
-    if (document->is_locked()) {
+    // A locked document is handed out locked: it answers nothing until
+    // unlocked with its password.
+    return std::make_unique<PopplerDocument>(std::move(document));
+}
+
+std::unique_ptr<PdfEngineDocument> PopplerEngine::openData(const QByteArray &contents, QString *error)
+{
+    clearLastMessage();
+    // poppler reads from the bytes without copying them; the PopplerDocument
+    // keeps them.
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(contents.constData(), int(contents.size())));
+    if (!document) {
         if (error)
-            *error = QStringLiteral("The document is password protected");
+            *error = lastMessage(QStringLiteral("Cannot read the PDF structure"));
         return nullptr;
     }
-    return std::make_unique<PopplerDocument>(std::move(document));
+    return std::make_unique<PopplerDocument>(std::move(document), contents);
 }
 
 extern "C" Q_DECL_EXPORT PdfEngine *merolin_create_pdf_engine()

@@ -15,6 +15,7 @@ public:
     bool canRender() const override { return false; }
     std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) override;
     std::unique_ptr<PdfRenderCookie> createCookie() override { return nullptr; }
+    std::unique_ptr<PdfEngineDocument> openData(const QByteArray &contents, QString *error) override;
 
     // poppler reports problems only through its debug function; the last
     // message on this thread explains the next failure.

@@ -1,0 +1,144 @@
+#include "PreparedDocument.h"
+
+#include "PDFAnalyzer.h"
+#include "PdfEngine.h"
+#include "app/Facilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+std::unique_ptr<PreparedDocument> PreparedDocument::prepare(const QString &file_path,
+                                                           const DocumentSource *previous)
+{
+    std::unique_ptr<PreparedDocument> prepared(new PreparedDocument);
+    prepared->_path = QDir::cleanPath(QFileInfo(file_path).absoluteFilePath());
+    prepared->_analysis = PDFAnalyzer::analyze_pdf(file_path);
+    if (!prepared->_analysis.valid) {
+        prepared->failWith(prepared->_analysis.error);
+        return prepared;
+    }
+    prepared->_identity = FileIdentity::of(prepared->_path);
+
+    PdfEngine *engine = facilities().full_engine ? facilities().full_engine : facilities().basic_engine;
+    if (!engine) {
+        // Without an engine the analysis is all there is: placeholder pages,
+        // at least one of them.
+        prepared->_page_count = std::max(1, prepared->_analysis.page_count);
+        prepared->_ready = true;
+        return prepared;
+    }
+    prepared->_keep_engine_doc = engine == facilities().full_engine;
+    if (!prepared->openWithEngine(engine))
+        return prepared;
+    if (prepared->needsPassword() && previous)
+        prepared->tryPassword(previous->_password);
+    if (!prepared->needsPassword())
+        prepared->checkFirstPage();
+    return prepared;
+}
+
+PreparedDocument::~PreparedDocument()
+{
+    _password.fill(QChar(0));
+}
+
+bool PreparedDocument::failWith(const QString &message)
+{
+    _error = message;
+    _ready = false;
+    _engine_doc.reset();
+    return false;
+}
+
+bool PreparedDocument::readContents()
+{
+    if (!_identity.exists || _identity.size > IN_MEMORY_LIMIT)
+        return false;
+    QFile file(_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray contents = file.readAll();
+    // A writer busy with the file shows as a size or time that moved while
+    // it was read; such a copy is not kept.
+    if (contents.size() != _identity.size || !(FileIdentity::of(_path) == _identity))
+        return false;
+    _contents = std::move(contents);
+    return true;
+}
+
+bool PreparedDocument::openWithEngine(PdfEngine *engine)
+{
+    QString message;
+    if (readContents()) {
+        _engine_doc = engine->openData(_contents, &message);
+        if (!_engine_doc)
+            _contents.clear();
+    }
+    if (!_engine_doc)
+        _engine_doc = engine->open(_path, &message);
+    if (!_engine_doc)
+        return failWith(message.isEmpty() ? QStringLiteral("The PDF engine cannot read this file") : message);
+    _encrypted = _engine_doc->isEncrypted();
+    return true;
+}
+
+bool PreparedDocument::needsPassword() const
+{
+    return _engine_doc && _engine_doc->isLocked();
+}
+
+bool PreparedDocument::tryPassword(const QString &password)
+{
+    if (!_engine_doc || !_engine_doc->unlock(password))
+        return false;
+    _password = password;
+    if (_keep_engine_doc) {
+        // The Info dictionary could not be read while the file was locked.
+        QVariantMap map;
+        QString ignored;
+        if (_engine_doc->metadata(&map, &ignored) && !map.isEmpty())
+            _analysis.metadata = map;
+    }
+    checkFirstPage();
+    return true;
+}
+
+bool PreparedDocument::checkFirstPage()
+{
+    int count = 0;
+    QString message;
+    if (!_engine_doc->pageCount(&count, &message))
+        return failWith(message);
+    if (count <= 0)
+        return failWith(QStringLiteral("The document has no pages"));
+    QSizeF size;
+    if (!_engine_doc->pageSize(0, &size, &message)) {
+        // A page too large to rasterise still loads; its text shows that.
+        QString text;
+        QString text_error;
+        if (!_engine_doc->pageText(0, &text, &text_error))
+            return failWith(QStringLiteral("Page 1 cannot be read: %1").arg(message));
+    }
+    _page_count = count;
+    _first_page_size = size;
+    _ready = true;
+    return true;
+}
+
+std::shared_ptr<const DocumentSource> PreparedDocument::takeSource()
+{
+    auto source = std::make_shared<const DocumentSource>(_path, _identity, _contents, _password);
+    _password.fill(QChar(0));
+    _password.clear();
+    return source;
+}
+
+std::unique_ptr<PdfEngineDocument> PreparedDocument::takeEngineDocument()
+{
+    if (!_keep_engine_doc)
+        _engine_doc.reset();
+    return std::move(_engine_doc);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DocumentSource.h"
+#include "FileIdentity.h"
+#include "PDFAnalysis.h"
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class PdfEngine;
+class PdfEngineDocument;
+
+// A document made ready to be shown before the one on screen is let go:
+// checked, analysed, opened with the engine, unlocked and found to have a
+// first page that loads. Preparing touches no widget and no shared state,
+// so it may run on any thread; the document model then takes it over.
+class PreparedDocument
+{
+public:
+    // Files up to this size are read into memory and opened from there, so a
+    // writer rewriting the file in place can never reach the open document.
+    static constexpr qint64 IN_MEMORY_LIMIT = 64ll * 1024 * 1024;
+
+    // Analyses `file_path` and opens it with the best engine of this run. A
+    // locked file is tried with the password of `previous` (the version of
+    // the same file that is open now), if any.
+    static std::unique_ptr<PreparedDocument> prepare(const QString &file_path,
+                                                     const DocumentSource *previous = nullptr);
+
+    ~PreparedDocument();
+
+    // Ready to be shown. False with error() set, or while a password is needed.
+    bool isReady() const { return _ready; }
+    // The file needs a user password that has not been given yet.
+    bool needsPassword() const;
+    // Tries a password; true when it unlocked the file. A file that then
+    // turns out unreadable leaves error() set and isReady() false.
+    bool tryPassword(const QString &password);
+    QString error() const { return _error; }
+
+    QString filePath() const { return _path; }
+    int pageCount() const { return _page_count; }
+    QSizeF firstPageSize() const { return _first_page_size; }
+    const PDFAnalysis &analysis() const { return _analysis; }
+    bool isEncrypted() const { return _encrypted; }
+
+    // What further handles are opened from; the full engine's handle for
+    // rendering (null without the full engine).
+    std::shared_ptr<const DocumentSource> takeSource();
+    std::unique_ptr<PdfEngineDocument> takeEngineDocument();
+
+private:
+    PreparedDocument() = default;
+    bool readContents();
+    bool openWithEngine(PdfEngine *engine);
+    bool checkFirstPage();
+    bool failWith(const QString &message);
+
+    PDFAnalysis _analysis;
+    QString _path;
+    FileIdentity _identity;
+    QByteArray _contents;
+    QString _password;
+    std::unique_ptr<PdfEngineDocument> _engine_doc;
+    bool _keep_engine_doc = false; // the full engine's, kept for rendering
+    bool _encrypted = false;
+    bool _ready = false;
+    int _page_count = 0;
+    QSizeF _first_page_size;
+    QString _error;
+};

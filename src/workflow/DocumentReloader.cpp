@@ -1,0 +1,165 @@
+#include "DocumentReloader.h"
+
+#include "DocumentPath.h"
+#include "document/BackgroundPreparation.h"
+#include "document/DocumentSource.h"
+#include "document/PDFDocument.h"
+#include "document/PreparedDocument.h"
+#include "view/PDFView.h"
+
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QScrollBar>
+
+#include <algorithm>
+
+DocumentReloader::DocumentReloader(PDFDocument *document, PDFView *view, QObject *parent)
+    : QObject(parent)
+    , _document(document)
+    , _view(view)
+    , _preparation(new BackgroundPreparation(this))
+{
+    _quiet_timer.setSingleShot(true);
+    _quiet_timer.setInterval(QUIET_MS);
+    connect(&_quiet_timer, &QTimer::timeout, this, &DocumentReloader::on_quiet);
+    connect(&_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentReloader::on_path_changed);
+    // A file replaced by rename or deleted and written anew shows up as a
+    // change of its folder; the file's own watch is gone by then.
+    connect(&_watcher, &QFileSystemWatcher::directoryChanged, this, &DocumentReloader::on_path_changed);
+    connect(_document, &PDFDocument::documentLoaded, this, &DocumentReloader::watch_open_file);
+    connect(_document, &PDFDocument::documentClosed, this, [this] {
+        if (!_document->isReloading())
+            stop_watching();
+    });
+}
+
+DocumentReloader::~DocumentReloader() = default;
+
+void DocumentReloader::setEnabled(bool enabled)
+{
+    _enabled = enabled;
+    if (!enabled)
+        _quiet_timer.stop();
+}
+
+QString DocumentReloader::file_name() const
+{
+    return DocumentPath::fileName(_path);
+}
+
+void DocumentReloader::watch_open_file()
+{
+    const QString path = _document->filePath();
+    if (path == _path && !_path.isEmpty()) {
+        // A reload of the same file: make sure a replaced file is watched again.
+        if (!_watcher.files().contains(_path) && QFileInfo(_path).isFile())
+            _watcher.addPath(_path);
+        return;
+    }
+    stop_watching();
+    _path = path;
+    _reported_removed = false;
+    if (_path.isEmpty())
+        return;
+    _watcher.addPath(_path);
+    _watcher.addPath(QFileInfo(_path).absolutePath());
+}
+
+void DocumentReloader::stop_watching()
+{
+    _quiet_timer.stop();
+    disconnect(_scroll_restore);
+    _changed_while_reading = false;
+    const QStringList watched = _watcher.files() + _watcher.directories();
+    if (!watched.isEmpty())
+        _watcher.removePaths(watched);
+    _path.clear();
+}
+
+void DocumentReloader::on_path_changed()
+{
+    if (_path.isEmpty() || !_enabled)
+        return;
+    // The watch of a file replaced by rename ends with the old file.
+    if (!_watcher.files().contains(_path) && QFileInfo(_path).isFile())
+        _watcher.addPath(_path);
+    _quiet_timer.start();
+}
+
+void DocumentReloader::on_quiet()
+{
+    if (_path.isEmpty() || !_enabled)
+        return;
+    const std::shared_ptr<const DocumentSource> source = _document->source();
+    const QFileInfo info(_path);
+    if (!info.exists()) {
+        if (!_reported_removed)
+            Q_EMIT statusMessage(QStringLiteral("%1 was removed from disk").arg(file_name()));
+        _reported_removed = true;
+        return;
+    }
+    _reported_removed = false;
+    // A change of the folder or of the file's rights alone leaves the file
+    // as it was opened.
+    if (source && source->fileUnchanged())
+        return;
+    if (_preparation->isRunning()) {
+        _changed_while_reading = true;
+        return;
+    }
+    start_reload();
+}
+
+void DocumentReloader::start_reload()
+{
+    _changed_while_reading = false;
+    _preparation->start(_path, _document->source(),
+                        [this](std::shared_ptr<PreparedDocument> prepared) { finish_reload(prepared); });
+}
+
+void DocumentReloader::finish_reload(const std::shared_ptr<PreparedDocument> &prepared)
+{
+    if (_path.isEmpty() || prepared->filePath() != _path)
+        return;
+    if (_changed_while_reading) {
+        // Read while the writer was still at work: read the newest version.
+        start_reload();
+        return;
+    }
+    if (!prepared->isReady()) {
+        Q_EMIT statusMessage(
+            QStringLiteral("%1 changed on disk and cannot be read; showing the last good version").arg(file_name()));
+        return;
+    }
+    const int page = _view->currentPage();
+    const double zoom = _view->zoomFactor();
+    const QGraphicsView *graphics = _view->graphicsView();
+    const QPointF scroll(graphics->horizontalScrollBar()->value(), graphics->verticalScrollBar()->value());
+    _document->adoptReloaded(*prepared);
+    restore_view(page, zoom, scroll);
+    Q_EMIT reloaded();
+    Q_EMIT statusMessage(QStringLiteral("Reloaded %1").arg(file_name()));
+}
+
+void DocumentReloader::restore_view(int page, double zoom, const QPointF &scroll)
+{
+    _view->setZoomFactor(zoom);
+    const int target = std::min(page, std::max(1, _document->pageCount()));
+    if (target != _view->currentPage())
+        _view->setCurrentPage(target);
+    // The scroll position means something once the page's image is there;
+    // a page change before that leaves it to the reader.
+    disconnect(_scroll_restore);
+    _scroll_restore = connect(_view, &PDFView::pageImageShown, this, [this, target, scroll](int shown) {
+        if (_view->currentPage() != target) {
+            disconnect(_scroll_restore);
+            return;
+        }
+        if (shown != target)
+            return;
+        disconnect(_scroll_restore);
+        QGraphicsView *graphics = _view->graphicsView();
+        graphics->horizontalScrollBar()->setValue(int(scroll.x()));
+        graphics->verticalScrollBar()->setValue(int(scroll.y()));
+    });
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class BackgroundPreparation;
+class PDFDocument;
+class PDFView;
+class PreparedDocument;
+
+// Watches the open file and, once it has stayed quiet for a moment after a
+// change, reloads it in the background. A version that opens takes the old
+// one's place at the same page, zoom and scroll position; one that does not
+// leaves the pages on screen as they are until the next change.
+class DocumentReloader : public QObject
+{
+    Q_OBJECT
+
+public:
+    DocumentReloader(PDFDocument *document, PDFView *view, QObject *parent = nullptr);
+    ~DocumentReloader() override;
+
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return _enabled; }
+
+    // How long the file must stay unchanged before it is read again.
+    static constexpr int QUIET_MS = 300;
+
+Q_SIGNALS:
+    // A new version is on screen.
+    void reloaded();
+    // What the status bar should say about the file on disk.
+    void statusMessage(const QString &text);
+
+private:
+    void watch_open_file();
+    void stop_watching();
+    void on_path_changed();
+    void on_quiet();
+    void start_reload();
+    void finish_reload(const std::shared_ptr<PreparedDocument> &prepared);
+    void restore_view(int page, double zoom, const QPointF &scroll);
+    QString file_name() const;
+
+    PDFDocument *_document;
+    PDFView *_view;
+    QFileSystemWatcher _watcher;
+    QTimer _quiet_timer;
+    BackgroundPreparation *_preparation;
+    QString _path; // the file being watched; empty when none
+    bool _enabled = true;
+    bool _changed_while_reading = false;
+    bool _reported_removed = false;
+    QMetaObject::Connection _scroll_restore;
+};
