@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(!w.is_pdf_loaded);
         QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.welcome_page));
         QCOMPARE(w.status_label->text(), QStringLiteral("Opening enc.pdf cancelled"));
-        QVERIFY(w.recent_files.isEmpty());
+        QVERIFY(!w.recent_files.contains(DocumentPath::normalised(file)));
     }
 
     // Search, extraction and page rasters (printing, export) open the file

@@ -49,6 +49,8 @@ void PasswordDialog::accept()
         return;
     }
     _wrong->setVisible(true);
+    // Room for the complaint, so the buttons stay whole.
+    adjustSize();
     _field->clear();
     _field->setFocus();
 }
