@@ -2,6 +2,7 @@
 
 #include "app/Facilities.h"
 #include "app/Logger.h"
+#include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 
 #include <QElapsedTimer>
@@ -23,7 +24,8 @@ bool readOutlineFrom(PDFDocument *document, const QString &path, bool full,
     PdfEngine *basic = facilities().basic_engine;
     if (!basic)
         return false;
-    const std::unique_ptr<PdfEngineDocument> own = basic->open(path, error);
+    // The open document's own source: its password and the version on screen.
+    const std::unique_ptr<PdfEngineDocument> own = DocumentSource::openPublished(basic, path, error);
     return own && own->outline(entries, error);
 }
 

@@ -197,8 +197,13 @@ bool PopplerDocument::renderPage(int, double, PdfRenderCookie *, QImage *, QStri
 
 bool PopplerDocument::outline(QList<PdfOutlineEntry> *entries, QString *error)
 {
-    Q_UNUSED(error);
     entries->clear();
+    // poppler reads a locked document's catalogue through a null pointer.
+    if (_document->is_locked()) {
+        if (error)
+            *error = QStringLiteral("The document is password protected");
+        return false;
+    }
     const std::unique_ptr<poppler::toc> toc(_document->create_toc());
     if (!toc || !toc->root())
         return true;
