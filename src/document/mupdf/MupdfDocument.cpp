@@ -32,7 +32,10 @@ bool failWithCaught(QString *error, fz_context *ctx)
     return fail(error, QString::fromUtf8(fz_caught_message(ctx)));
 }
 
-fz_document *openPdfFile(fz_context *ctx, const char *path, QString *error)
+// Opens `stream` as a PDF, whatever the file is called; the document keeps
+// its own reference to the stream.
+fz_document *openPdfStream(fz_context *ctx, fz_stream *(*openStream)(fz_context *, const void *),
+                           const void *source, QString *error)
 {
     fz_stream *stream = nullptr;
     fz_document *document = nullptr;
@@ -40,8 +43,7 @@ fz_document *openPdfFile(fz_context *ctx, const char *path, QString *error)
     fz_var(document);
     fz_try(ctx)
     {
-        stream = fz_open_file(ctx, path);
-        // Always the PDF handler, whatever the file is called.
+        stream = openStream(ctx, source);
         document = fz_open_document_with_stream(ctx, "application/pdf", stream);
     }
     fz_always(ctx)
@@ -54,27 +56,24 @@ fz_document *openPdfFile(fz_context *ctx, const char *path, QString *error)
     return document;
 }
 
+fz_document *openPdfFile(fz_context *ctx, const char *path, QString *error)
+{
+    return openPdfStream(
+        ctx, [](fz_context *c, const void *p) { return fz_open_file(c, static_cast<const char *>(p)); }, path,
+        error);
+}
+
 fz_document *openPdfData(fz_context *ctx, const QByteArray &contents, QString *error)
 {
-    fz_stream *stream = nullptr;
-    fz_document *document = nullptr;
-    fz_var(stream);
-    fz_var(document);
-    fz_try(ctx)
-    {
-        // No copy: the MupdfDocument keeps `contents` alive as long as this.
-        stream = fz_open_memory(ctx, reinterpret_cast<const unsigned char *>(contents.constData()),
-                                size_t(contents.size()));
-        document = fz_open_document_with_stream(ctx, "application/pdf", stream);
-    }
-    fz_always(ctx)
-        fz_drop_stream(ctx, stream);
-    fz_catch(ctx)
-    {
-        failWithCaught(error, ctx);
-        return nullptr;
-    }
-    return document;
+    // No copy: the MupdfDocument keeps `contents` alive as long as this.
+    return openPdfStream(
+        ctx,
+        [](fz_context *c, const void *p) {
+            const auto *bytes = static_cast<const QByteArray *>(p);
+            return fz_open_memory(c, reinterpret_cast<const unsigned char *>(bytes->constData()),
+                                  size_t(bytes->size()));
+        },
+        &contents, error);
 }
 
 // Page `pageIndex` and its pixel box at `scale`; refuses a box that is
