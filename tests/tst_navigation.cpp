@@ -392,7 +392,7 @@ void TestNavigation::thumbnailsOnlyInSight()
     const QModelIndex last = sidebar()->thumbnailModel()->index(9999);
     QVERIFY(last.data(Qt::UserRole + 1).toBool());
     QVERIFY(list->viewport()->rect().intersects(list->visualRect(last)));
-    QTRY_VERIFY(!last.data(Qt::DecorationRole).value<QImage>().isNull());
+    QTRY_VERIFY(!last.data(Qt::DecorationRole).value<QPixmap>().isNull());
     QTest::qWait(300);
     QVERIFY(renderer->renderCount() <= 2 * in_sight);
 

@@ -33,7 +33,7 @@ ReaderNavigation::ReaderNavigation(QMainWindow *window, PDFDocument *document, P
     , _settings(settings)
 {
     _navigation = new DocumentNavigation(document, this);
-    _thumbnails = new ThumbnailRenderer(document, this);
+    _thumbnails = new ThumbnailRenderer(document, &view->renderScheduler(), this);
     _adapter = new PageViewAdapter(view, _navigation, this);
     _navigator = new PlaceNavigator(_adapter, this);
     _follower = new LinkFollower(_navigator, window, this);
