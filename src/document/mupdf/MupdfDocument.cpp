@@ -382,14 +382,19 @@ int namesMissingPage(fz_context *ctx, pdf_document *pdf, pdf_obj *target, int is
 // Building the page tree's map costs a walk over every page once.
 constexpr int LINKS_WORTH_A_PAGE_MAP = 32;
 
+// The map has room for every page the file claims: only a count that the
+// file's objects can back is worth one.
 bool loadPageTree(fz_context *ctx, pdf_document *pdf)
 {
     int loaded = 0;
     fz_var(loaded);
     fz_try(ctx)
     {
-        pdf_load_page_tree(ctx, pdf);
-        loaded = 1;
+        const int claimed = pdf_count_pages(ctx, pdf);
+        if (claimed > 0 && claimed <= pdf_xref_len(ctx, pdf)) {
+            pdf_load_page_tree(ctx, pdf);
+            loaded = 1;
+        }
     }
     fz_catch(ctx)
         loaded = 0;
