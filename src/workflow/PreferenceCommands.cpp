@@ -7,6 +7,7 @@
 #include "DocumentReloader.h"
 #include "PagePositionStore.h"
 #include "ReaderPreferences.h"
+#include "ScrollModeCommand.h"
 #include "SettingsDialog.h"
 #include "SmoothScroller.h"
 #include "app/UiPrompts.h"
@@ -26,7 +27,14 @@ void TarvikPDFReader::create_preference_helpers()
     page_number_overlay = new PageNumberOverlay(pdf_view, pdf_document);
     // After on_page_changed, which keeps current_page.
     connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::remember_page_position);
+    scroll_mode = new ScrollModeCommand(pdf_view, *settings, this);
+    scroll_mode->restore(continuous_scrolling_action);
     apply_preferences();
+}
+
+void TarvikPDFReader::toggle_continuous_scrolling(bool on)
+{
+    scroll_mode->setContinuous(on);
 }
 
 void TarvikPDFReader::apply_preferences()
