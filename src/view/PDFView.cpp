@@ -323,13 +323,14 @@ bool PDFView::goToPage(int page)
     return setCurrentPage(page);
 }
 
-bool PDFView::goToPosition(int page, const QPointF &point)
+bool PDFView::goToPosition(int page, const QPointF &point, int margin)
 {
     if (page < 1 || page > _total_pages)
         return false;
     if (continuous()) {
         setCurrentPage(page);
-        _stack->scrollPointToTop(page, point, 0);
+        _stack->scrollPointToTop(page, point, margin);
+        follow_centre_page();
         return true;
     }
     _scroll_target = ScrollTarget::Point;
@@ -1072,6 +1073,8 @@ void PDFView::setContinuousScrolling(bool on)
 
 void PDFView::leave_continuous_mode()
 {
+    // The pages around the current one are not wanted any more.
+    _scheduler.cancelPagesOutside(_current_page, _current_page, RenderScheduler::Priority::Behind);
     _stack->setActive(false);
     graphics_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     graphics_view->setAlignment(Qt::AlignCenter);
@@ -1103,6 +1106,15 @@ double PDFView::pageItemScale(int page) const
     if (continuous())
         return _stack->sheet(page) ? 1.0 : 0.0;
     return page == _last_rendered_page ? scene_units_per_point() : 0.0;
+}
+
+QSizeF PDFView::pagePoints(int page) const
+{
+    if (continuous())
+        return _stack->layout().pageRect(page).isEmpty() ? QSizeF() : _stack->layout().pageSize(page);
+    if (page != _last_rendered_page || _current_pixmap.isNull())
+        return QSizeF();
+    return _current_pixmap.deviceIndependentSize() / scene_units_per_point();
 }
 
 QRectF PDFView::pageRectInViewport(int page) const

@@ -40,7 +40,8 @@ public:
     bool goToPage(int page);
     // Goes to `page` and shows `point` on it (in points from the page's
     // top-left corner, as rasterised) at the top of the viewport.
-    bool goToPosition(int page, const QPointF &point);
+    // In continuous mode, `margin` pixels stay free above the point.
+    bool goToPosition(int page, const QPointF &point, int margin = 0);
     // The page and the point on it (points, as rasterised) under a position
     // in graphics_view's viewport; page 0 where no page is. And back.
     PageLayout::PagePoint pagePointAt(const QPoint &viewport_pos) const;
@@ -56,6 +57,9 @@ public:
     QGraphicsItem *pageItem(int page) const;
     // Item units per page point (as rasterised) of pageItem(page).
     double pageItemScale(int page) const;
+    // The page's size in points as rasterised (upright), where known: any
+    // page in continuous mode, the page on screen in single-page mode.
+    QSizeF pagePoints(int page) const;
     // Where the page is shown in graphics_view's viewport (empty when not).
     QRectF pageRectInViewport(int page) const;
     // Scrolls as little as needed to show `points`, a rectangle on `page` in

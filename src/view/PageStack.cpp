@@ -254,8 +254,18 @@ void PageStack::scrollTo(double top)
 void PageStack::scrollToPageTop(int page)
 {
     const QRectF rect = _layout.pageRect(page);
-    if (!rect.isEmpty())
-        scrollTo(rect.top() - PageLayout::PAGE_GAP);
+    if (rect.isEmpty())
+        return;
+    scrollTo(rect.top() - PageLayout::PAGE_GAP);
+    // A wide neighbour may have the document scrolled off this page.
+    const QRectF shown = pageRectInViewport(page);
+    const double width = _view->viewport()->width();
+    if (shown.left() >= 0 && shown.right() <= width)
+        return;
+    if (rect.width() <= width)
+        scroll_horizontally_to(rect.center().x(), width / 2);
+    else
+        scroll_horizontally_to(rect.left(), 0);
 }
 
 void PageStack::scrollPointToTop(int page, const QPointF &point, double margin)
