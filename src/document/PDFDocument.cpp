@@ -23,7 +23,6 @@ PDFDocument::~PDFDocument()
 {
     cancel_all_workers();
     release_engine_document();
-    DocumentSource::withdraw(_source.get());
 }
 
 bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_password)
@@ -81,7 +80,6 @@ void PDFDocument::take_over(PreparedDocument &prepared)
     _is_encrypted = prepared.isEncrypted();
     _error.clear();
     _source = prepared.takeSource();
-    DocumentSource::publish(_source);
     {
         QMutexLocker locker(&_engine_lock);
         _engine_doc = prepared.takeEngineDocument();
@@ -116,7 +114,6 @@ void PDFDocument::close()
 {
     cancel_all_workers();
     release_engine_document();
-    DocumentSource::withdraw(_source.get());
     _source.reset();
 
     _page_count = 0;

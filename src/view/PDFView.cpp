@@ -784,6 +784,9 @@ bool PDFView::open_fitted_to_width()
     setZoomFactor(factor);
     setZoomFactor(factor);
     _holding_renders = false;
+    // A document opens at its top, whatever the zoom kept in the middle.
+    if (continuous())
+        _stack->scrollTo(0);
     render_current_page();
     return true;
 }
