@@ -377,7 +377,7 @@ void TestTextSelection::continuousModeHitsAndSelectionOnAnyPage()
     Reader reader;
     reader.view.setContinuousScrolling(true);
     QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("long.pdf")), makeTextPdf(fixture))));
-    FindDialog dialog(&reader.search, &reader.view, &reader.overlay);
+    FindDialog dialog(reader.session, &reader.overlay);
     dialog.find_input->setText(QStringLiteral("needle"));
     dialog.find_next();
     QVERIFY(QTest::qWaitFor([&] { return !dialog.isSearching(); }, 20000));
