@@ -90,6 +90,7 @@ private Q_SLOTS:
     void pageTurnsGoBeforeThumbnails();
     void thumbnailsLeavingSightAreWithdrawn();
     void thumbnailsAreSmallAndShareTheCache();
+    void pagesAheadOutlastThumbnails();
 };
 
 // A thumbnail being rasterised gives way to the page the reader turns to,
@@ -173,6 +174,36 @@ void TestThumbnails::thumbnailsAreSmallAndShareTheCache()
     f.doc.close();
     QCOMPARE(f.renderer.keptCount(), 0);
     QCOMPARE(cache.count(), 0);
+}
+
+// Thumbnails queue behind the pages the view keeps in the shared page
+// cache: scrolling the list never pushes out the page rendered ahead, so
+// the next page turn still finds it.
+void TestThumbnails::pagesAheadOutlastThumbnails()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 600;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    ThumbnailFixture f;
+    f.view.setRenderAhead(true);
+    f.load(600);
+    const PageRasterKey next{2, f.view.zoomFactor(), 1.0, true};
+    QTRY_VERIFY(f.view.pageCache().contains(next));
+    // Room for the page on screen, the one ahead and a dozen thumbnails.
+    const qint64 page_bytes = PageRasterCache::bytesOf(f.view.currentPixmap());
+    f.view.setPageCacheLimit(2 * page_bytes + 12 * 120 * 155 * 3);
+    const int ahead = f.view.renderAheadCount();
+
+    for (int page = 1; page <= 600; page += 20) {
+        f.scrollToPage(page);
+        QTRY_VERIFY(!f.shown(page).isNull());
+    }
+    QVERIFY(f.view.pageCache().contains(next));
+    QCOMPARE(f.view.renderAheadCount(), ahead);
+    const int tasks = f.view.renderTaskCount();
+    f.view.go_next_page();
+    QVERIFY(!f.view.isRendering());
+    QCOMPARE(f.view.renderTaskCount(), tasks);
 }
 
 QTEST_MAIN(TestThumbnails)

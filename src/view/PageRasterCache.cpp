@@ -30,8 +30,8 @@ QPixmap PageRasterCache::find(const PageRasterKey &key)
                                     [&key](const Entry &entry) { return entry.key == key; });
     if (found == _entries.end())
         return QPixmap();
-    _entries.splice(_entries.begin(), _entries, found);
-    return _entries.front().image;
+    _entries.splice(found->background ? first_background() : _entries.begin(), _entries, found);
+    return found->image;
 }
 
 QPixmap PageRasterCache::anyImageOf(int page) const
@@ -51,7 +51,9 @@ void PageRasterCache::insert(const PageRasterKey &key, const QPixmap &image, boo
     if (image.isNull() || bytes > _byte_limit)
         return;
     evict_to(_byte_limit - bytes);
-    _entries.push_front(Entry{key, image, bytes, background});
+    // Background images queue behind every page the view keeps: they are
+    // the first to leave, and never push out a page rendered ahead.
+    _entries.insert(background ? first_background() : _entries.begin(), Entry{key, image, bytes, background});
     _bytes_used += bytes;
 }
 
@@ -69,6 +71,11 @@ void PageRasterCache::clear()
 {
     _entries.clear();
     _bytes_used = 0;
+}
+
+std::list<PageRasterCache::Entry>::iterator PageRasterCache::first_background()
+{
+    return std::find_if(_entries.begin(), _entries.end(), [](const Entry &entry) { return entry.background; });
 }
 
 void PageRasterCache::remove(std::list<Entry>::iterator entry)

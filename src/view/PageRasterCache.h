@@ -29,7 +29,8 @@ public:
     // recently used images until the cache is within its limit. An image
     // larger than the whole limit is not kept.
     // Background images (thumbnails, printing) are left alone by
-    // dropPagesOutside, which follows the page on screen.
+    // dropPagesOutside, which follows the page on screen, and are the
+    // first to go when room is needed.
     void insert(const PageRasterKey &key, const QPixmap &image, bool background = false);
     // Drops the page images of pages before `first` or after `last`.
     void dropPagesOutside(int first, int last);
@@ -47,9 +48,11 @@ private:
     };
 
     void remove(std::list<Entry>::iterator entry);
+    std::list<Entry>::iterator first_background();
     void evict_to(qint64 limit);
 
     qint64 _byte_limit;
     qint64 _bytes_used = 0;
-    std::list<Entry> _entries; // most recently used first
+    // Most recently used first: the view's pages, then background images.
+    std::list<Entry> _entries;
 };
