@@ -126,8 +126,18 @@ void PDFDocument::close()
     _metadata.clear();
     _is_loaded = false;
     _is_encrypted = false;
+    // Whatever the old handle could not read, the next document reads anew.
+    _renders_held = false;
 
     Q_EMIT documentClosed();
+}
+
+void PDFDocument::holdRenders(bool held)
+{
+    if (held == _renders_held || (held && !_is_loaded))
+        return;
+    _renders_held = held;
+    Q_EMIT rendersHeldChanged(held);
 }
 
 void PDFDocument::add_worker(const std::shared_ptr<PDFRenderWorker> &worker)

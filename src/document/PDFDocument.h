@@ -61,6 +61,12 @@ public:
     // thread; refused when the file on disk is no longer the one opened.
     std::unique_ptr<PdfEngineDocument> openEngineHandle(PdfEngine *engine, QString *error) const;
 
+    // While the file on disk may no longer be the version the engine handle
+    // reads from (a reload is pending on a file not held in memory), no page
+    // is rasterised: pages on hand stay, others wait. A new document ends it.
+    void holdRenders(bool held);
+    bool rendersHeld() const { return _renders_held; }
+
     void add_worker(const std::shared_ptr<PDFRenderWorker> &worker);
     void remove_worker(const std::shared_ptr<PDFRenderWorker> &worker);
     void cancel_all_workers();
@@ -81,6 +87,7 @@ Q_SIGNALS:
     // Only while nothing is loaded: a refused file leaves an open one alone.
     void documentLoadFailed(const QString &error);
     void documentClosed();
+    void rendersHeldChanged(bool held);
 
 private:
     bool fail_load(const QString &error);
@@ -95,6 +102,7 @@ private:
     bool _is_encrypted = false;
     bool _load_cancelled = false;
     bool _reloading = false;
+    bool _renders_held = false;
     QSizeF _first_page_size;
     std::shared_ptr<const DocumentSource> _source;
     std::unique_ptr<PdfEngineDocument> _engine_doc;
