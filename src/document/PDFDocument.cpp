@@ -9,6 +9,7 @@
 #include "app/Facilities.h"
 #include "app/Logger.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -26,11 +27,13 @@ PDFDocument::~PDFDocument()
     DocumentSource::withdraw(_source.get());
 }
 
-bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_password)
+bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_password,
+                       std::shared_ptr<PreparedDocument> prepared)
 {
     _load_cancelled = false;
     // Prepared off the GUI thread: small files are read whole into memory.
-    std::shared_ptr<PreparedDocument> prepared = BackgroundPreparation::prepareWhileWaiting(file_path);
+    if (!prepared || prepared->filePath() != QDir::cleanPath(QFileInfo(file_path).absoluteFilePath()))
+        prepared = BackgroundPreparation::prepareWhileWaiting(file_path);
     if (prepared->needsPassword()) {
         const auto attempt = [&prepared](const QString &password) { return prepared->tryPassword(password); };
         if (!ask_password || !ask_password(QFileInfo(file_path).fileName(), attempt)) {

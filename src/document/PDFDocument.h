@@ -34,7 +34,9 @@ public:
     // Prepares the file completely (analysis, engine, password, first page)
     // while the current document stays; only a file ready to be shown
     // replaces it. A refused file leaves the current document as it was.
-    bool load(const QString &file_path, const PasswordPrompt &ask_password = {});
+    // `prepared`, when given for the same file, is that work done already.
+    bool load(const QString &file_path, const PasswordPrompt &ask_password = {},
+              std::shared_ptr<PreparedDocument> prepared = nullptr);
     void close();
     // The last load stopped because no password was given.
     bool loadCancelled() const { return _load_cancelled; }
