@@ -4,9 +4,11 @@
 //                 [--view-pages N] [--uncached-turns N] FILE.pdf...
 //   merolin-bench --make-inputs DIR
 //   merolin-bench --search FILE.pdf [RUNS] [MUTOOL]
+//   merolin-bench --reload [RUNS] [FILE.pdf]
 #include "BenchChild.h"
 #include "BenchInputWriter.h"
 #include "BenchRunner.h"
+#include "ReloadBench.h"
 #include "SearchBench.h"
 
 #include <QApplication>
@@ -65,6 +67,8 @@ int main(int argc, char **argv)
     if (arguments.value(0) == QLatin1String("--search") && arguments.size() >= 2)
         return SearchBench::run(arguments[1], qMax(1, arguments.value(2, QStringLiteral("3")).toInt()),
                                 arguments.value(3, QStringLiteral("mutool")));
+    if (arguments.value(0) == QLatin1String("--reload"))
+        return ReloadBench::run(arguments.value(2), qMax(1, arguments.value(1, QStringLiteral("7")).toInt()));
     if (arguments.value(0) == QLatin1String("--make-inputs") && arguments.size() == 2)
         return makeInputs(arguments[1]);
     BenchRunner::Options options;
