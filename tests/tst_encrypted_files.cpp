@@ -10,6 +10,7 @@
 
 #include "app/Facilities.h"
 #include "app/TarvikPDFReader.h"
+#include "workflow/DocumentSession.h"
 #include "document/PDFDocument.h"
 #include "document/PdfEngine.h"
 #include "document/TextSearchEngine.h"
@@ -100,7 +101,7 @@ private:
                     value = field->text();
             }
         };
-        DocumentPropertiesDialog::show_for(w);
+        DocumentPropertiesDialog::show_for(*w.session, &w);
         prompts->on_dialog = nullptr;
         return value;
     }
@@ -248,7 +249,7 @@ private Q_SLOTS:
         prompts->clear();
 
         TextExtractor::Request request;
-        request.file_path = w.current_file;
+        request.source = w.session->source();
         request.choice = TextExtractor::Choice::AllPages;
         request.total_pages = w.total_pages;
         request.full_engine = true;
@@ -259,7 +260,7 @@ private Q_SLOTS:
         QVERIFY2(extractor.extract(request, &text, &error), qPrintable(error));
         QVERIFY(text.contains(QStringLiteral("Page 3")));
 
-        PageRasterJob job(w.current_file, {1, 3}, [](const QSizeF &) { return 0.5; });
+        PageRasterJob job(w.session->source(), {1, 3}, [](const QSizeF &) { return 0.5; });
         QList<int> rendered;
         QVERIFY2(job.run([&](const QImage &image, int page) {
             rendered << page;
@@ -268,10 +269,10 @@ private Q_SLOTS:
                  qPrintable(job.errorString()));
         QCOMPARE(rendered, (QList<int>{1, 3}));
 
-        QSignalSpy finished(w.text_search, &TextSearchEngine::searchFinished);
+        QSignalSpy finished(&w.session->textSearch(), &TextSearchEngine::searchFinished);
         TextSearchRequest search;
         search.query = QStringLiteral("Page 3");
-        w.text_search->find(search);
+        w.session->textSearch().find(search);
         QVERIFY(finished.wait(10000));
         const auto result = finished.first().first().value<TextSearchResult>();
         QCOMPARE(result.outcome, TextSearchResult::Outcome::Found);

@@ -8,6 +8,7 @@
 #include "app/AppConstants.h"
 #include "app/ModernSplashScreen.h"
 #include "app/TarvikPDFReader.h"
+#include "workflow/DocumentSession.h"
 #include "app/UrlOpener.h"
 
 #include <QAction>
@@ -183,8 +184,8 @@ void TestMainWindow::starts_with_empty_document_state()
     QVERIFY(!window.splash_screen);
     QVERIFY(window.current_file.isEmpty());
     QCOMPARE(window.total_pages, 0);
-    QCOMPARE(window.current_page, 1);
-    QCOMPARE(window.zoom_factor, 1.0);
+    QCOMPARE(window.session->currentPage(), 1);
+    QCOMPARE(window.session->zoomFactor(), 1.0);
     QVERIFY(!window.night_mode);
     QVERIFY(window.recent_files.isEmpty());
     QVERIFY(!window.is_pdf_loaded);

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void pageWithManyLinks();
     void thumbnailsOnlyInSight();
     void sidebarRemembered();
+    void pageFollowsTheSidebar_data();
+    void pageFollowsTheSidebar();
 };
 
 void TestNavigation::outlineInTheSidebar()
@@ -392,7 +394,7 @@ void TestNavigation::thumbnailsOnlyInSight()
     const QModelIndex last = sidebar()->thumbnailModel()->index(9999);
     QVERIFY(last.data(Qt::UserRole + 1).toBool());
     QVERIFY(list->viewport()->rect().intersects(list->visualRect(last)));
-    QTRY_VERIFY(!last.data(Qt::DecorationRole).value<QImage>().isNull());
+    QTRY_VERIFY(!last.data(Qt::DecorationRole).value<QPixmap>().isNull());
     QTest::qWait(300);
     QVERIFY(renderer->renderCount() <= 2 * in_sight);
 
@@ -425,6 +427,57 @@ void TestNavigation::sidebarRemembered()
     window->show();
     QTest::qWait(50);
     QVERIFY(!sidebar()->isVisible());
+}
+
+void TestNavigation::pageFollowsTheSidebar_data()
+{
+    QTest::addColumn<QString>("fit");
+    QTest::newRow("fitted to the width") << QStringLiteral("width");
+    QTest::newRow("fitted as a whole") << QStringLiteral("page");
+    QTest::newRow("zoomed in") << QStringLiteral("zoom");
+}
+
+// Opening and closing the sidebar narrows and widens the page area: a
+// fitted page is fitted again, a zoomed one keeps its middle in the middle,
+// even with the pointer over the page.
+void TestNavigation::pageFollowsTheSidebar()
+{
+    QFETCH(QString, fit);
+    openFile(EngineMode::Full, manual());
+    PDFView *view = window->pdf_view;
+    QTest::qWait(200); // the window fits the width after opening
+    if (fit == QLatin1String("page"))
+        view->fit_to_page();
+    else if (fit == QLatin1String("zoom"))
+        view->setZoomFactor(2.0);
+    waitForPage();
+    QGraphicsView *graphics = view->graphics_view;
+    QTest::mouseMove(viewport(), QPoint(viewport()->width() / 4, viewport()->height() / 2));
+    const QPointF middle = graphics->mapToScene(viewport()->rect().center());
+    const int wide = viewport()->width();
+
+    for (bool open : {true, false}) {
+        window->navigation->sidebarAction()->trigger();
+        QCOMPARE(sidebar()->isVisible(), open);
+        QTRY_VERIFY(open ? viewport()->width() < wide - 100 : viewport()->width() == wide);
+        waitForPage();
+        QTest::qWait(50);
+        waitForPage();
+        const QRect page = graphics->mapFromScene(view->pixmap_item->sceneBoundingRect()).boundingRect();
+        const QRect area = viewport()->rect();
+        if (fit == QLatin1String("zoom")) {
+            const QPointF now = graphics->mapToScene(area.center());
+            QVERIFY2(QLineF(now, middle).length() <= 2, qPrintable(QStringLiteral("%1,%2 not %3,%4").arg(now.x()).arg(now.y()).arg(middle.x()).arg(middle.y())));
+        } else {
+            // The whole width of the page is in sight, with the fit's margin.
+            QVERIFY2(page.left() >= 0 && page.right() <= area.right(), qPrintable(QStringLiteral("%1-%2 in %3").arg(page.left()).arg(page.right()).arg(area.width())));
+            // Fitted on the whole percentage below the exact fit.
+            const int fitted = fit == QLatin1String("width") ? page.width() : page.height();
+            const int room = fit == QLatin1String("width") ? area.width() - 20 : area.height() - 20;
+            QVERIFY2(fitted <= room + 2 && fitted >= room * 0.97,
+                     qPrintable(QStringLiteral("%1 in %2").arg(fitted).arg(room)));
+        }
+    }
 }
 
 QTEST_MAIN(TestNavigation)

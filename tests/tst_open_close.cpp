@@ -10,6 +10,7 @@
 #include "app/AppConstants.h"
 #include "app/Facilities.h"
 #include "app/TarvikPDFReader.h"
+#include "workflow/DocumentSession.h"
 #include "workflow/WelcomeLabel.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
@@ -94,8 +95,8 @@ private:
         QVERIFY(!w.is_pdf_loaded);
         QVERIFY(w.current_file.isEmpty());
         QCOMPARE(w.total_pages, 0);
-        QCOMPARE(w.current_page, 1);
-        QCOMPARE(w.zoom_factor, 1.0);
+        QCOMPARE(w.session->currentPage(), 1);
+        QCOMPARE(w.session->zoomFactor(), 1.0);
         QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.welcome_page));
         QCOMPARE(w.windowTitle(), PLAIN_TITLE);
         QVERIFY(!w.close_action->isEnabled());
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(w.current_file, normalised);
         QCOMPARE(w.total_pages, w.pdf_document->pageCount());
         QCOMPARE(w.total_pages, 3);
-        QCOMPARE(w.current_page, 1);
+        QCOMPARE(w.session->currentPage(), 1);
         QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.pdf_view));
         QCOMPARE(w.windowTitle(), PLAIN_TITLE + QStringLiteral(" - doc.pdf"));
         QVERIFY(w.close_action->isEnabled());
@@ -273,7 +274,7 @@ private Q_SLOTS:
         TarvikPDFReader &w = newWindow(mode);
         const QString good = fixture(QStringLiteral("good.pdf"));
         openCleanly(w, good);
-        w.on_page_changed(2);
+        w.pdf_view->setCurrentPage(2);
         const QString bad = writeBytes(path(QStringLiteral("bad.pdf")), content);
 
         w.open_file(bad);
@@ -290,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(w.pdf_document->isLoaded());
         QCOMPARE(w.current_file, DocumentPath::normalised(good));
         QCOMPARE(w.total_pages, 3);
-        QCOMPARE(w.current_page, 2);
+        QCOMPARE(w.session->currentPage(), 2);
         QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.pdf_view));
         QCOMPARE(w.windowTitle(), PLAIN_TITLE + QStringLiteral(" - good.pdf"));
         QVERIFY(w.close_action->isEnabled());
@@ -305,10 +306,10 @@ private Q_SLOTS:
         const QString second = fixture(QStringLiteral("second.pdf"), 4);
         openCleanly(w, first);
         openCleanly(w, second);
-        w.on_page_changed(3);
+        w.pdf_view->setCurrentPage(3);
         openCleanly(w, first);
         QCOMPARE(w.total_pages, 2);
-        QCOMPARE(w.current_page, 1);
+        QCOMPARE(w.session->currentPage(), 1);
         QCOMPARE(w.page_info_label->text(), QString());
         QCOMPARE(w.recent_files, (QStringList{DocumentPath::normalised(first), DocumentPath::normalised(second)}));
     }
@@ -375,10 +376,10 @@ private Q_SLOTS:
         TarvikPDFReader &w = newWindow();
         openCleanly(w, fixture(QStringLiteral("doc.pdf")));
         Q_EMIT w.pdf_view->zoomChanged(factor);
-        QCOMPARE(w.zoom_factor, factor);
+        QCOMPARE(w.session->zoomFactor(), factor);
         QCOMPARE(w.zoom_label->text(), shown);
         Q_EMIT w.pdf_view->pageChanged(2);
-        QCOMPARE(w.current_page, 2);
+        QCOMPARE(w.session->currentPage(), 2);
         QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 2/3"));
     }
 
@@ -415,7 +416,7 @@ private Q_SLOTS:
         TarvikPDFReader &w = newWindow();
         for (int key : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_Escape})
             QVERIFY2(sendKey(&w, key), qPrintable(QString::number(key, 16)));
-        QCOMPARE(w.current_page, 1);
+        QCOMPARE(w.session->currentPage(), 1);
         QCOMPARE(w.page_info_label->text(), QString());
         QVERIFY(!sendKey(&w, Qt::Key_A)); // other keys go to the base class
     }
@@ -428,7 +429,7 @@ private Q_SLOTS:
                                               {Qt::Key_PageUp, 4},   {Qt::Key_Home, 1},     {Qt::Key_Escape, 1}};
         for (const auto &[key, page] : steps) {
             QVERIFY(sendKey(&w, key));
-            QCOMPARE(w.current_page, page);
+            QCOMPARE(w.session->currentPage(), page);
             QCOMPARE(w.pdf_view->currentPage(), page);
         }
         QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 1/5"));
@@ -457,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(accepted, modifiers.testFlag(Qt::ControlModifier));
         QCOMPARE(w.pdf_view->zoomFactor(), before + change);
         if (change != 0.0)
-            QCOMPARE(w.zoom_factor, before + change);
+            QCOMPARE(w.session->zoomFactor(), before + change);
     }
 
     void zoomCommandsNeedDocument()

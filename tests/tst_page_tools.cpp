@@ -8,6 +8,7 @@
 #include "support/WindowTestFixture.h"
 
 #include "app/TarvikPDFReader.h"
+#include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 #include "tools/DocumentPropertiesDialog.h"
 #include "tools/ImageFileWriter.h"
@@ -504,7 +505,7 @@ private Q_SLOTS:
         useEngineMode(EngineMode::Full);
         FixtureOptions options;
         options.pages = 5;
-        PageRasterJob job(writePdf(path(QStringLiteral("five.pdf")), options), {1, 2, 3, 4, 5},
+        PageRasterJob job(DocumentSource::ofFile(writePdf(path(QStringLiteral("five.pdf")), options)), {1, 2, 3, 4, 5},
                           [](const QSizeF &) { return 0.5; });
         QList<int> delivered;
         const bool completed = job.run([&](const QImage &image, int page) {

@@ -7,6 +7,7 @@
 
 #include "app/ReaderStartup.h"
 #include "app/TarvikPDFReader.h"
+#include "workflow/DocumentSession.h"
 #include "workflow/WelcomeLabel.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
@@ -30,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -131,6 +133,9 @@ private Q_SLOTS:
     void page_positions_from_stored_value_data();
     void page_positions_from_stored_value();
     void page_positions_are_bounded();
+    void page_position_written_once_the_reader_stops();
+    void page_position_written_at_once_when_the_file_goes_data();
+    void page_position_written_at_once_when_the_file_goes();
     void page_numbers_over_the_view_data();
     void page_numbers_over_the_view();
     void smooth_scrolling_data();
@@ -451,7 +456,7 @@ void TestSettingsExit::last_file_and_page_across_restart()
         use_tray(window, false);
         window.open_file(kept);
         window.pdf_view->setCurrentPage(3);
-        QCOMPARE(window.current_page, 3);
+        QCOMPARE(window.session->currentPage(), 3);
         window.open_file(gone); // newest entry, then removed from disk
         QVERIFY(window.is_pdf_loaded);
         QVERIFY(window.close());
@@ -465,7 +470,7 @@ void TestSettingsExit::last_file_and_page_across_restart()
     QVERIFY(window->current_file.isEmpty()); // only once the event loop runs
     if (opened) {
         QTRY_COMPARE(window->current_file, QDir::toNativeSeparators(kept));
-        QCOMPARE(window->current_page, page);
+        QCOMPARE(window->session->currentPage(), page);
         QCOMPARE(window->pdf_view->currentPage(), page);
     } else {
         QTest::qWait(50);
@@ -517,6 +522,86 @@ void TestSettingsExit::page_positions_are_bounded()
     QCOMPARE(stored.first(), (PagePositionStore::Position{QStringLiteral("/doc10.pdf"), 2}));
     QCOMPARE(stored.at(1).path, QStringLiteral("/doc55.pdf"));
     QCOMPARE(PagePositionStore(settings).page(QStringLiteral("/doc55.pdf")), 55);
+}
+
+namespace {
+int stored_page(const QSettings &settings, const QString &path)
+{
+    for (const auto &position : PagePositionStore::fromStoredValue(settings.value(PagePositionStore::KEY)))
+        if (position.path == path)
+            return position.page;
+    return 0;
+}
+} // namespace
+
+void TestSettingsExit::page_position_written_once_the_reader_stops()
+{
+    QSettings settings = store();
+    PagePositionStore positions(settings);
+    QTimer &timer = positions.settleTimer();
+    QVERIFY(timer.isSingleShot());
+    QCOMPARE(timer.interval(), PagePositionStore::SETTLE_DELAY_MS);
+
+    const QString book = QStringLiteral("/book.pdf");
+    for (int page = 2; page <= 40; ++page)
+        positions.rememberWhenSettled(book, page);
+    // Paging through writes nothing yet, though the place is known.
+    QVERIFY(timer.isActive());
+    QCOMPARE(stored_page(settings, book), 0);
+    QCOMPARE(positions.page(book), 40);
+
+    // Another file's place waiting is written when that file is left.
+    positions.rememberWhenSettled(QStringLiteral("/other.pdf"), 7);
+    QCOMPARE(stored_page(settings, book), 40);
+    QCOMPARE(stored_page(settings, QStringLiteral("/other.pdf")), 0);
+
+    // The wait ends: the last page, written once.
+    timer.setInterval(0);
+    QTRY_COMPARE(stored_page(settings, QStringLiteral("/other.pdf")), 7);
+    QVERIFY(!positions.hasPending());
+    QCOMPARE(PagePositionStore::fromStoredValue(settings.value(PagePositionStore::KEY)).size(), 2);
+}
+
+void TestSettingsExit::page_position_written_at_once_when_the_file_goes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close") << "close";
+    QTest::newRow("another file") << "another file";
+    QTest::newRow("exit") << "exit";
+}
+
+void TestSettingsExit::page_position_written_at_once_when_the_file_goes()
+{
+    QFETCH(QString, how);
+    QTemporaryDir folder;
+    const QString book = writePdf(folder.filePath(QStringLiteral("book.pdf")), FixtureOptions{.pages = 6});
+    const QString other = writePdf(folder.filePath(QStringLiteral("other.pdf")), FixtureOptions{.pages = 2});
+    QSettings settings = store();
+    settings.setValue(QStringLiteral("confirm_exit"), false);
+    settings.setValue(QStringLiteral("remember_position"), true);
+    PromptRecorder recorder;
+    TarvikPDFReader window;
+    window.show();
+    use_tray(window, false);
+    window.open_file(book);
+    for (int page = 2; page <= 5; ++page)
+        window.pdf_view->setCurrentPage(page);
+    const QString key = window.current_file;
+    window.page_positions->settleTimer().stop(); // no write on a timer here
+    QCOMPARE(stored_page(settings, key), 0);
+
+    if (how == QLatin1String("close")) {
+        recorder.buttons << QMessageBox::Yes;
+        window.close_current_file();
+        QVERIFY(!window.is_pdf_loaded);
+    } else if (how == QLatin1String("another file")) {
+        window.open_file(other);
+    } else {
+        QVERIFY(window.close());
+    }
+    settings.sync();
+    QCOMPARE(stored_page(settings, key), 5);
+    QVERIFY(!window.page_positions->hasPending());
 }
 
 void TestSettingsExit::page_numbers_over_the_view_data()

@@ -8,6 +8,7 @@
 #include "support/WindowTestFixture.h"
 
 #include "app/TarvikPDFReader.h"
+#include "workflow/DocumentSession.h"
 #include "tools/TextExtractionDialog.h"
 #include "tools/TextExtractor.h"
 #include "view/PDFView.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QString, choice);
         TarvikPDFReader &w = openDocument(mode, wordPages());
         QVERIFY(w.pdf_view->goToPage(2));
-        TextExtractionDialog dialog(w);
+        TextExtractionDialog dialog(*w.session, &w);
         choose(dialog, choice);
         dialog.text_area->setPlainText(QStringLiteral("previous run"));
         dialog.extract();
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QFETCH(int, first);
         QFETCH(int, last);
         TarvikPDFReader &w = openDocument(mode, wordPages());
-        TextExtractionDialog dialog(w);
+        TextExtractionDialog dialog(*w.session, &w);
         dialog.show();
         QVERIFY(!dialog.range_row->isVisible());
         choose(dialog, QStringLiteral("Page Range"));
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"))
             .setValue(ReaderPreferences::RELOAD_ON_CHANGE_KEY, false);
         w.apply_preferences();
-        TextExtractionDialog dialog(w);
+        TextExtractionDialog dialog(*w.session, &w);
         choose(dialog, QStringLiteral("All Pages"));
         dialog.extract();
         const QString before = dialog.text_area->toPlainText();
@@ -284,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(w.is_pdf_loaded, pages > 0);
         if (!w.is_pdf_loaded)
             return;
-        TextExtractionDialog dialog(w);
+        TextExtractionDialog dialog(*w.session, &w);
         choose(dialog, QStringLiteral("All Pages"));
         dialog.extract();
         QVERIFY(prompts->records.isEmpty());
@@ -303,7 +304,7 @@ private Q_SLOTS:
         options.pages = 2;
         options.page_texts = {QString(), QString()};
         TarvikPDFReader &w = openDocument(EngineMode::Full, options);
-        TextExtractionDialog dialog(w);
+        TextExtractionDialog dialog(*w.session, &w);
         dialog.extract();
         QVERIFY(dialog.text_area->toPlainText().trimmed().isEmpty());
         QCOMPARE(w.status_label->text(), QStringLiteral("No text content extracted"));
@@ -316,7 +317,7 @@ private Q_SLOTS:
     void cancelKeepsTheText()
     {
         TarvikPDFReader &w = openDocument(EngineMode::Basic, wordPages(60));
-        TextExtractionDialog dialog(w);
+        TextExtractionDialog dialog(*w.session, &w);
         choose(dialog, QStringLiteral("All Pages"));
         dialog.text_area->setPlainText(QStringLiteral("kept"));
         int cancelled_at = -1;
@@ -339,7 +340,7 @@ private Q_SLOTS:
     void saveText()
     {
         TarvikPDFReader &w = openDocument(EngineMode::Basic, wordPages(), QStringLiteral("minutes.final.pdf"));
-        TextExtractionDialog dialog(w);
+        TextExtractionDialog dialog(*w.session, &w);
 
         // Before any extraction: an empty file.
         const QString empty = path(QStringLiteral("empty.txt"));

@@ -10,6 +10,7 @@
 #include "tools/FindDialog.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
+#include "workflow/DocumentSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,18 +36,19 @@ const bool offscreen = [] {
 const QString LINE_LATIN = QString::fromUtf8("Caf\xc3\xa9 \xc3\x85ngstr\xc3\xb6m");
 const QString LINE_CJK = QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87");
 
-// A page view with its text layer, searching the document it shows.
+// A page view with its text layer, searching the document it shows
+// through the session's search.
 struct Reader
 {
     PDFDocument document;
     PDFView view;
-    TextSearchEngine search;
+    DocumentSession session{document, view};
+    TextSearchEngine &search = session.textSearch();
     PageTextOverlay overlay{&view, &search};
 
     Reader()
     {
         view.setDocument(&document);
-        search.attach(&document);
         view.resize(900, 700);
         view.show();
     }
@@ -331,7 +333,7 @@ void TestTextSelection::hitLandsOnTheText()
     QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
     reader.view.rotateBy(viewRotation / 90);
 
-    FindDialog dialog(&reader.search, &reader.view, &reader.overlay);
+    FindDialog dialog(reader.session, &reader.overlay);
     dialog.find_input->setText(QString::fromUtf8("\xc3\xa5ngstr\xc3\xb6m"));
     dialog.find_next();
     QVERIFY(QTest::qWaitFor([&] { return !dialog.isSearching(); }, 10000));
@@ -365,7 +367,7 @@ void TestTextSelection::findDialogWalksTheHits()
                      {QStringLiteral("word and"), QStringLiteral("words word.")}};
     Reader reader;
     QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("words.pdf")), makeTextPdf(fixture))));
-    FindDialog dialog(&reader.search, &reader.view, &reader.overlay);
+    FindDialog dialog(reader.session, &reader.overlay);
     dialog.show();
     QVERIFY(!dialog.isModal());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Find Text"));
@@ -433,7 +435,7 @@ void TestTextSelection::virtualModeSaysSearchNeedsAnEngine()
     useEngineMode(EngineMode::Virtual);
     Reader reader;
     QVERIFY(reader.document.load(unicodePath()));
-    FindDialog dialog(&reader.search, &reader.view, &reader.overlay);
+    FindDialog dialog(reader.session, &reader.overlay);
     dialog.find_input->setText(QStringLiteral("page"));
     PromptRecorder prompts;
     dialog.find_next();

@@ -8,6 +8,8 @@
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
 #include "workflow/ColorScheme.h"
+#include "workflow/DocumentSession.h"
+#include "workflow/PagePositionStore.h"
 #include "workflow/WindowTheme.h"
 
 #include <QAction>
@@ -115,10 +117,15 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
 
 TarvikPDFReader::~TarvikPDFReader()
 {
+    // Before the settings store goes with the window's other children.
+    if (page_positions)
+        page_positions->writePending();
     // The view goes first: its render tasks use the document model. Both go
     // while the window is still whole, in case they signal on the way out.
     release_navigation();
     release_text_tools();
+    delete session;
+    session = nullptr;
     delete pdf_view;
     pdf_view = nullptr;
     delete pdf_document;

@@ -11,10 +11,10 @@ class FindDialog;
 class ModernSplashScreen;
 class PageNumberOverlay;
 class DocumentReloader;
+class DocumentSession;
 class EarlyPreparation;
 class PagePositionStore;
 class PageTextOverlay;
-class TextSearchEngine;
 class PDFDocument;
 class PDFView;
 class QAction;
@@ -117,7 +117,7 @@ public Q_SLOTS:
     void open_hot_exhibitions();
     void open_settings();
 
-    // Page view signals.
+    // Page view and session signals.
     void on_view_closed();
     void on_document_reloaded();
     void on_page_changed(int page);
@@ -154,15 +154,15 @@ public:
     ModernSplashScreen *splash_screen = nullptr;
     QString current_file;
     int total_pages = 0;
-    int current_page = 1;
-    double zoom_factor = 1.0;
     bool night_mode = false;
     QStringList recent_files;
     PDFDocument *pdf_document = nullptr;
     PDFView *pdf_view = nullptr;
+    // The open document with its page, zoom, text and source: what the
+    // page tools work on.
+    DocumentSession *session = nullptr;
     bool is_pdf_loaded = false;
-    // Text search and selection over the page view (src/tools).
-    TextSearchEngine *text_search = nullptr;
+    // Text selection over the page view (src/tools).
     PageTextOverlay *text_overlay = nullptr;
     QPointer<FindDialog> find_dialog;
     // Outline, thumbnails, links and history (src/navigation).

@@ -2,26 +2,11 @@
 
 #include "PdfEngine.h"
 
-#include <QDir>
 #include <QFileInfo>
 
-#include <map>
-#include <mutex>
 #include <utility>
 
 namespace {
-
-struct Published
-{
-    std::mutex mutex;
-    std::map<QString, std::weak_ptr<const DocumentSource>> by_path;
-};
-
-Published &published()
-{
-    static Published instance;
-    return instance;
-}
 
 bool fail(QString *error, const QString &message)
 {
@@ -75,40 +60,7 @@ std::unique_ptr<PdfEngineDocument> DocumentSource::open(PdfEngine *engine, QStri
     return document;
 }
 
-void DocumentSource::publish(const std::shared_ptr<const DocumentSource> &source)
+std::shared_ptr<const DocumentSource> DocumentSource::ofFile(const QString &path)
 {
-    if (!source)
-        return;
-    const std::lock_guard<std::mutex> locker(published().mutex);
-    published().by_path[source->path()] = source;
-}
-
-void DocumentSource::withdraw(const DocumentSource *source)
-{
-    if (!source)
-        return;
-    const std::lock_guard<std::mutex> locker(published().mutex);
-    const auto found = published().by_path.find(source->path());
-    if (found != published().by_path.end() && found->second.lock().get() == source)
-        published().by_path.erase(found);
-}
-
-std::unique_ptr<PdfEngineDocument> DocumentSource::openPublished(PdfEngine *engine, const QString &path,
-                                                                 QString *error)
-{
-    std::shared_ptr<const DocumentSource> source;
-    {
-        const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        const std::lock_guard<std::mutex> locker(published().mutex);
-        const auto found = published().by_path.find(key);
-        if (found != published().by_path.end())
-            source = found->second.lock();
-    }
-    if (source)
-        return source->open(engine, error);
-    if (!engine) {
-        fail(error, QStringLiteral("No PDF engine is available"));
-        return nullptr;
-    }
-    return engine->open(path, error);
+    return std::make_shared<const DocumentSource>(path, FileIdentity::of(path), QByteArray(), QString());
 }

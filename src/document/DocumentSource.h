@@ -36,14 +36,9 @@ public:
     // the document is held in memory.
     std::unique_ptr<PdfEngineDocument> open(PdfEngine *engine, QString *error) const;
 
-    // The open document's source is published under its path while it is
-    // open, so a part that only knows the path opens that document (with its
-    // password and version) rather than whatever the path names now.
-    static void publish(const std::shared_ptr<const DocumentSource> &source);
-    static void withdraw(const DocumentSource *source);
-    // The published source's handle, or the engine's open of the path.
-    static std::unique_ptr<PdfEngineDocument> openPublished(PdfEngine *engine, const QString &path,
-                                                            QString *error);
+    // The file at `path` as it is now, read from disk on every open and
+    // without a password: for a file the reader has not opened itself.
+    static std::shared_ptr<const DocumentSource> ofFile(const QString &path);
 
 private:
     friend class PreparedDocument; // tries the password on a new version

@@ -24,7 +24,6 @@ PDFDocument::~PDFDocument()
 {
     cancel_all_workers();
     release_engine_document();
-    DocumentSource::withdraw(_source.get());
 }
 
 bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_password,
@@ -84,7 +83,6 @@ void PDFDocument::take_over(PreparedDocument &prepared)
     _is_encrypted = prepared.isEncrypted();
     _error.clear();
     _source = prepared.takeSource();
-    DocumentSource::publish(_source);
     {
         QMutexLocker locker(&_engine_lock);
         _engine_doc = prepared.takeEngineDocument();
@@ -119,7 +117,6 @@ void PDFDocument::close()
 {
     cancel_all_workers();
     release_engine_document();
-    DocumentSource::withdraw(_source.get());
     _source.reset();
 
     _page_count = 0;

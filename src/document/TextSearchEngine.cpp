@@ -18,9 +18,10 @@
 // more than the page being read.
 struct TextSearchSession
 {
-    TextSearchSession(const QString &file, int pages, PdfEngine *pdf_engine, qint64 text_budget,
-                      qint64 layout_budget)
+    TextSearchSession(const QString &file, std::shared_ptr<const DocumentSource> document_source, int pages,
+                      PdfEngine *pdf_engine, qint64 text_budget, qint64 layout_budget)
         : path(file)
+        , source(std::move(document_source))
         , page_count(pages)
         , engine(pdf_engine)
         , cache(text_budget, layout_budget)
@@ -34,6 +35,8 @@ struct TextSearchSession
     }
 
     const QString path;
+    // The open document's version and password; null for a bare path.
+    const std::shared_ptr<const DocumentSource> source;
     const int page_count;
     PdfEngine *const engine;
 
@@ -84,11 +87,13 @@ int pagesThatExist(TextSearchSession &session, int claimed)
 }
 
 // The search's own handle on the session's document: the open document's
-// version and password when the path is the reader's open file.
+// version and password when it came with its source.
 std::unique_ptr<PdfEngineDocument> openEngineDocument(const TextSearchSession &session,
                                                       QString *error)
 {
-    return DocumentSource::openPublished(session.engine, session.path, error);
+    if (session.source)
+        return session.source->open(session.engine, error);
+    return session.engine->open(session.path, error);
 }
 
 // Opens the session's document on first use, under its lock.
@@ -278,25 +283,39 @@ TextSearchEngine::~TextSearchEngine()
 
 void TextSearchEngine::attach(PDFDocument *document)
 {
-    connect(document, &PDFDocument::documentLoaded, this, [this, document] {
+    const auto follow = [this, document] {
         PdfEngine *engine = facilities().full_engine ? facilities().full_engine
                                                      : facilities().basic_engine;
-        setDocument(document->filePath(), document->pageCount(), engine);
-    });
+        setDocument(document->source(), document->pageCount(), engine);
+    };
+    connect(document, &PDFDocument::documentLoaded, this, follow);
     connect(document, &PDFDocument::documentClosed, this, &TextSearchEngine::clearDocument);
-    if (document->isLoaded()) {
-        PdfEngine *engine = facilities().full_engine ? facilities().full_engine
-                                                     : facilities().basic_engine;
-        setDocument(document->filePath(), document->pageCount(), engine);
-    }
+    if (document->isLoaded())
+        follow();
 }
 
 void TextSearchEngine::setDocument(const QString &path, int page_count, PdfEngine *engine)
 {
+    startSession(path, nullptr, page_count, engine);
+}
+
+void TextSearchEngine::setDocument(const std::shared_ptr<const DocumentSource> &source, int page_count,
+                                   PdfEngine *engine)
+{
+    if (!source) {
+        clearDocument();
+        return;
+    }
+    startSession(source->path(), source, page_count, engine);
+}
+
+void TextSearchEngine::startSession(const QString &path, const std::shared_ptr<const DocumentSource> &source,
+                                     int page_count, PdfEngine *engine)
+{
     clearDocument();
     if (!engine || path.isEmpty())
         return;
-    _session = std::make_shared<TextSearchSession>(path, std::max(0, page_count), engine,
+    _session = std::make_shared<TextSearchSession>(path, source, std::max(0, page_count), engine,
                                                    _text_budget, _layout_budget);
     _session->page_limit = std::max(0, page_count);
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+class DocumentSource;
 class PDFDocument;
 class PdfEngine;
 struct TextSearchSession;
@@ -65,6 +66,9 @@ public:
     // the most pages the search visits. A null engine leaves nothing to
     // search with.
     void setDocument(const QString &path, int page_count, PdfEngine *engine);
+    // The same for an open document: its handle comes from `source` (its
+    // version and password), never from whatever the path names now.
+    void setDocument(const std::shared_ptr<const DocumentSource> &source, int page_count, PdfEngine *engine);
     void clearDocument();
     bool hasEngine() const;
     bool hasDocument() const;
@@ -91,6 +95,8 @@ Q_SIGNALS:
     void pageTextReady(int page, const std::shared_ptr<const PdfPageText> &layout);
 
 private:
+    void startSession(const QString &path, const std::shared_ptr<const DocumentSource> &source, int page_count,
+                       PdfEngine *engine);
     void deliverResult(const TextSearchResult &result);
 
     std::shared_ptr<TextSearchSession> _session;

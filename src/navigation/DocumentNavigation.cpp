@@ -13,7 +13,7 @@ namespace {
 
 // The basic engine's handle is the task's own; the full engine's is the
 // document's, used under its lock.
-bool readOutlineFrom(PDFDocument *document, const QString &path, bool full,
+bool readOutlineFrom(PDFDocument *document, const std::shared_ptr<const DocumentSource> &source, bool full,
                      QList<PdfOutlineEntry> *entries, QString *error)
 {
     if (full) {
@@ -22,10 +22,10 @@ bool readOutlineFrom(PDFDocument *document, const QString &path, bool full,
         return engine_document && engine_document->outline(entries, error);
     }
     PdfEngine *basic = facilities().basic_engine;
-    if (!basic)
+    if (!basic || !source)
         return false;
     // The open document's own source: its password and the version on screen.
-    const std::unique_ptr<PdfEngineDocument> own = DocumentSource::openPublished(basic, path, error);
+    const std::unique_ptr<PdfEngineDocument> own = source->open(basic, error);
     return own && own->outline(entries, error);
 }
 
@@ -78,16 +78,17 @@ void DocumentNavigation::readOutline()
     }
     const quint64 generation = _generation;
     PDFDocument *document = _document;
-    const QString path = _document->filePath();
+    // Taken here: only the GUI thread replaces the document's source.
+    const std::shared_ptr<const DocumentSource> source = _document->source();
     // The destructor waits for the task, so `this` outlives it; a queued
     // call to a destroyed receiver is dropped.
     _pool.start(
-        [this, document, path, full, generation] {
+        [this, document, source, full, generation] {
             QElapsedTimer timer;
             timer.start();
             QList<PdfOutlineEntry> entries;
             QString error;
-            if (!readOutlineFrom(document, path, full, &entries, &error))
+            if (!readOutlineFrom(document, source, full, &entries, &error))
                 Logger::warning(QStringLiteral("Outline not read: %1").arg(error));
             const qint64 ms = timer.elapsed();
             QMetaObject::invokeMethod(

@@ -187,9 +187,12 @@ void NavigationSidebar::updateThumbnailsInSight()
 
 bool NavigationSidebar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _thumbnail_view->viewport()
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        QTimer::singleShot(0, this, &NavigationSidebar::updateThumbnailsInSight);
+    if (watched == _thumbnail_view->viewport()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, &NavigationSidebar::updateThumbnailsInSight);
+        else if (event->type() == QEvent::Hide)
+            _renderer->leaveSight();
+    }
     return QDockWidget::eventFilter(watched, event);
 }
 

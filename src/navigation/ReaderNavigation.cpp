@@ -6,6 +6,7 @@
 #include "PageLinkOverlay.h"
 #include "PageViewAdapter.h"
 #include "PlaceNavigator.h"
+#include "SidebarPageFollower.h"
 #include "ThumbnailRenderer.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
@@ -33,7 +34,7 @@ ReaderNavigation::ReaderNavigation(QMainWindow *window, PDFDocument *document, P
     , _settings(settings)
 {
     _navigation = new DocumentNavigation(document, this);
-    _thumbnails = new ThumbnailRenderer(document, this);
+    _thumbnails = new ThumbnailRenderer(document, &view->renderScheduler(), this);
     _adapter = new PageViewAdapter(view, _navigation, this);
     _navigator = new PlaceNavigator(_adapter, this);
     _follower = new LinkFollower(_navigator, window, this);
@@ -41,6 +42,7 @@ ReaderNavigation::ReaderNavigation(QMainWindow *window, PDFDocument *document, P
     _sidebar = new NavigationSidebar(_navigation, _thumbnails, window);
     window->addDockWidget(Qt::LeftDockWidgetArea, _sidebar);
     _sidebar->hide();
+    _page_follower = new SidebarPageFollower(view, _sidebar, this);
     createActions();
 
     connect(document, &PDFDocument::documentLoaded, this, &ReaderNavigation::startDocument);
@@ -83,7 +85,7 @@ void ReaderNavigation::createActions()
     _sidebar_action = new QAction(QStringLiteral("Sidebar"), _window);
     _sidebar_action->setShortcut(QKeySequence(Qt::Key_F9));
     _sidebar_action->setCheckable(true);
-    connect(_sidebar_action, &QAction::triggered, _sidebar, &QWidget::setVisible);
+    connect(_sidebar_action, &QAction::triggered, this, &ReaderNavigation::showSidebar);
     // Shortcuts work without the menu being shown.
     _window->addActions({_back, _forward, _sidebar_action});
 }
@@ -113,6 +115,13 @@ void ReaderNavigation::startDocument()
         _sidebar->followPage(_adapter->currentPage());
 }
 
+void ReaderNavigation::showSidebar(bool visible)
+{
+    if (visible != _sidebar->isVisible())
+        _page_follower->sidebarAboutToChange();
+    _sidebar->setVisible(visible);
+}
+
 void ReaderNavigation::updateHistoryActions()
 {
     _back->setEnabled(_navigator->history()->canGoBack());
@@ -127,7 +136,7 @@ void ReaderNavigation::restoreSidebar()
     const int width = qBound(MIN_SIDEBAR_WIDTH,
                              _settings->value(SIDEBAR_WIDTH_KEY, DEFAULT_SIDEBAR_WIDTH).toInt(),
                              MAX_SIDEBAR_WIDTH);
-    _sidebar->setVisible(visible);
+    showSidebar(visible);
     _sidebar_action->setChecked(visible);
     // The width takes once the shown dock is laid out; until then its sizes
     // are the layout's, not the user's, and are not stored.

@@ -15,6 +15,7 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QSettings;
+class SidebarPageFollower;
 class ThumbnailRenderer;
 
 // Finding one's way through the document, put together for the main
@@ -53,6 +54,7 @@ protected:
 private:
     void createActions();
     void startDocument();
+    void showSidebar(bool visible);
     void restoreSidebar();
     void storeSidebarVisibility(bool visible);
     void updateHistoryActions();
@@ -65,6 +67,7 @@ private:
     PageViewAdapter *_adapter = nullptr;
     PlaceNavigator *_navigator = nullptr;
     NavigationSidebar *_sidebar = nullptr;
+    SidebarPageFollower *_page_follower = nullptr;
     LinkFollower *_follower = nullptr;
     PageLinkOverlay *_links = nullptr;
     QAction *_back = nullptr;

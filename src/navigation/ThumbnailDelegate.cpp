@@ -3,8 +3,8 @@
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderer.h"
 
-#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 constexpr int PADDING = 8;
@@ -47,7 +47,7 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->fillRect(cell, _colors.hover);
 
     // The image keeps its own proportions inside the box.
-    const QImage image = index.data(Qt::DecorationRole).value<QImage>();
+    const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
     const QSize box = boxSize();
     QSize shown = box;
     if (!image.isNull() && image.width() > 1) {
@@ -57,8 +57,10 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect page(cell.left() + (cell.width() - shown.width()) / 2,
                      cell.top() + PADDING + (box.height() - shown.height()) / 2, shown.width(),
                      shown.height());
-    if (!image.isNull() && image.width() > 1)
-        painter->drawImage(page, image);
+    if (!image.isNull() && image.width() > 1) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(page, image);
+    }
     else
         painter->fillRect(page, _colors.placeholder);
     painter->setPen(_colors.page_border);

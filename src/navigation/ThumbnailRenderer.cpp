@@ -2,123 +2,160 @@
 
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
-#include "document/PdfEngine.h"
+#include "document/PDFRenderWorker.h"
+#include "view/RenderScheduler.h"
 
-#include <QMetaObject>
-#include <QMutexLocker>
-#include <QThread>
+#include <cmath>
 
 namespace {
-
-QImage renderThumbnail(PDFDocument *document, int page, int width)
-{
-    QMutexLocker locker(&document->engineLock());
-    PdfEngineDocument *engine_document = document->engineDocument();
-    if (!engine_document)
-        return {};
-    QSizeF size;
-    QString error;
-    if (!engine_document->pageSize(page - 1, &size, &error) || size.width() < 1)
-        return {};
-    QImage image;
-    const double scale = qMin(double(width) / size.width(), double(width) * 2 / size.height());
-    if (!engine_document->renderPage(page - 1, scale, nullptr, &image, &error))
-        return {};
-    return image;
-}
-
+// A page size to plan for before any is known.
+const QSizeF LETTER_POINTS(612, 792);
+// A raster this much larger than its box is scaled down, and its page's
+// own size is used next time.
+constexpr double OVERSIZE = 1.25;
 } // namespace
 
-ThumbnailRenderer::ThumbnailRenderer(PDFDocument *document, QObject *parent)
+ThumbnailRenderer::ThumbnailRenderer(PDFDocument *document, RenderScheduler *scheduler, QObject *parent)
     : QObject(parent)
     , _document(document)
+    , _scheduler(scheduler)
 {
-    _pool.setMaxThreadCount(1);
     connect(document, &PDFDocument::documentLoaded, this, &ThumbnailRenderer::reset);
     connect(document, &PDFDocument::documentClosed, this, &ThumbnailRenderer::reset);
+    connect(scheduler, &RenderScheduler::imageReady, this, &ThumbnailRenderer::accept);
 }
 
 ThumbnailRenderer::~ThumbnailRenderer()
 {
-    ++_generation;
-    _pool.clear();
-    _pool.waitForDone();
+    leaveSight();
 }
 
 void ThumbnailRenderer::reset()
 {
-    ++_generation;
-    _images.clear();
-    _wanted.clear();
-    _busy_page = 0;
+    // The scheduler forgets the old document's requests by itself.
+    _kept.clear();
+    _requested.clear();
+    _page_points.clear();
+    _first_in_sight = 0;
+    _last_in_sight = -1;
     _render_count = 0;
 }
 
 bool ThumbnailRenderer::rendersPages() const
 {
-    return FULL_ENGINE_AVAILABLE() && _document->isLoaded();
+    return FULL_ENGINE_AVAILABLE() && _document->isLoaded() && _document->engineDocument();
 }
 
 void ThumbnailRenderer::setPixelRatio(double ratio)
 {
     if (ratio <= 0 || qFuzzyCompare(ratio, _pixel_ratio))
         return;
+    leaveSight();
     _pixel_ratio = ratio;
-    _images.clear();
+    _kept.clear();
 }
 
-QImage ThumbnailRenderer::thumbnail(int page)
+qint64 ThumbnailRenderer::keptBytes() const
 {
-    if (const QImage *image = _images.object(page))
-        return *image;
-    if (rendersPages() && page != _busy_page && !_wanted.contains(page)) {
-        _wanted.append(page);
-        startNext();
+    qint64 bytes = 0;
+    for (const QPixmap &image : _kept)
+        bytes += qint64(image.width()) * image.height() * qMax(1, image.depth()) / 8;
+    return bytes;
+}
+
+QSizeF ThumbnailRenderer::pagePoints(int page) const
+{
+    if (const auto known = _page_points.constFind(page); known != _page_points.cend())
+        return *known;
+    const QSizeF first = _document->firstPageSize();
+    return first.isEmpty() ? LETTER_POINTS : first;
+}
+
+// The raster that fills the thumbnail's box: as wide as a thumbnail, or
+// twice as high for a very tall page.
+PageRasterKey ThumbnailRenderer::keyFor(int page) const
+{
+    const QSizeF points = pagePoints(page);
+    const double pixels_per_point
+        = qMin(THUMBNAIL_WIDTH / points.width(), 2.0 * THUMBNAIL_WIDTH / points.height());
+    return PageRasterKey{page, pixels_per_point / PDFRenderWorker::RASTER_SCALE_PER_ZOOM, _pixel_ratio, true};
+}
+
+QPixmap ThumbnailRenderer::thumbnail(int page)
+{
+    if (const auto kept = _kept.constFind(page); kept != _kept.cend())
+        return *kept;
+    if (rendersPages() && !_requested.contains(page)) {
+        const PageRasterKey key = keyFor(page);
+        _requested.insert(page, key);
+        _scheduler->request(key, RenderScheduler::Priority::Thumbnail);
     }
     return {};
 }
 
 void ThumbnailRenderer::setPagesInSight(int first, int last)
 {
-    _wanted.removeIf([first, last](int page) { return page < first || page > last; });
+    _first_in_sight = first;
+    _last_in_sight = last;
+    withdrawIf([first, last](int page) { return page < first || page > last; });
+    const int margin = qMax(1, last - first + 1);
+    _kept.removeIf([first, last, margin](const QHash<int, QPixmap>::iterator &kept) {
+        return kept.key() < first - margin || kept.key() > last + margin;
+    });
 }
 
-void ThumbnailRenderer::startNext()
+void ThumbnailRenderer::leaveSight()
 {
-    if (_busy_page || _wanted.isEmpty())
-        return;
-    const int page = _wanted.takeFirst();
-    _busy_page = page;
-    const quint64 generation = _generation;
-    PDFDocument *document = _document;
-    const int width = qRound(THUMBNAIL_WIDTH * _pixel_ratio);
-    // The destructor waits for the task; a queued call to a destroyed
-    // receiver is dropped.
-    _pool.start(
-        [this, document, page, width, generation] {
-            QThread::currentThread()->setPriority(QThread::LowestPriority);
-            const QImage image = renderThumbnail(document, page, width);
-            QMetaObject::invokeMethod(
-                this, [this, generation, page, image] { accept(generation, page, image); },
-                Qt::QueuedConnection);
-        },
-        QThread::LowestPriority);
+    withdrawIf([](int) { return true; });
 }
 
-void ThumbnailRenderer::accept(quint64 generation, int page, const QImage &image)
+// The queued requests go first: withdrawing the running one makes the
+// scheduler start the next in line, which must not be one of them.
+void ThumbnailRenderer::withdrawIf(const std::function<bool(int page)> &leaving)
 {
-    if (generation != _generation)
-        return;
-    _busy_page = 0;
-    ++_render_count;
-    QImage shown = image;
-    if (shown.isNull()) {
-        // Unreadable page: a blank one stands in, so it is not asked for again.
-        shown = QImage(1, 1, QImage::Format_RGB32);
-        shown.fill(Qt::white);
+    QList<PageRasterKey> running;
+    for (auto request = _requested.begin(); request != _requested.end();) {
+        if (!leaving(request.key())) {
+            ++request;
+            continue;
+        }
+        if (_scheduler->isRunning(*request))
+            running.append(*request);
+        else
+            _scheduler->cancel(*request);
+        request = _requested.erase(request);
     }
-    shown.setDevicePixelRatio(_pixel_ratio);
-    _images.insert(page, new QImage(shown), int(qMax<qint64>(1, shown.sizeInBytes() / 1024)));
-    Q_EMIT thumbnailReady(page);
-    startNext();
+    for (const PageRasterKey &key : running)
+        _scheduler->cancel(key);
+}
+
+void ThumbnailRenderer::accept(const PageRasterKey &key, const QPixmap &image)
+{
+    const auto requested = _requested.constFind(key.page);
+    if (requested == _requested.cend() || !(*requested == key))
+        return;
+    _requested.erase(requested);
+    ++_render_count;
+    const QSizeF shown = image.deviceIndependentSize();
+    const double pixels_per_point = key.zoom * PDFRenderWorker::RASTER_SCALE_PER_ZOOM;
+    const QSizeF points = shown / pixels_per_point;
+    if (std::abs(points.width() - pagePoints(key.page).width()) > 1
+        || std::abs(points.height() - pagePoints(key.page).height()) > 1)
+        _page_points.insert(key.page, points);
+    _kept.insert(key.page, fitted(image));
+    Q_EMIT thumbnailReady(key.page);
+}
+
+// A page larger than planned for (or an error page) is scaled down to the
+// box; the right size shares the scheduler's raster instead of copying it.
+QPixmap ThumbnailRenderer::fitted(const QPixmap &image) const
+{
+    const QSizeF box(THUMBNAIL_WIDTH, 2.0 * THUMBNAIL_WIDTH);
+    const QSizeF shown = image.deviceIndependentSize();
+    if (shown.width() <= box.width() * OVERSIZE && shown.height() <= box.height() * OVERSIZE)
+        return image;
+    const QSize pixels = (shown.scaled(box, Qt::KeepAspectRatio) * _pixel_ratio).toSize().expandedTo(QSize(1, 1));
+    QPixmap small = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    small.setDevicePixelRatio(_pixel_ratio);
+    return small;
 }

@@ -1,52 +1,72 @@
 #pragma once
 
-#include <QCache>
-#include <QImage>
+#include "view/PageRasterKey.h"
+
+#include <QHash>
 #include <QObject>
-#include <QThreadPool>
+#include <QPixmap>
+#include <QSizeF>
+
+#include <functional>
 
 class PDFDocument;
+class RenderScheduler;
 
-// Small images of pages for the thumbnail list, one at a time on a
-// low-priority worker, under the document's engine lock. Only the pages
-// the list shows are rendered; a page scrolled out of sight before its
-// turn is skipped. Finished images are kept within a byte budget.
-// Must be destroyed before the document it reads.
+// Small images of pages for the thumbnail list, rendered by the document's
+// render scheduler at its lowest priority, behind every page the view
+// wants: the scheduler aborts a thumbnail in progress when the view asks
+// for a page. Only the pages the list shows are asked for, and a page that
+// leaves the list's sight before its turn is withdrawn. The rasters count
+// in the scheduler's cache like every page image; besides them only the
+// thumbnails in sight and a screenful on either side are kept.
 class ThumbnailRenderer : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ThumbnailRenderer(PDFDocument *document, QObject *parent = nullptr);
+    ThumbnailRenderer(PDFDocument *document, RenderScheduler *scheduler, QObject *parent = nullptr);
     ~ThumbnailRenderer() override;
 
-    // Width in pixels of a thumbnail (before the screen's pixel ratio).
+    // Width in pixels of a thumbnail (before the screen's pixel ratio); a
+    // tall page is at most twice as high.
     static constexpr int THUMBNAIL_WIDTH = 120;
-    static constexpr qint64 CACHE_BYTES = 12ll * 1024 * 1024;
 
     void setPixelRatio(double ratio);
     // The image of `page` (1-based), or a null one after asking for it.
-    QImage thumbnail(int page);
-    // The pages now in sight; requests outside them are dropped.
+    QPixmap thumbnail(int page);
+    // The pages now in sight: requests for other pages are withdrawn, and
+    // images farther than a screenful away are let go.
     void setPagesInSight(int first, int last);
+    // Nothing is in sight any more (the list was hidden).
+    void leaveSight();
     bool rendersPages() const;
-    // How many thumbnails were rasterised for this document.
+
+    // Thumbnails delivered for this document, and the images kept now.
     int renderCount() const { return _render_count; }
+    int keptCount() const { return static_cast<int>(_kept.size()); }
+    qint64 keptBytes() const;
+    int pendingCount() const { return static_cast<int>(_requested.size()); }
 
 Q_SIGNALS:
     void thumbnailReady(int page);
 
 private:
     void reset();
-    void startNext();
-    void accept(quint64 generation, int page, const QImage &image);
+    PageRasterKey keyFor(int page) const;
+    QSizeF pagePoints(int page) const;
+    void accept(const PageRasterKey &key, const QPixmap &image);
+    void withdrawIf(const std::function<bool(int page)> &leaving);
+    QPixmap fitted(const QPixmap &image) const;
 
     PDFDocument *_document;
-    QThreadPool _pool;
-    quint64 _generation = 0;
-    QCache<int, QImage> _images{int(CACHE_BYTES / 1024)}; // cost in KiB
-    QList<int> _wanted;
-    int _busy_page = 0;
+    RenderScheduler *_scheduler;
+    QHash<int, QPixmap> _kept;
+    QHash<int, PageRasterKey> _requested;
+    // Sizes of pages that differ from the first page, learnt from their
+    // images, so that their next thumbnail is rasterised at its own size.
+    QHash<int, QSizeF> _page_points;
+    int _first_in_sight = 0;
+    int _last_in_sight = -1;
     double _pixel_ratio = 1.0;
     int _render_count = 0;
 };

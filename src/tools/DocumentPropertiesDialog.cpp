@@ -2,9 +2,8 @@
 #include "OpenDocumentCheck.h"
 
 #include "app/Facilities.h"
-#include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
-#include "document/PDFDocument.h"
+#include "workflow/DocumentSession.h"
 #include "workflow/FileSizeText.h"
 
 #include <QDateTime>
@@ -77,19 +76,17 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(const QList<QPair<QString, QS
     layout->addWidget(buttons);
 }
 
-void DocumentPropertiesDialog::show_for(TarvikPDFReader &window)
+void DocumentPropertiesDialog::show_for(const DocumentSession &session, QWidget *parent)
 {
-    if (window.current_file.isEmpty()) {
-        warn_no_open_document(window);
+    if (!require_open_document(session, parent))
         return;
-    }
     try {
-        const Facts facts{window.current_file, window.total_pages, window.current_page, window.zoom_factor,
-                          FULL_ENGINE_AVAILABLE(), window.pdf_document && window.pdf_document->isEncrypted()};
-        DocumentPropertiesDialog dialog(rows(facts), &window);
+        const Facts facts{session.filePath(), session.pageCount(), session.currentPage(), session.zoomFactor(),
+                          FULL_ENGINE_AVAILABLE(), session.isEncrypted()};
+        DocumentPropertiesDialog dialog(rows(facts), parent);
         UiPrompts::exec(&dialog);
     } catch (const std::exception &caught) {
-        UiPrompts::critical(&window, QStringLiteral("Error"),
+        UiPrompts::critical(parent, QStringLiteral("Error"),
                             QStringLiteral("Failed to get document properties:\n%1")
                                 .arg(QString::fromLocal8Bit(caught.what())));
     }

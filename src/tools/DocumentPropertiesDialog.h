@@ -6,7 +6,7 @@
 #include <QString>
 
 class QFormLayout;
-class TarvikPDFReader;
+class DocumentSession;
 
 // "Document Properties": facts about the open file as it is on disk now
 // and about the current view.
@@ -30,8 +30,8 @@ public:
 
     DocumentPropertiesDialog(const QList<QPair<QString, QString>> &rows, QWidget *parent);
 
-    // The window's command.
-    static void show_for(TarvikPDFReader &window);
+    // The command: the session's document, over `parent`.
+    static void show_for(const DocumentSession &session, QWidget *parent);
 
     QFormLayout *form = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "tools/FindDialog.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
+#include "workflow/DocumentSession.h"
 
 #include <QGraphicsView>
 #include <QLabel>
@@ -16,29 +17,25 @@
 
 void TarvikPDFReader::create_text_tools()
 {
-    text_search = new TextSearchEngine(this);
-    text_search->attach(pdf_document);
-    text_overlay = new PageTextOverlay(pdf_view, text_search, this);
+    text_overlay = new PageTextOverlay(pdf_view, &session->textSearch(), this);
 }
 
 void TarvikPDFReader::release_text_tools()
 {
-    // The find dialog and the text layer use the view and the search, so
-    // they go first.
+    // The find dialog and the text layer use the view and the session's
+    // search, so they go first.
     delete find_dialog.data();
     delete text_overlay;
     text_overlay = nullptr;
-    delete text_search;
-    text_search = nullptr;
 }
 
 void TarvikPDFReader::find_text()
 {
-    if (!require_open_document(*this))
+    if (!require_open_document(*session, this))
         return;
     // One dialog at a time, beside the window; it goes when closed.
     if (!find_dialog) {
-        find_dialog = new FindDialog(text_search, pdf_view, text_overlay, this);
+        find_dialog = new FindDialog(*session, text_overlay, this);
         find_dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(find_dialog, &QDialog::finished, find_dialog, &QObject::deleteLater);
         connect(find_dialog, &FindDialog::hitPageAboutToShow, navigation->navigator(),
@@ -57,9 +54,9 @@ void TarvikPDFReader::find_text()
 
 void TarvikPDFReader::select_all()
 {
-    if (!require_open_document(*this))
+    if (!require_open_document(*session, this))
         return;
-    if (!text_search->hasEngine()) {
+    if (!session->textSearch().hasEngine()) {
         status_label->setText(QStringLiteral(
             "Text selection needs a PDF engine: install one with Tools > \"Install PDF Module\""));
         return;

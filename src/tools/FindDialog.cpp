@@ -3,6 +3,7 @@
 #include "app/UiPrompts.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
+#include "workflow/DocumentSession.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,21 +13,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FindDialog::FindDialog(TextSearchEngine *search, PDFView *view, PageTextOverlay *overlay,
-                       QWidget *parent)
+FindDialog::FindDialog(DocumentSession &session, PageTextOverlay *overlay, QWidget *parent)
     : QDialog(parent)
-    , _search(search)
-    , _view(view)
+    , _search(&session.textSearch())
+    , _view(&session.view())
     , _overlay(overlay)
 {
     setWindowTitle(QStringLiteral("Find Text"));
     setMinimumSize(400, 150);
     setModal(false);
     build_ui();
-    connect(search, &TextSearchEngine::searchProgress, this, &FindDialog::on_progress);
-    connect(search, &TextSearchEngine::searchFinished, this, &FindDialog::on_finished);
+    connect(_search, &TextSearchEngine::searchProgress, this, &FindDialog::on_progress);
+    connect(_search, &TextSearchEngine::searchFinished, this, &FindDialog::on_finished);
     connect(overlay, &PageTextOverlay::currentHitShown, this, &FindDialog::keep_clear_of);
-    connect(view, &PDFView::viewClosed, this, [this] {
+    connect(_view, &PDFView::viewClosed, this, [this] {
         stop_search();
         forget_hits();
         find_result_label->clear();

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 
+class DocumentSession;
 class PDFView;
 class PageTextOverlay;
 class QCheckBox;
@@ -23,8 +24,9 @@ class FindDialog : public QDialog
     Q_OBJECT
 
 public:
-    FindDialog(TextSearchEngine *search, PDFView *view, PageTextOverlay *overlay,
-               QWidget *parent = nullptr);
+    // Searches the session's document and shows hits in its page view,
+    // highlighted by `overlay`.
+    FindDialog(DocumentSession &session, PageTextOverlay *overlay, QWidget *parent = nullptr);
     ~FindDialog() override;
 
     static QString needsEngineText();

@@ -1,17 +1,17 @@
 #include "OpenDocumentCheck.h"
 
-#include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
+#include "workflow/DocumentSession.h"
 
-void warn_no_open_document(TarvikPDFReader &window)
+void warn_no_open_document(QWidget *parent)
 {
-    UiPrompts::warning(&window, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+    UiPrompts::warning(parent, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
 }
 
-bool require_open_document(TarvikPDFReader &window)
+bool require_open_document(const DocumentSession &session, QWidget *parent)
 {
-    if (window.is_pdf_loaded)
+    if (session.isOpen())
         return true;
-    warn_no_open_document(window);
+    warn_no_open_document(parent);
     return false;
 }

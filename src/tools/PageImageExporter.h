@@ -1,13 +1,15 @@
 #pragma once
 
-class TarvikPDFReader;
+class DocumentSession;
+class QWidget;
 
 // Export of the current page image to a PNG or JPEG file, its copy to the
 // clipboard, and quarter turns of the page view.
 class PageImageExporter
 {
 public:
-    explicit PageImageExporter(TarvikPDFReader &window);
+    // Boxes and the save dialog show over `parent`.
+    PageImageExporter(DocumentSession &session, QWidget *parent);
 
     void export_as_image();
     void copy_page();
@@ -17,5 +19,6 @@ public:
     static constexpr const char *FILTER = "PNG Image (*.png);;JPEG Image (*.jpg *.jpeg);;All Files (*.*)";
 
 private:
-    TarvikPDFReader &_window;
+    DocumentSession &_session;
+    QWidget *_parent;
 };

@@ -3,10 +3,10 @@
 #include "PageRasterJob.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
-#include "app/TarvikPDFReader.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 #include "view/PDFView.h"
+#include "workflow/DocumentSession.h"
 
 #include <QGraphicsView>
 
@@ -17,31 +17,31 @@ namespace {
 constexpr double ENLARGEMENT_TOLERANCE = 1.001;
 }
 
-double PageImageSource::on_screen_enlargement(const TarvikPDFReader &window)
+double PageImageSource::on_screen_enlargement(const DocumentSession &session)
 {
-    if (!window.pdf_view || !window.pdf_view->graphics_view)
+    const QGraphicsView *graphics_view = session.view().graphicsView();
+    if (!graphics_view)
         return 1.0;
     // Uniform scale of the view, whatever quarter turn it also carries.
-    const QTransform transform = window.pdf_view->graphics_view->transform();
+    const QTransform transform = graphics_view->transform();
     return std::hypot(transform.m11(), transform.m12());
 }
 
-QPixmap PageImageSource::current_page_image(const TarvikPDFReader &window)
+QPixmap PageImageSource::current_page_image(const DocumentSession &session)
 {
-    if (!window.pdf_view)
-        return QPixmap();
-    const QPixmap on_screen = window.pdf_view->currentPixmap();
-    const bool stand_in = !on_screen.isNull() && window.pdf_view->isRendering()
-                          && on_screen_enlargement(window) > ENLARGEMENT_TOLERANCE;
-    const bool can_render = FULL_ENGINE_AVAILABLE() && window.pdf_document
-                            && window.pdf_document->engineDocument();
+    const PDFView &view = session.view();
+    const QPixmap on_screen = view.currentPixmap();
+    const bool stand_in = !on_screen.isNull() && view.isRendering()
+                          && on_screen_enlargement(session) > ENLARGEMENT_TOLERANCE;
+    const bool can_render = FULL_ENGINE_AVAILABLE() && session.document().engineDocument();
     if (!stand_in || !can_render)
         return on_screen;
 
     // As sharp as the raster the pending render will deliver.
-    const double pixel_ratio = window.pdf_view->graphics_view->viewport()->devicePixelRatioF();
-    const double scale = window.pdf_view->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM * pixel_ratio;
-    PageRasterJob job(window.current_file, {window.current_page}, [scale](const QSizeF &) { return scale; });
+    const double pixel_ratio = view.graphicsView()->viewport()->devicePixelRatioF();
+    const double scale = view.zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM * pixel_ratio;
+    const int page = session.currentPage();
+    PageRasterJob job(session.source(), {page}, [scale](const QSizeF &) { return scale; });
     QImage fresh;
     const bool rendered = job.run([&fresh](const QImage &image, int) {
         fresh = image;
@@ -49,7 +49,7 @@ QPixmap PageImageSource::current_page_image(const TarvikPDFReader &window)
     });
     if (!rendered) {
         Logger::warning(QStringLiteral("Page %1 could not be rendered afresh: %2")
-                            .arg(window.current_page)
+                            .arg(page)
                             .arg(job.errorString()));
         return on_screen;
     }

@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-class TarvikPDFReader;
+class DocumentSession;
 
 // The page image that export and copy hand out: the one on screen, upright
 // and at the pixel size it was rendered. With the full engine, while the
@@ -12,7 +12,7 @@ class PageImageSource
 {
 public:
     // Null when there is no page image (yet).
-    static QPixmap current_page_image(const TarvikPDFReader &window);
+    static QPixmap current_page_image(const DocumentSession &session);
     // How much the view enlarges the image on screen (1.0: pixel for pixel).
-    static double on_screen_enlargement(const TarvikPDFReader &window);
+    static double on_screen_enlargement(const DocumentSession &session);
 };

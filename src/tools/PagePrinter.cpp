@@ -8,11 +8,11 @@
 #include "PreviewPageRange.h"
 #include "app/Facilities.h"
 #include "app/Logger.h"
-#include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
 #include "document/PDFDocument.h"
 #include "document/PdfEngine.h"
 #include "view/PDFView.h"
+#include "workflow/DocumentSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,8 +73,9 @@ private:
 };
 } // namespace
 
-PagePrinter::PagePrinter(TarvikPDFReader &window)
-    : _window(window)
+PagePrinter::PagePrinter(DocumentSession &session, QWidget *parent)
+    : _session(session)
+    , _parent(parent)
 {
 }
 
@@ -136,14 +137,14 @@ void PagePrinter::draw_centred(QPainter &painter, const QSizeF &page_size, const
 bool PagePrinter::renders_afresh() const
 {
     // Only the GUI thread replaces the engine handle, so a look needs no lock.
-    return FULL_ENGINE_AVAILABLE() && _window.pdf_document && _window.pdf_document->engineDocument();
+    return FULL_ENGINE_AVAILABLE() && _session.document().engineDocument();
 }
 
 PagePrinter::Outcome PagePrinter::print_pages(QPrinter *printer, QString *error)
 {
     if (!renders_afresh())
         return print_page_on_screen(printer, error);
-    const QList<int> pages = chosen_pages(*printer, _window.current_page, _window.total_pages);
+    const QList<int> pages = chosen_pages(*printer, _session.currentPage(), _session.pageCount());
     if (pages.isEmpty()) {
         *error = QStringLiteral("The chosen pages are not in this document");
         return Outcome::Failed;
@@ -166,18 +167,18 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
     for (const int page : pages)
         indexes.append(page - 1);
 
-    QWidget *progress_parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &_window;
+    QWidget *progress_parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : _parent;
     PrintProgress progress(progress_parent, int(pages.size()));
     std::atomic<bool> cancelled{false};
     QObject::connect(&progress.dialog(), &QProgressDialog::canceled, [&cancelled] { cancelled.store(true); });
     progress.rendering(0);
     bool written = false;
-    const QString source = _window.current_file;
+    const std::shared_ptr<const DocumentSource> source = _session.source();
     PdfEngine *engine = facilities().full_engine;
     BackgroundTask::run([&] {
         // A document of its own, opened and used on this thread only.
         std::unique_ptr<PdfEngineDocument> document =
-            engine ? DocumentSource::openPublished(engine, source, error) : nullptr;
+            engine && source ? source->open(engine, error) : nullptr;
         if (!document) {
             if (error->isEmpty())
                 *error = QStringLiteral("The PDF engine is not available");
@@ -205,7 +206,7 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
 
 PagePrinter::Outcome PagePrinter::print_page_on_screen(QPrinter *printer, QString *error)
 {
-    const QImage image = _window.pdf_view ? _window.pdf_view->currentPixmap().toImage() : QImage();
+    const QImage image = _session.view().currentPixmap().toImage();
     if (image.isNull())
         return Outcome::NoPageImage;
     QPainter painter;
@@ -227,12 +228,12 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
     const QSizeF page_size = printer->pageRect(QPrinter::DevicePixel).size();
     const double device_dpi = printer->resolution();
     const double max_dpi = previewing ? MAX_PREVIEW_DPI : MAX_PRINT_DPI;
-    PageRasterJob job(_window.current_file, pages, [=](const QSizeF &points) {
+    PageRasterJob job(_session.source(), pages, [=](const QSizeF &points) {
         return raster_scale(points, page_size, device_dpi, max_dpi);
     });
 
     // Over the preview dialog when printing from it.
-    QWidget *progress_parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &_window;
+    QWidget *progress_parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : _parent;
     PrintProgress progress(progress_parent, int(pages.size()));
     QObject::connect(&progress.dialog(), &QProgressDialog::canceled, &job, &PageRasterJob::cancel);
     progress.rendering(0);
@@ -280,26 +281,26 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
 
 void PagePrinter::print_document()
 {
-    if (!require_open_document(_window))
+    if (!require_open_document(_session, _parent))
         return;
     std::unique_ptr<QPrinter> printer;
     try {
         printer = make_printer();
-        QPrintDialog dialog(printer.get(), &_window);
+        QPrintDialog dialog(printer.get(), _parent);
         dialog.setWindowTitle(QStringLiteral("Print Document"));
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                           | QAbstractPrintDialog::PrintSelection | QAbstractPrintDialog::PrintCurrentPage);
-        dialog.setMinMax(1, std::max(1, _window.total_pages));
+        dialog.setMinMax(1, std::max(1, _session.pageCount()));
         if (UiPrompts::exec(&dialog) != QDialog::Accepted)
             return;
     } catch (const std::exception &caught) {
         Logger::error(QStringLiteral("Print setup failed: %1").arg(failure_text(caught)));
-        UiPrompts::critical(&_window, QStringLiteral("Print Failed"),
+        UiPrompts::critical(_parent, QStringLiteral("Print Failed"),
                             QStringLiteral("Unable to set up print parameters:\n%1").arg(failure_text(caught)));
         return;
     }
 
-    _window.show_loading(QStringLiteral("Preparing to print..."));
+    _session.showBusy(QStringLiteral("Preparing to print..."));
     Outcome outcome = Outcome::Failed;
     QString error;
     try {
@@ -319,29 +320,29 @@ void PagePrinter::report_outcome(Outcome outcome, const QPrinter &printer, const
         QFile::remove(file);
     switch (outcome) {
     case Outcome::Printed:
-        _window.status_label->setText(QStringLiteral("Print job sent"));
+        _session.showStatus(QStringLiteral("Print job sent"));
         if (file.isEmpty())
-            UiPrompts::information(&_window, QStringLiteral("Print"),
+            UiPrompts::information(_parent, QStringLiteral("Print"),
                                    QStringLiteral("Print job has been sent to the printer"));
         else
-            UiPrompts::information(&_window, QStringLiteral("Print"),
+            UiPrompts::information(_parent, QStringLiteral("Print"),
                                    QStringLiteral("Printed to file:\n%1").arg(QDir::toNativeSeparators(file)));
         break;
     case Outcome::NoPageImage:
-        UiPrompts::warning(&_window, QStringLiteral("Print Failed"), QStringLiteral("Unable to get current page content"));
+        UiPrompts::warning(_parent, QStringLiteral("Print Failed"), QStringLiteral("Unable to get current page content"));
         break;
     case Outcome::Cancelled:
         Logger::info(QStringLiteral("Printing cancelled"));
         break;
     case Outcome::Failed:
         Logger::error(QStringLiteral("Error during printing: %1").arg(error));
-        UiPrompts::critical(&_window, QStringLiteral("Print Failed"),
+        UiPrompts::critical(_parent, QStringLiteral("Print Failed"),
                             QStringLiteral("Error during printing:\n%1").arg(error));
         break;
     }
-    _window.hide_loading();
+    _session.showIdle();
     if (outcome == Outcome::Cancelled)
-        _window.status_label->setText(QStringLiteral("Printing cancelled"));
+        _session.showStatus(QStringLiteral("Printing cancelled"));
 }
 
 QSize PagePrinter::preview_opening_size(const QSize &toolbar_hint, const QRect &available)
@@ -358,22 +359,22 @@ QSize PagePrinter::preview_opening_size(const QSize &toolbar_hint, const QRect &
 
 void PagePrinter::print_preview()
 {
-    if (!require_open_document(_window))
+    if (!require_open_document(_session, _parent))
         return;
     try {
         std::unique_ptr<QPrinter> printer = make_printer();
-        QPrintPreviewDialog dialog(printer.get(), &_window);
+        QPrintPreviewDialog dialog(printer.get(), _parent);
         dialog.setWindowTitle(QStringLiteral("Print Preview"));
         dialog.setMinimumSize(800, 600);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &_window,
-                         &TarvikPDFReader::print_preview_page);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [this](QPrinter *preview_printer) { print_preview_page(preview_printer); });
         add_preview_range(dialog, *printer);
         fit_preview_to_toolbar(dialog);
         if (UiPrompts::exec(&dialog) == QDialog::Accepted)
-            _window.status_label->setText(QStringLiteral("Print preview closed"));
+            _session.showStatus(QStringLiteral("Print preview closed"));
     } catch (const std::exception &caught) {
         Logger::error(QStringLiteral("Print preview failed: %1").arg(failure_text(caught)));
-        UiPrompts::critical(&_window, QStringLiteral("Print Preview Failed"),
+        UiPrompts::critical(_parent, QStringLiteral("Print Preview Failed"),
                             QStringLiteral("Unable to show print preview:\n%1").arg(failure_text(caught)));
     }
 }
@@ -386,7 +387,7 @@ void PagePrinter::add_preview_range(QPrintPreviewDialog &dialog, QPrinter &print
     auto *preview = dialog.findChild<QPrintPreviewWidget *>();
     if (!renders_afresh() || !layout || !preview)
         return;
-    auto *range = new PreviewPageRange(printer, _window.current_page, _window.total_pages, &dialog);
+    auto *range = new PreviewPageRange(printer, _session.currentPage(), _session.pageCount(), &dialog);
     // A row of its own under the toolbar, which keeps its width.
     layout->insertWidget(1, range);
     QObject::connect(range, &PreviewPageRange::rangeChanged, preview, &QPrintPreviewWidget::updatePreview);
@@ -403,7 +404,7 @@ void PagePrinter::fit_preview_to_toolbar(QPrintPreviewDialog &dialog)
                                           "QToolButton { padding: 2px; min-height: 24px; }"));
     toolbar->setIconSize(QSize(20, 20));
     dialog.ensurePolished();
-    const QScreen *screen = _window.screen() ? _window.screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = _parent && _parent->screen() ? _parent->screen() : QGuiApplication::primaryScreen();
     dialog.resize(preview_opening_size(toolbar->sizeHint(), screen ? screen->availableGeometry() : QRect()));
 }
 
@@ -428,7 +429,15 @@ void PagePrinter::hide_previous_preview_pages(QPrinter *printer)
     // paints a discarded page.
     if (!printer->paintEngine() || printer->paintEngine()->type() != QPaintEngine::Picture)
         return;
-    for (QPrintPreviewWidget *preview : _window.findChildren<QPrintPreviewWidget *>()) {
+    QList<QPrintPreviewWidget *> previews;
+    if (_parent) {
+        previews = _parent->findChildren<QPrintPreviewWidget *>();
+    } else {
+        // A preview without a parent is a window of its own.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            previews += top->findChildren<QPrintPreviewWidget *>();
+    }
+    for (QPrintPreviewWidget *preview : previews) {
         for (QGraphicsView *view : preview->findChildren<QGraphicsView *>()) {
             if (!view->scene())
                 continue;

@@ -13,7 +13,8 @@
 class QPainter;
 class QPrinter;
 class QPrintPreviewDialog;
-class TarvikPDFReader;
+class DocumentSession;
+class QWidget;
 
 // Printing and print preview of the open document. With the full engine
 // every chosen page is rendered afresh at the printer's resolution, or,
@@ -27,9 +28,10 @@ public:
     static constexpr double MAX_PRINT_DPI = 600.0;
     static constexpr double MAX_PREVIEW_DPI = 150.0;
 
-    explicit PagePrinter(TarvikPDFReader &window);
+    // Dialogs and boxes show over `parent`.
+    PagePrinter(DocumentSession &session, QWidget *parent);
 
-    // The window's commands.
+    // The commands.
     void print_document();
     void print_preview();
     // Draws the pages on the preview's printer (and on the real one when
@@ -66,7 +68,8 @@ private:
     Outcome write_pdf_file(QPrinter *printer, const QList<int> &pages, QString *error);
     Outcome print_page_on_screen(QPrinter *printer, QString *error);
 
-    TarvikPDFReader &_window;
+    DocumentSession &_session;
+    QWidget *_parent;
     // The printer's output was opened (a file written over, from then on).
     bool _output_started = false;
 };

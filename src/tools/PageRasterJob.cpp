@@ -13,8 +13,9 @@ namespace {
 const QString CANCELLED = QStringLiteral("Cancelled");
 }
 
-PageRasterJob::PageRasterJob(const QString &file_path, const QList<int> &page_numbers, ScaleRule scale_rule)
-    : _file_path(file_path)
+PageRasterJob::PageRasterJob(std::shared_ptr<const DocumentSource> source, const QList<int> &page_numbers,
+                             ScaleRule scale_rule)
+    : _source(std::move(source))
     , _page_numbers(page_numbers)
     , _scale_rule(std::move(scale_rule))
 {
@@ -105,8 +106,12 @@ bool PageRasterJob::render_pages(const Delivery &deliver, QString *error)
         *error = QStringLiteral("The PDF engine is not available");
         return false;
     }
+    if (!_source) {
+        *error = QStringLiteral("No document is open");
+        return false;
+    }
     // Opened, used and closed on this thread only.
-    std::unique_ptr<PdfEngineDocument> document = DocumentSource::openPublished(engine, _file_path, error);
+    std::unique_ptr<PdfEngineDocument> document = _source->open(engine, error);
     if (!document)
         return false;
     for (int page_number : _page_numbers) {

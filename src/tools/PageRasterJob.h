@@ -13,12 +13,13 @@
 #include <memory>
 #include <thread>
 
+class DocumentSource;
 class PdfEngineDocument;
 class PdfRenderCookie;
 
-// Rasterises pages of a PDF file through the full engine on a thread of its
-// own, from a document it opens itself (never the one the page view draws
-// from), at most one page ahead of its consumer. The consumer runs on the
+// Rasterises pages of a document through the full engine on a thread of its
+// own, from a handle it opens itself from the document's source (never the
+// one the page view draws from), at most one page ahead of its consumer. The consumer runs on the
 // calling thread, which keeps handling events while it waits.
 class PageRasterJob : public QObject
 {
@@ -31,7 +32,8 @@ public:
     // (the consumer has set the message).
     using PageSink = std::function<bool(const QImage &image, int page_number)>;
 
-    PageRasterJob(const QString &file_path, const QList<int> &page_numbers, ScaleRule scale_rule);
+    PageRasterJob(std::shared_ptr<const DocumentSource> source, const QList<int> &page_numbers,
+                  ScaleRule scale_rule);
     ~PageRasterJob() override;
 
     // Hands every page to `sink` in order, on the calling thread, while the
@@ -56,7 +58,7 @@ private:
     void finish(const QString &error);
     void wake_consumer();
 
-    const QString _file_path;
+    const std::shared_ptr<const DocumentSource> _source;
     const QList<int> _page_numbers;
     const ScaleRule _scale_rule;
     std::unique_ptr<PdfRenderCookie> _cookie;

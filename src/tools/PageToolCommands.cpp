@@ -6,13 +6,14 @@
 #include "PageImageExporter.h"
 #include "PagePrinter.h"
 #include "TextExtractionDialog.h"
+#include "workflow/DocumentSession.h"
 
-void TarvikPDFReader::print_document() { PagePrinter(*this).print_document(); }
-void TarvikPDFReader::print_preview() { PagePrinter(*this).print_preview(); }
-void TarvikPDFReader::print_preview_page(QPrinter *printer) { PagePrinter(*this).print_preview_page(printer); }
-void TarvikPDFReader::export_as_image() { PageImageExporter(*this).export_as_image(); }
-void TarvikPDFReader::copy_page() { PageImageExporter(*this).copy_page(); }
-void TarvikPDFReader::rotate_left() { PageImageExporter(*this).rotate(-90); }
-void TarvikPDFReader::rotate_right() { PageImageExporter(*this).rotate(90); }
-void TarvikPDFReader::extract_text() { TextExtractionDialog::run_for(*this); }
-void TarvikPDFReader::show_properties() { DocumentPropertiesDialog::show_for(*this); }
+void TarvikPDFReader::print_document() { PagePrinter(*session, this).print_document(); }
+void TarvikPDFReader::print_preview() { PagePrinter(*session, this).print_preview(); }
+void TarvikPDFReader::print_preview_page(QPrinter *printer) { PagePrinter(*session, this).print_preview_page(printer); }
+void TarvikPDFReader::export_as_image() { PageImageExporter(*session, this).export_as_image(); }
+void TarvikPDFReader::copy_page() { PageImageExporter(*session, this).copy_page(); }
+void TarvikPDFReader::rotate_left() { PageImageExporter(*session, this).rotate(-90); }
+void TarvikPDFReader::rotate_right() { PageImageExporter(*session, this).rotate(90); }
+void TarvikPDFReader::extract_text() { TextExtractionDialog::run_for(*session, this); }
+void TarvikPDFReader::show_properties() { DocumentPropertiesDialog::show_for(*session, this); }

@@ -5,8 +5,8 @@
 #include "OutputFileNames.h"
 #include "TextExtractor.h"
 #include "app/Facilities.h"
-#include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
+#include "workflow/DocumentSession.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,9 +21,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-TextExtractionDialog::TextExtractionDialog(TarvikPDFReader &window)
-    : QDialog(&window)
-    , _window(window)
+TextExtractionDialog::TextExtractionDialog(DocumentSession &session, QWidget *parent)
+    : QDialog(parent)
+    , _session(session)
 {
     build_ui();
     // Closing the dialog also stops an extraction in progress.
@@ -32,17 +32,17 @@ TextExtractionDialog::TextExtractionDialog(TarvikPDFReader &window)
 
 TextExtractionDialog::~TextExtractionDialog() = default;
 
-void TextExtractionDialog::run_for(TarvikPDFReader &window)
+void TextExtractionDialog::run_for(DocumentSession &session, QWidget *parent)
 {
-    if (!require_open_document(window))
+    if (!require_open_document(session, parent))
         return;
     if (!FULL_ENGINE_AVAILABLE() && !BASIC_ENGINE_AVAILABLE()) {
-        UiPrompts::warning(&window, QStringLiteral("Feature Unavailable"),
+        UiPrompts::warning(parent, QStringLiteral("Feature Unavailable"),
                            QStringLiteral("PDF text extraction requires PDF engine support.\n"
                                           "Please install PDF module from Tools menu."));
         return;
     }
-    TextExtractionDialog dialog(window);
+    TextExtractionDialog dialog(session, parent);
     UiPrompts::exec(&dialog);
 }
 
@@ -95,7 +95,7 @@ QWidget *TextExtractionDialog::build_range_row(QWidget *parent)
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    const int pages = qMax(1, _window.total_pages);
+    const int pages = qMax(1, _session.pageCount());
     first_page_box = new QSpinBox(row);
     first_page_box->setRange(1, pages);
     first_page_box->setValue(1);
@@ -145,10 +145,10 @@ void TextExtractionDialog::extract()
     progress_bar->setValue(0);
 
     TextExtractor::Request request;
-    request.file_path = _window.current_file;
+    request.source = _session.source();
     request.choice = TextExtractor::choice_from_text(page_choice->currentText());
-    request.current_page = _window.current_page;
-    request.total_pages = _window.total_pages;
+    request.current_page = _session.currentPage();
+    request.total_pages = _session.pageCount();
     request.first_page = first_page_box->value();
     request.last_page = last_page_box->value();
     request.full_engine = FULL_ENGINE_AVAILABLE();
@@ -166,14 +166,14 @@ void TextExtractionDialog::extract()
     _extractor = nullptr;
 
     if (extractor.wasCancelled()) {
-        _window.status_label->setText(QStringLiteral("Text extraction cancelled"));
+        _session.showStatus(QStringLiteral("Text extraction cancelled"));
     } else if (!extracted) {
         UiPrompts::critical(this, QStringLiteral("Extraction Failed"),
                             QStringLiteral("Error extracting text:\n%1").arg(error));
     } else {
         text_area->setPlainText(text);
-        _window.status_label->setText(text.trimmed().isEmpty() ? QStringLiteral("No text content extracted")
-                                                               : QStringLiteral("Text extraction complete"));
+        _session.showStatus(text.trimmed().isEmpty() ? QStringLiteral("No text content extracted")
+                                                     : QStringLiteral("Text extraction complete"));
     }
     set_running(false);
 }
@@ -181,7 +181,7 @@ void TextExtractionDialog::extract()
 void TextExtractionDialog::save_text()
 {
     const QString path = UiPrompts::getSaveFileName(this, QStringLiteral("Save Text"),
-                                                    OutputFileNames::extracted_text(_window.current_file),
+                                                    OutputFileNames::extracted_text(_session.filePath()),
                                                     QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
     if (path.isEmpty())
         return;
@@ -194,5 +194,5 @@ void TextExtractionDialog::save_text()
         return;
     }
     file.close();
-    _window.status_label->setText(QStringLiteral("Text saved to: %1").arg(QFileInfo(path).fileName()));
+    _session.showStatus(QStringLiteral("Text saved to: %1").arg(QFileInfo(path).fileName()));
 }

@@ -2,13 +2,13 @@
 
 #include <QDialog>
 
+class DocumentSession;
 class QComboBox;
 class QDialogButtonBox;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTextEdit;
-class TarvikPDFReader;
 class TextExtractor;
 
 // "Extract PDF Text": extracts the current page or all pages into a
@@ -19,11 +19,12 @@ class TextExtractionDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit TextExtractionDialog(TarvikPDFReader &window);
+    TextExtractionDialog(DocumentSession &session, QWidget *parent);
     ~TextExtractionDialog() override;
 
-    // Opens the dialog for the window's document, or says why not.
-    static void run_for(TarvikPDFReader &window);
+    // Opens the dialog for the session's document over `parent`, or says
+    // why not.
+    static void run_for(DocumentSession &session, QWidget *parent);
 
     bool is_extracting() const { return _extractor != nullptr; }
 
@@ -53,6 +54,6 @@ private:
     QWidget *build_range_row(QWidget *parent);
     void set_running(bool running);
 
-    TarvikPDFReader &_window;
+    DocumentSession &_session;
     TextExtractor *_extractor = nullptr;
 };

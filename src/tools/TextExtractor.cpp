@@ -26,7 +26,11 @@ bool TextExtractor::extract(const Request &request, QString *text, QString *erro
         *error = QStringLiteral("No PDF engine is available");
         return false;
     }
-    std::unique_ptr<PdfEngineDocument> document = DocumentSource::openPublished(request.engine, request.file_path, error);
+    if (!request.source) {
+        *error = QStringLiteral("No document is open");
+        return false;
+    }
+    std::unique_ptr<PdfEngineDocument> document = request.source->open(request.engine, error);
     if (!document)
         return false;
 

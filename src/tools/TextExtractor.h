@@ -4,10 +4,12 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
+class DocumentSource;
 class PdfEngine;
 
-// Extracts the text of a PDF file with an engine document of its own,
+// Extracts the text of a document with an engine handle of its own,
 // opened for the run and closed at its end. Works on any thread; progress
 // is reported through a signal, which reaches a GUI-thread receiver queued.
 class TextExtractor : public QObject
@@ -19,7 +21,8 @@ public:
 
     struct Request
     {
-        QString file_path;
+        // The open document's version and password.
+        std::shared_ptr<const DocumentSource> source;
         Choice choice = Choice::CurrentPage;
         int current_page = 1; // 1-based
         int total_pages = 0;  // the count reported when the file was opened

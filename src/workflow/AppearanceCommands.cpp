@@ -3,6 +3,7 @@
 
 #include "ColorScheme.h"
 #include "ExitFlow.h"
+#include "PagePositionStore.h"
 #include "ReaderPreferences.h"
 #include "WelcomeLabel.h"
 #include "WelcomePage.h"
@@ -75,6 +76,7 @@ void TarvikPDFReader::closeEvent(QCloseEvent *event)
     case ExitFlow::Decision::Quit:
         break;
     }
+    page_positions->writePending();
     save_settings();
     try {
         if (pdf_document)

@@ -5,6 +5,7 @@
 
 #include "DocumentPath.h"
 #include "DocumentReloader.h"
+#include "DocumentSession.h"
 #include "FileSizeText.h"
 #include "WelcomeLabel.h"
 #include "app/AppConstants.h"
@@ -111,8 +112,12 @@ void TarvikPDFReader::create_pdf_view()
     // the fit scheduled after an open then finds nothing to change.
     pdf_view->setFitWidthOnLoad(true);
     pdf_view->setDocument(pdf_document);
-    connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::on_page_changed);
-    connect(pdf_view, &PDFView::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
+    session = new DocumentSession(*pdf_document, *pdf_view, this);
+    connect(session, &DocumentSession::currentPageChanged, this, &TarvikPDFReader::on_page_changed);
+    connect(session, &DocumentSession::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
+    connect(session, &DocumentSession::statusMessage, this, [this](const QString &text) { status_label->setText(text); });
+    connect(session, &DocumentSession::busyStarted, this, &TarvikPDFReader::show_loading);
+    connect(session, &DocumentSession::busyEnded, this, &TarvikPDFReader::hide_loading);
     connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
     connect(pdf_view, &PDFView::notice, this, [this](const QString &text) { status_label->setText(text); });
     document_reloader = new DocumentReloader(pdf_document, pdf_view, this);
@@ -223,7 +228,6 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         current_file = path;
         total_pages = pdf_document->pageCount();
         SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
-        current_page = 1;
         is_pdf_loaded = true;
         // Shown again, the view asks for its first page now.
         view_stack->setCurrentWidget(pdf_view);
@@ -285,7 +289,7 @@ void TarvikPDFReader::on_document_reloaded()
 {
     total_pages = pdf_document->pageCount();
     SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
-    on_page_changed(pdf_view->currentPage());
+    on_page_changed(session->currentPage());
     update_file_info();
 }
 
@@ -297,8 +301,6 @@ void TarvikPDFReader::on_view_closed()
         return;
     current_file.clear();
     total_pages = 0;
-    current_page = 1;
-    zoom_factor = 1.0;
     is_pdf_loaded = false;
     view_stack->setCurrentWidget(welcome_page);
     update_file_info();
@@ -313,13 +315,11 @@ void TarvikPDFReader::on_view_closed()
 
 void TarvikPDFReader::on_page_changed(int page)
 {
-    current_page = page;
     page_info_label->setText(QStringLiteral("Page %1/%2").arg(page).arg(total_pages));
 }
 
 void TarvikPDFReader::on_zoom_changed(double factor)
 {
-    zoom_factor = factor;
     zoom_label->setText(QStringLiteral("%1%").arg(static_cast<long long>(factor * 100.0)));
 }
 

@@ -17,10 +17,15 @@ PagePositionStore::PagePositionStore(QSettings &settings, QObject *parent)
     , _settings(settings)
     , _positions(fromStoredValue(settings.value(KEY)))
 {
+    _settle_timer.setSingleShot(true);
+    _settle_timer.setInterval(SETTLE_DELAY_MS);
+    connect(&_settle_timer, &QTimer::timeout, this, &PagePositionStore::writePending);
 }
 
 int PagePositionStore::page(const QString &path) const
 {
+    if (_pending && _pending->path == path)
+        return _pending->page;
     for (const Position &position : _positions) {
         if (position.path == path)
             return position.page;
@@ -36,6 +41,27 @@ void PagePositionStore::remember(const QString &path, int page)
         return;
     _positions = withRemembered(_positions, path, page);
     _settings.setValue(KEY, toJson(_positions));
+}
+
+void PagePositionStore::rememberWhenSettled(const QString &path, int page)
+{
+    if (path.isEmpty() || page < 1)
+        return;
+    // Another file's position waiting is written first, not lost.
+    if (_pending && _pending->path != path)
+        writePending();
+    _pending = Position{path, page};
+    _settle_timer.start();
+}
+
+void PagePositionStore::writePending()
+{
+    _settle_timer.stop();
+    if (!_pending)
+        return;
+    const Position pending = *_pending;
+    _pending.reset();
+    remember(pending.path, pending.page);
 }
 
 QList<PagePositionStore::Position> PagePositionStore::withRemembered(const QList<Position> &positions,

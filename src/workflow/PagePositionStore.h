@@ -3,7 +3,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
+
+#include <optional>
 
 class QSettings;
 
@@ -17,6 +20,8 @@ class PagePositionStore : public QObject
 
 public:
     static constexpr int MAX_FILES = 50;
+    // How long the reader stays on a page before it is written.
+    static constexpr int SETTLE_DELAY_MS = 1000;
     static inline const QString KEY = QStringLiteral("page_positions");
 
     struct Position
@@ -28,11 +33,23 @@ public:
 
     explicit PagePositionStore(QSettings &settings, QObject *parent = nullptr);
 
-    // The remembered page of `path`; 0 when none is remembered.
+    // The remembered page of `path` (also one still waiting to be
+    // written); 0 when none is remembered.
     int page(const QString &path) const;
     // Puts `path` first with `page` and writes the store (no sync: Qt
     // writes it back on its own, and the exit flow syncs).
     void remember(const QString &path, int page);
+    // Remembers `page` once the reader has stayed on it SETTLE_DELAY_MS:
+    // each call starts the wait again, so paging or scrolling through a
+    // document writes once, where the reader stops, not once per page.
+    void rememberWhenSettled(const QString &path, int page);
+    // Writes a position still waiting, at once (closing the file, opening
+    // another, leaving the program). The owner calls it before the settings
+    // store goes.
+    void writePending();
+    bool hasPending() const { return _pending.has_value(); }
+    // The wait runs on this single-shot timer (tests drive it).
+    QTimer &settleTimer() { return _settle_timer; }
 
     static QList<Position> fromStoredValue(const QVariant &value);
     static QString toJson(const QList<Position> &positions);
@@ -41,4 +58,6 @@ public:
 private:
     QSettings &_settings;
     QList<Position> _positions;
+    std::optional<Position> _pending;
+    QTimer _settle_timer;
 };

@@ -5,6 +5,7 @@
 
 #include "PageNumberOverlay.h"
 #include "DocumentReloader.h"
+#include "DocumentSession.h"
 #include "PagePositionStore.h"
 #include "ReaderPreferences.h"
 #include "SettingsDialog.h"
@@ -24,8 +25,10 @@ void TarvikPDFReader::create_preference_helpers()
     // A glide left over from one document must not scroll the next.
     connect(pdf_view, &PDFView::viewClosed, smooth_scroller, &SmoothScroller::stop);
     page_number_overlay = new PageNumberOverlay(pdf_view, pdf_document);
-    // After on_page_changed, which keeps current_page.
-    connect(pdf_view, &PDFView::pageChanged, this, &TarvikPDFReader::remember_page_position);
+    // Written once the reader stops on a page, and at once when the
+    // document goes (closed, another file opened, the program left).
+    connect(session, &DocumentSession::currentPageChanged, this, &TarvikPDFReader::remember_page_position);
+    connect(session, &DocumentSession::documentLeaving, page_positions, &PagePositionStore::writePending);
     apply_preferences();
 }
 
@@ -63,7 +66,7 @@ void TarvikPDFReader::open_last_file_when_shown()
 void TarvikPDFReader::remember_page_position(int page)
 {
     if (is_pdf_loaded && ReaderPreferences::load(*settings).remember_position)
-        page_positions->remember(current_file, page);
+        page_positions->rememberWhenSettled(current_file, page);
 }
 
 void TarvikPDFReader::restore_page_position()

@@ -1,0 +1,179 @@
+// Page thumbnails in the sidebar, rendered by the page view's scheduler:
+// only those in sight, behind every page the reader turns to, withdrawn
+// when scrolled away, and kept within the shared memory budget.
+
+#include "support/PdfFixtures.h"
+#include "support/ScriptedEngine.h"
+#include "support/ShownPageView.h"
+#include "support/TestFacilities.h"
+
+#include "app/Facilities.h"
+#include "navigation/DocumentNavigation.h"
+#include "navigation/NavigationSidebar.h"
+#include "navigation/ThumbnailModel.h"
+#include "navigation/ThumbnailRenderer.h"
+#include "view/PDFView.h"
+#include "view/RenderScheduler.h"
+
+#include <QListView>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+const bool offscreen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+// A page view on a scripted engine and, beside it, the sidebar on its
+// thumbnails, wired as the main window wires them.
+struct ThumbnailFixture : ShownPageView
+{
+    DocumentNavigation navigation{&doc};
+    ThumbnailRenderer renderer{&doc, &view.renderScheduler()};
+    NavigationSidebar sidebar{&navigation, &renderer};
+
+    void load(int pages)
+    {
+        FixtureOptions options;
+        options.pages = pages;
+        QVERIFY(doc.load(writePdf(dir.filePath(QStringLiteral("doc.pdf")), options)));
+        settle(view);
+        QVERIFY(!view.currentPixmap().isNull());
+        sidebar.startDocument(pages, 792.0 / 612.0);
+        sidebar.resize(200, 600);
+        sidebar.show();
+        sidebar.tabs()->setCurrentIndex(NavigationSidebar::THUMBNAIL_TAB);
+    }
+    QListView *list() const { return sidebar.thumbnailView(); }
+    QPixmap shown(int page) const
+    {
+        return sidebar.thumbnailModel()->index(page - 1).data(Qt::DecorationRole).value<QPixmap>();
+    }
+    // Rows that fit in the list, a partly shown one at either end included.
+    int rowsInSight() const { return list()->viewport()->height() / list()->sizeHintForRow(0) + 2; }
+    void scrollToPage(int page)
+    {
+        list()->scrollTo(sidebar.thumbnailModel()->index(page - 1), QAbstractItemView::PositionAtTop);
+    }
+};
+
+void holdPages(ScriptedEngine &engine, const QSet<int> &pages)
+{
+    std::unique_lock locker(engine.script().mutex);
+    engine.script().held_pages = pages;
+}
+
+QSet<int> pageRange(int first, int last)
+{
+    QSet<int> pages;
+    for (int page = first; page <= last; ++page)
+        pages.insert(page);
+    return pages;
+}
+} // namespace
+
+class TestThumbnails : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup() { useEngineMode(EngineMode::Virtual); }
+
+    void pageTurnsGoBeforeThumbnails();
+    void thumbnailsLeavingSightAreWithdrawn();
+    void thumbnailsAreSmallAndShareTheCache();
+};
+
+// A thumbnail being rasterised gives way to the page the reader turns to,
+// and is finished afterwards.
+void TestThumbnails::pageTurnsGoBeforeThumbnails()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 8;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    ThumbnailFixture f;
+    holdPages(engine, {2});
+    f.load(8);
+    QVERIFY(engine.waitForHeld(1)); // the thumbnail of page 2
+    QVERIFY(!f.shown(1).isNull());
+
+    f.view.go_last_page();
+    QVERIFY(QTest::qWaitFor([&] { return !f.view.isRendering(); }, 20000));
+    QCOMPARE(f.view.currentPage(), 8);
+    QVERIFY(!f.view.currentPixmap().isNull());
+    QCOMPARE(engine.script().aborted_renders, 1);
+    QVERIFY(f.shown(2).isNull());
+
+    engine.release();
+    for (int page = 2; page <= 4; ++page)
+        QTRY_VERIFY(!f.shown(page).isNull());
+    QCOMPARE(engine.script().timed_out_renders, 0);
+}
+
+// Scrolling through a long list asks only for the pages it stops at: a
+// thumbnail on its way when its row leaves the list is aborted, and the
+// ones still queued are withdrawn.
+void TestThumbnails::thumbnailsLeavingSightAreWithdrawn()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 2000;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    ThumbnailFixture f;
+    holdPages(engine, pageRange(2, 2000));
+    f.load(2000);
+    QVERIFY(engine.waitForHeld(1));
+    RenderScheduler &scheduler = f.view.renderScheduler();
+    const int in_sight = f.rowsInSight();
+    QVERIFY(scheduler.pendingCount() <= in_sight);
+
+    for (int page : {400, 900, 1500})
+        f.scrollToPage(page);
+    // The page 2 thumbnail stopped in the engine; only the last stop waits.
+    QTRY_COMPARE(engine.script().aborted_renders, 1);
+    QVERIFY(scheduler.pendingCount() <= in_sight);
+    QCOMPARE(f.renderer.pendingCount(), scheduler.pendingCount());
+
+    engine.release();
+    QTRY_VERIFY(!f.shown(1500).isNull());
+    QTRY_COMPARE(scheduler.pendingCount(), 0);
+    QVERIFY(f.shown(2).isNull());
+    QVERIFY2(engine.script().renders_started <= 2 * in_sight + 2,
+             qPrintable(QString::number(engine.script().renders_started)));
+}
+
+// Each thumbnail is a small raster, counted in the page cache's budget;
+// besides the cache, the sidebar keeps only what is in sight and around it.
+void TestThumbnails::thumbnailsAreSmallAndShareTheCache()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 600;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    ThumbnailFixture f;
+    f.load(600);
+    const PageRasterCache &cache = f.view.pageCache();
+    for (int page = 1; page <= 600; page += 20) {
+        f.scrollToPage(page);
+        QTRY_VERIFY(!f.shown(page).isNull());
+    }
+    const QPixmap thumbnail = f.shown(581);
+    QCOMPARE(thumbnail.deviceIndependentSize().toSize(), QSize(ThumbnailRenderer::THUMBNAIL_WIDTH, 155));
+    QVERIFY(cache.bytesUsed() <= cache.byteLimit());
+    QVERIFY(cache.count() > 30); // the thumbnails, beside the page on screen
+    QVERIFY2(f.renderer.keptCount() <= 3 * f.rowsInSight(), qPrintable(QString::number(f.renderer.keptCount())));
+
+    // A new document starts from nothing.
+    f.doc.close();
+    QCOMPARE(f.renderer.keptCount(), 0);
+    QCOMPARE(cache.count(), 0);
+}
+
+QTEST_MAIN(TestThumbnails)
+#include "tst_thumbnails.moc"
