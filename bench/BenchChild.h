@@ -11,7 +11,6 @@ class BenchChild
 {
 public:
     static int run(const QStringList &arguments);
-
-private:
+    // Loads the engine modules from the build folder, as start-up would.
     static bool settleFullEngine(QString *error);
 };

@@ -6,7 +6,8 @@
 # Builds Release in build-bench when needed. Always ends with the cancel
 # latency on the generated nested-forms page and the line
 # "render overhead vs MuPDF: X.XX", then the text search figures on the
-# generated 900-page text document.
+# generated 900-page text document, and the sidebar's figures (outline of a
+# 900-page manual, thumbnails of a 10,000-page document).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-bench"
@@ -32,4 +33,5 @@ fi
 
 export QT_QPA_PLATFORM=offscreen
 "$BUILD/merolin-bench" "${options[@]}" --cancel "$INPUTS/nested-forms.pdf" "${files[@]}"
-exec "$BUILD/merolin-bench" --search "$INPUTS/text-900.pdf" 3
+"$BUILD/merolin-bench" --search "$INPUTS/text-900.pdf" 3
+exec "$BUILD/merolin-bench" --navigation 5

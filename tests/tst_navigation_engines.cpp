@@ -230,6 +230,12 @@ void TestNavigationEngines::hostileOutlines_data()
         node = entry(QStringLiteral("Level %1").arg(level), "[@P1 /Fit]", {node}, true);
     deep.outline = {node};
 
+    // A page tree claiming far more pages than the file has objects.
+    NavigationFixture lying = many;
+    lying.outline = many.outline.mid(0, 100);
+    lying.claimed_pages = 2147483647;
+
+    QTest::addRow("full: page count that lies") << Engine::Full << lying << 100 << 100;
     for (Engine engine : {Engine::Full, Engine::Basic}) {
         const char *name = engine == Engine::Full ? "full" : "basic";
         QTest::addRow("%s: entry that is its own descendant", name) << engine << loop << 2 << 2000;

@@ -25,10 +25,10 @@ const QString SIDEBAR_STYLE = QStringLiteral(
     "QTabBar::tab:selected { background-color: {sidebar_bg}; color: {text_primary}; }"
     "QTabBar::tab:disabled { color: {text_muted}; }"
     "QTreeView, QListView { background-color: {sidebar_bg}; color: {text_primary}; border: none; "
-    "selection-background-color: {primary}; selection-color: white; outline: none; }"
+    "selection-background-color: {active}; selection-color: white; outline: none; }"
     "QTreeView::item { padding: 3px 2px; }"
     "QTreeView::item:hover { background-color: {hover}; }"
-    "QTreeView::item:selected { background-color: {primary}; color: white; }");
+    "QTreeView::item:selected { background-color: {active}; color: white; }");
 } // namespace
 
 NavigationSidebar::NavigationSidebar(DocumentNavigation *navigation, ThumbnailRenderer *renderer,

@@ -19,7 +19,9 @@ class TextSearchEngine;
 // password), and the page and zoom the reader is at, followed from the page
 // view. The page tools work on a session rather than on the main window.
 // The window has one session; it follows the document the window shows and
-// is empty (isOpen() false) while none is open.
+// is empty (isOpen() false) while none is open. Make it after the view has
+// been given the document, so that it reads the view once the view has
+// handled the document's signals.
 class DocumentSession : public QObject
 {
     Q_OBJECT

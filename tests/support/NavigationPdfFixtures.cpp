@@ -182,8 +182,8 @@ QByteArray makeNavigationPdf(const NavigationFixture &fixture)
                        + QByteArray::number(page) + ") Tj ET");
         kids += ref(pageObject(page)) + " ";
     }
-    out.object(PAGES, "<< /Type /Pages /Kids [" + kids + "] /Count "
-                          + QByteArray::number(fixture.pages) + " >>");
+    const qint64 count = fixture.claimed_pages > 0 ? fixture.claimed_pages : fixture.pages;
+    out.object(PAGES, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>");
     out.object(FONT, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
 
     QByteArray catalog = "<< /Type /Catalog /Pages " + ref(PAGES);

@@ -28,6 +28,7 @@ struct NavigationFixture
     int pages = 5;
     double width = 612, height = 792;
     int rotate = 0;
+    qint64 claimed_pages = 0; // the page tree's /Count, when not `pages`
     QList<OutlineFixtureEntry> outline;
     QList<QList<LinkFixture>> page_links; // the links of page i (from 0)
 };

@@ -379,6 +379,37 @@ int namesMissingPage(fz_context *ctx, pdf_document *pdf, pdf_obj *target, int is
     return missing;
 }
 
+// Building the page tree's map costs a walk over every page once.
+constexpr int LINKS_WORTH_A_PAGE_MAP = 32;
+
+// The map has room for every page the file claims: only a count that the
+// file's objects can back is worth one.
+bool loadPageTree(fz_context *ctx, pdf_document *pdf)
+{
+    int loaded = 0;
+    fz_var(loaded);
+    fz_try(ctx)
+    {
+        const int claimed = pdf_count_pages(ctx, pdf);
+        if (claimed > 0 && claimed <= pdf_xref_len(ctx, pdf)) {
+            pdf_load_page_tree(ctx, pdf);
+            loaded = 1;
+        }
+    }
+    fz_catch(ctx)
+        loaded = 0;
+    return loaded != 0;
+}
+
+void dropPageTree(fz_context *ctx, pdf_document *pdf)
+{
+    fz_try(ctx)
+        pdf_drop_page_tree(ctx, pdf);
+    fz_catch(ctx)
+    {
+    }
+}
+
 // The target of an outline entry or link annotation as a MuPDF link
 // address, or null when it has none that can be followed.
 char *readTarget(fz_context *ctx, pdf_document *pdf, pdf_obj *dict, int page_index)
@@ -485,8 +516,17 @@ fz_rect pageBounds(fz_context *ctx, fz_document *document, int pageIndex)
     fz_var(page);
     fz_try(ctx)
     {
-        page = fz_load_page(ctx, document, pageIndex);
-        bounds = fz_bound_page(ctx, page);
+        // A PDF page's box comes from its object, without loading the page
+        // (its annotations and links) as fz_bound_page would.
+        if (pdf_document *pdf = pdf_specifics(ctx, document)) {
+            fz_rect box;
+            fz_matrix ctm;
+            pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, pdf, pageIndex), &box, &ctm);
+            bounds = fz_transform_rect(box, ctm);
+        } else {
+            page = fz_load_page(ctx, document, pageIndex);
+            bounds = fz_bound_page(ctx, page);
+        }
     }
     fz_always(ctx)
         fz_drop_page(ctx, page);
@@ -884,7 +924,12 @@ bool MupdfDocument::outline(QList<PdfOutlineEntry> *entries, QString *error)
         return false;
     OutlineWalk walk;
     walk.budget = PdfNavigationLimits::MAX_OUTLINE_ENTRIES;
+    // Each entry looks its page up; without the page tree's map every
+    // look-up walks the tree (seconds for thousands of entries).
+    const bool mapped = loadPageTree(ctx, pdf);
     *entries = convertOutline(ctx, pdf, first, 0, count, &walk);
+    if (mapped)
+        dropPageTree(ctx, pdf);
     return true;
 }
 
@@ -910,6 +955,8 @@ bool MupdfDocument::pageLinks(int pageIndex, PdfPageLinks *links, QString *error
     result.page_size = QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
     const QRectF page(QPointF(0, 0), result.page_size);
     const int annotations = arrayLength(ctx, annots);
+    // Many links each look their page up, as outline entries do.
+    const bool mapped = annotations > LINKS_WORTH_A_PAGE_MAP && loadPageTree(ctx, pdf);
     for (int i = 0; i < annotations && result.links.size() < PdfNavigationLimits::MAX_PAGE_LINKS; ++i) {
         fz_rect box;
         char *uri = nullptr;
@@ -933,6 +980,8 @@ bool MupdfDocument::pageLinks(int pageIndex, PdfPageLinks *links, QString *error
         fz_free(ctx, uri);
         result.links.append(std::move(link));
     }
+    if (mapped)
+        dropPageTree(ctx, pdf);
     *links = std::move(result);
     return true;
 }
