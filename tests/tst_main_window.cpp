@@ -338,6 +338,7 @@ void TestMainWindow::menus()
                           entry(QStringLiteral("Zoom Out"), QKeySequence::ZoomOut), SEPARATOR,
                           entry(QStringLiteral("Fit Width")), entry(QStringLiteral("Fit Page"), QKeySequence(Qt::CTRL | Qt::Key_0)), SEPARATOR,
                           entry(QStringLiteral("Rotate Left")), entry(QStringLiteral("Rotate Right")), SEPARATOR,
+                          entry(QStringLiteral("Continuous Scrolling")) + QStringLiteral("|unchecked"),
                           entry(QStringLiteral("Night Mode")) + QStringLiteral("|unchecked"), SEPARATOR,
                           entry(QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left), false),
                           entry(QStringLiteral("Forward"), QKeySequence(Qt::ALT | Qt::Key_Right), false),

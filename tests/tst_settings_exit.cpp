@@ -128,6 +128,7 @@ private Q_SLOTS:
     void geometry_of_a_real_close_restores_at_next_start();
 
     void welcome_page_can_be_turned_off();
+    void continuous_scrolling_across_restart();
     void last_file_and_page_across_restart_data();
     void last_file_and_page_across_restart();
     void page_positions_from_stored_value_data();
@@ -401,6 +402,43 @@ void TestSettingsExit::geometry_of_a_real_close_restores_at_next_start()
     TarvikPDFReader restarted;
     QCOMPARE(restarted.size(), QSize(1000, 700));
     QVERIFY(restarted.night_mode);
+}
+
+// View > Continuous Scrolling keeps the page the reader is on, and the
+// next start opens in the mode chosen last.
+void TestSettingsExit::continuous_scrolling_across_restart()
+{
+    store().setValue(QStringLiteral("confirm_exit"), false);
+    const QString path = writePdf(_files.filePath(QStringLiteral("modes.pdf")), FixtureOptions{.pages = 6});
+    {
+        TarvikPDFReader window;
+        window.show();
+        use_tray(window, false);
+        QVERIFY(!window.continuous_scrolling_action->isChecked());
+        QVERIFY(!window.pdf_view->continuousScrolling());
+        window.open_file(path);
+        window.pdf_view->goToPage(4);
+        window.continuous_scrolling_action->trigger();
+        QVERIFY(window.pdf_view->continuousScrolling());
+        QCOMPARE(window.pdf_view->currentPage(), 4);
+        QCOMPARE(window.session->currentPage(), 4);
+        QVERIFY(window.close());
+    }
+    QCOMPARE(store().value(QStringLiteral("continuous_scrolling")).toBool(), true);
+    {
+        TarvikPDFReader restarted;
+        QVERIFY(restarted.continuous_scrolling_action->isChecked());
+        QVERIFY(restarted.pdf_view->continuousScrolling());
+        restarted.show();
+        use_tray(restarted, false);
+        restarted.open_file(path);
+        restarted.pdf_view->goToPage(5);
+        restarted.continuous_scrolling_action->trigger();
+        QVERIFY(!restarted.pdf_view->continuousScrolling());
+        QCOMPARE(restarted.pdf_view->currentPage(), 5);
+        QVERIFY(restarted.close());
+    }
+    QCOMPARE(store().value(QStringLiteral("continuous_scrolling")).toBool(), false);
 }
 
 void TestSettingsExit::welcome_page_can_be_turned_off()

@@ -148,6 +148,7 @@ private Q_SLOTS:
     void hitLandsOnTheText_data();
     void hitLandsOnTheText();
     void findDialogWalksTheHits();
+    void continuousModeHitsAndSelectionOnAnyPage();
     void virtualModeSaysSearchNeedsAnEngine();
     void windowSelectAllAndFind();
 
@@ -358,6 +359,55 @@ void TestTextSelection::hitLandsOnTheText()
     // Scrolled into view.
     QVERIFY(reader.view.graphics_view->viewport()->rect().contains(
         reader.view.graphics_view->mapFromScene(hit.center())));
+}
+
+// In continuous mode a hit on a far page scrolls into view, and text is
+// selected on whichever page in sight the drag starts on.
+void TestTextSelection::continuousModeHitsAndSelectionOnAnyPage()
+{
+    TextFixture fixture;
+    for (int page = 1; page <= 45; ++page) {
+        QStringList lines;
+        for (int line = 0; line < 22; ++line)
+            lines << QStringLiteral("page %1 line %2").arg(page).arg(line);
+        if (page == 40)
+            lines[20] = QStringLiteral("the needle is here");
+        fixture.pages << lines;
+    }
+    Reader reader;
+    reader.view.setContinuousScrolling(true);
+    QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("long.pdf")), makeTextPdf(fixture))));
+    FindDialog dialog(reader.session, &reader.overlay);
+    dialog.find_input->setText(QStringLiteral("needle"));
+    dialog.find_next();
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isSearching(); }, 20000));
+    QVERIFY(dialog.find_result_label->text().startsWith(QStringLiteral("Page 40: match 1 of 1")));
+
+    QTRY_VERIFY(!reader.overlay.currentHitSceneRect().isEmpty());
+    QGraphicsView *graphics = reader.view.graphics_view;
+    const QRect hit = graphics->mapFromScene(reader.overlay.currentHitSceneRect()).boundingRect();
+    QVERIFY(graphics->viewport()->rect().contains(hit));
+    // On page 40, where "needle" is: characters 4 to 9 of line 20.
+    const QPointF needle = reader.view.viewportPositionOf(40, glyphCentre(20, 6) * 1.0);
+    QVERIFY(hit.contains(needle.toPoint()));
+    QCOMPARE(reader.view.pagePointAt(hit.center()).page, 40);
+
+    // The page below the current one in sight: select on it by dragging.
+    reader.view.setZoomFactor(0.4);
+    reader.view.goToPage(10);
+    QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
+    const QRectF page_11 = reader.view.pageRectInViewport(11);
+    QVERIFY(graphics->viewport()->rect().intersects(page_11.toRect()));
+    const QPoint from = reader.view.viewportPositionOf(11, glyphCentre(0, 0)).toPoint();
+    const QPoint to = reader.view.viewportPositionOf(11, glyphCentre(0, 5)).toPoint();
+    QTest::mouseMove(graphics->viewport(), from - QPoint(3, 0));
+    QTest::mouseMove(graphics->viewport(), from);
+    QVERIFY(QTest::qWaitFor([&] { return reader.overlay.textPage() == 11; }, 10000));
+    drag(graphics->viewport(), from, to);
+    QCOMPARE(reader.overlay.selectedText(), QStringLiteral("page 1"));
+    QVERIFY(!reader.overlay.selectionSceneRects().isEmpty());
+    QCOMPARE(reader.view.pagePointAt(graphics->mapFromScene(reader.overlay.selectionSceneRects().first().center())).page,
+             11);
 }
 
 void TestTextSelection::findDialogWalksTheHits()

@@ -207,6 +207,9 @@ void TarvikPDFReader::create_menu_bar()
     add_entry(view_menu, QStringLiteral("Rotate Left"), &TarvikPDFReader::rotate_left);
     add_entry(view_menu, QStringLiteral("Rotate Right"), &TarvikPDFReader::rotate_right);
     view_menu->addSeparator();
+    continuous_scrolling_action = add_entry(view_menu, QStringLiteral("Continuous Scrolling"),
+                                            &TarvikPDFReader::toggle_continuous_scrolling);
+    continuous_scrolling_action->setCheckable(true);
     night_mode_action = add_entry(view_menu, QStringLiteral("Night Mode"), &TarvikPDFReader::toggle_night_mode);
     night_mode_action->setCheckable(true);
     night_mode_action->setChecked(night_mode);

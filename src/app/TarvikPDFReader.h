@@ -29,6 +29,7 @@ class QStackedWidget;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class ScrollModeCommand;
 class SmoothScroller;
 
 // The one main window: frame, document state, and every command.
@@ -105,6 +106,7 @@ public Q_SLOTS:
     void rotate_left();
     void rotate_right();
     void toggle_night_mode();
+    void toggle_continuous_scrolling(bool on);
     // Tools and Help menus, toolbar extras.
     void show_properties();
     void extract_text();
@@ -173,6 +175,7 @@ public:
     QMenu *recent_menu = nullptr;
     QMenu *view_menu = nullptr;
     QAction *night_mode_action = nullptr;
+    QAction *continuous_scrolling_action = nullptr;
     QToolBar *main_toolbar = nullptr;
     QToolButton *close_btn = nullptr;
     QStatusBar *status_bar = nullptr;
@@ -190,5 +193,6 @@ public:
     DocumentReloader *document_reloader = nullptr;
     EarlyPreparation *early_preparation = nullptr;
     SmoothScroller *smooth_scroller = nullptr;
+    ScrollModeCommand *scroll_mode = nullptr;
     PageNumberOverlay *page_number_overlay = nullptr;
 };

@@ -33,7 +33,9 @@ PageLinkOverlay::PageLinkOverlay(PageViewAdapter *view, DocumentNavigation *navi
 const PdfLink *PageLinkOverlay::linkAt(const QPoint &viewport_pos) const
 {
     PageLinkOverlay *self = const_cast<PageLinkOverlay *>(this);
-    const int page = _view->currentPage();
+    const int page = _view->pageAt(viewport_pos);
+    if (page <= 0)
+        return nullptr;
     if (page != _links_page || !_links) {
         self->_links = _navigation->links(page);
         self->_links_page = _links ? page : 0;
@@ -41,7 +43,7 @@ const PdfLink *PageLinkOverlay::linkAt(const QPoint &viewport_pos) const
     if (!_links || _links->links.isEmpty())
         return nullptr;
     QPointF point;
-    if (!_view->pagePointAt(viewport_pos, _links->page_size, &point))
+    if (!_view->pagePointAt(viewport_pos, page, _links->page_size, &point))
         return nullptr;
     // The last one drawn is the one on top.
     for (auto link = _links->links.crbegin(); link != _links->links.crend(); ++link)

@@ -12,6 +12,9 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 PageViewAdapter::PageViewAdapter(PDFView *view, DocumentNavigation *navigation, QObject *parent)
     : QObject(parent)
     , _view(view)
@@ -69,10 +72,30 @@ QSizeF PageViewAdapter::knownPageSize(int page) const
     return links ? links->page_size : QSizeF();
 }
 
-bool PageViewAdapter::pagePointAt(const QPoint &viewport_pos, const QSizeF &page_size,
+int PageViewAdapter::pageAt(const QPoint &viewport_pos) const
+{
+    if (!_view)
+        return 0;
+    if (_view->continuousScrolling())
+        return _view->pagePointAt(viewport_pos).page;
+    return _view->currentPixmap().isNull() ? 0 : currentPage();
+}
+
+bool PageViewAdapter::pagePointAt(const QPoint &viewport_pos, int page, const QSizeF &page_size,
                                   QPointF *point) const
 {
-    if (!_view || _view->currentPixmap().isNull() || page_size.isEmpty())
+    if (!_view || page_size.isEmpty())
+        return false;
+    if (_view->continuousScrolling()) {
+        const PageLayout::PagePoint at = _view->pagePointAt(viewport_pos);
+        const QSizeF shown = _view->pagePoints(page);
+        if (at.page != page || shown.isEmpty())
+            return false;
+        *point = QPointF(at.point.x() * page_size.width() / shown.width(),
+                         at.point.y() * page_size.height() / shown.height());
+        return true;
+    }
+    if (_view->currentPixmap().isNull() || page != currentPage())
         return false;
     const QRectF image = _view->pixmap_item->boundingRect();
     if (image.isEmpty())
@@ -92,6 +115,20 @@ NavigationPlace PageViewAdapter::currentPlace() const
         return {};
     NavigationPlace place = NavigationPlace::onPage(page);
     const QSizeF size = knownPageSize(page);
+    if (_view && _view->continuousScrolling()) {
+        // The top-left corner of the page's part in sight.
+        const QRectF shown = _view->pageRectInViewport(page);
+        const QSizeF points = _view->pagePoints(page);
+        if (size.isEmpty() || shown.isEmpty() || points.isEmpty())
+            return place;
+        const QPoint corner(static_cast<int>(std::ceil(std::max(0.0, shown.left()))),
+                            static_cast<int>(std::ceil(std::max(0.0, shown.top()))));
+        const PageLayout::PagePoint at = _view->pagePointAt(corner);
+        if (at.page == page)
+            place = NavigationPlace::at(page, QPointF(at.point.x() * size.width() / points.width(),
+                                                      at.point.y() * size.height() / points.height()));
+        return place;
+    }
     if (_view && !size.isEmpty() && !_view->currentPixmap().isNull()) {
         const QRectF image = _view->pixmap_item->boundingRect();
         QPointF in_image = _view->pixmap_item->mapFromScene(_view->graphics_view->mapToScene(QPoint(0, 0)));
@@ -131,7 +168,7 @@ void PageViewAdapter::onLinksReady(int page)
 void PageViewAdapter::scrollToPending()
 {
     if (!_view || !_pending.isValid() || _view->currentPage() != _pending.page
-        || _view->currentPixmap().isNull())
+        || (_view->currentPixmap().isNull() && !_view->continuousScrolling()))
         return;
     if (!_pending.has_position) {
         _pending = {};
@@ -140,6 +177,16 @@ void PageViewAdapter::scrollToPending()
     const QSizeF size = knownPageSize(_pending.page);
     if (size.isEmpty())
         return; // asked for; scrolls when the links arrive
+    if (_view->continuousScrolling()) {
+        const QSizeF points = _view->pagePoints(_pending.page);
+        if (!points.isEmpty())
+            _view->goToPosition(_pending.page,
+                                QPointF(_pending.position.x() * points.width() / size.width(),
+                                        _pending.position.y() * points.height() / size.height()),
+                                TOP_MARGIN);
+        _pending = {};
+        return;
+    }
     const QRectF image = _view->pixmap_item->boundingRect();
     const QPointF in_image(image.left() + _pending.position.x() * image.width() / size.width(),
                            image.top() + _pending.position.y() * image.height() / size.height());

@@ -28,9 +28,12 @@ public:
     // Shows the place's page and scrolls its point to the top of the view.
     void showPlace(const NavigationPlace &place);
 
-    // The point under `viewport_pos` on the page on screen, in points of a
-    // page `page_size` big; false when the pointer is off the page image.
-    bool pagePointAt(const QPoint &viewport_pos, const QSizeF &page_size, QPointF *point) const;
+    // The page under `viewport_pos` (0: none): the page on screen, or in
+    // continuous mode any page in sight.
+    int pageAt(const QPoint &viewport_pos) const;
+    // The point under `viewport_pos` on `page`, in points of a page
+    // `page_size` big; false when the pointer is off that page.
+    bool pagePointAt(const QPoint &viewport_pos, int page, const QSizeF &page_size, QPointF *point) const;
     // Where the pointer events of the page arrive.
     QWidget *viewport() const;
     // The page-turning controls whose jumps the history records.

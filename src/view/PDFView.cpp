@@ -1,12 +1,15 @@
 #include "PDFView.h"
 
 #include "PageNumberField.h"
+#include "PageSheetItem.h"
+#include "PageStack.h"
 #include "RenderScheduler.h"
 #include "SteadyLabel.h"
 #include "app/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGraphicsPixmapItem>
@@ -117,7 +120,7 @@ void PDFView::build_ui()
     pixmap_item = scene->addPixmap(QPixmap());
     pixmap_item->setPos(0, 0);
 
-    graphics_view = new QGraphicsView(scene, this);
+    graphics_view = new PageGraphicsView(scene, this);
     graphics_view->setRenderHint(QPainter::Antialiasing, true);
     graphics_view->setRenderHint(QPainter::SmoothPixmapTransform, true);
     graphics_view->setRenderHint(QPainter::TextAntialiasing, true);
@@ -132,6 +135,9 @@ void PDFView::build_ui()
     // Page keys over a focused page scroll it and turn pages at its edges.
     graphics_view->installEventFilter(this);
     layout->addWidget(graphics_view, 1);
+    _stack = new PageStack(graphics_view, &_scheduler, this);
+    connect(_stack, &PageStack::scrolledByUser, this, &PDFView::follow_centre_page);
+    connect(_stack, &PageStack::pageImageShown, this, &PDFView::on_stack_image_shown);
 
     control_panel = new QWidget(this);
     auto *controls = new QHBoxLayout(control_panel);
@@ -207,6 +213,7 @@ void PDFView::setDocument(PDFDocument *doc)
         disconnect(_document, nullptr, this, nullptr);
     _document = doc;
     _scheduler.setDocument(doc);
+    _stack->setDocument(doc);
     if (!doc)
         return;
     connect(doc, &PDFDocument::documentLoaded, this, &PDFView::on_document_loaded);
@@ -243,6 +250,7 @@ void PDFView::on_document_loaded()
     SteadyLabel::holdHeight(page_info_label);
     update_display();
     _scheduler.cache().clear();
+    _stack->open(_total_pages);
     // Fitting means something only in a window on screen; the view itself
     // may still be hidden behind the welcome page, then it fits when shown.
     if (_fit_width_on_load && window()->isVisible()) {
@@ -279,6 +287,19 @@ bool PDFView::setCurrentPage(int page)
 {
     if (page < 1 || page > _total_pages)
         return false;
+    if (continuous()) {
+        _current_page = page;
+        {
+            const QSignalBlocker blocker(page_input);
+            page_input->setValue(page);
+        }
+        update_display();
+        _stack->scrollToPageTop(page);
+        ++_render_request_count;
+        adopt_current_image(_stack->sharpImage(page), _stack->keyFor(page));
+        Q_EMIT pageChanged(page);
+        return true;
+    }
     // A page turned to opens at its top, unless it is reached by scrolling
     // past an edge or to a given position.
     if (page != _last_rendered_page && _scroll_page != page) {
@@ -302,10 +323,16 @@ bool PDFView::goToPage(int page)
     return setCurrentPage(page);
 }
 
-bool PDFView::goToPosition(int page, const QPointF &point)
+bool PDFView::goToPosition(int page, const QPointF &point, int margin)
 {
     if (page < 1 || page > _total_pages)
         return false;
+    if (continuous()) {
+        setCurrentPage(page);
+        _stack->scrollPointToTop(page, point, margin);
+        follow_centre_page();
+        return true;
+    }
     _scroll_target = ScrollTarget::Point;
     _scroll_page = page;
     _scroll_point = point;
@@ -374,6 +401,7 @@ void PDFView::setZoomFactor(double factor)
     // leaves the factor it settled on in _zoom_factor.
     zoom_slider->setValue(zoom_percent(_zoom_factor));
     zoom_label->setText(zoom_text(_zoom_factor));
+    _stack->setZoom(_zoom_factor, zoom_anchor());
     render_current_page();
     preview_display_scale();
     Q_EMIT zoomChanged(_zoom_factor);
@@ -405,6 +433,20 @@ QSizeF PDFView::page_size_at_unit_zoom() const
 
 void PDFView::fit_to_width()
 {
+    if (continuous()) {
+        if (!document_loaded())
+            return;
+        // The widest page in sight, at zoom 1.0.
+        const PageLayout &layout = _stack->layout();
+        const auto [first, last] = _stack->visiblePages();
+        double widest = 0;
+        for (int page = first; page <= last; ++page)
+            widest = std::max(widest, layout.pageRect(page).width() / layout.zoom());
+        if (widest <= 0)
+            return;
+        setZoomFactor((graphics_view->viewport()->width() - FIT_MARGIN) / widest);
+        return;
+    }
     if (_current_pixmap.isNull())
         return;
     const double available = graphics_view->viewport()->width() - FIT_MARGIN;
@@ -413,6 +455,21 @@ void PDFView::fit_to_width()
 
 void PDFView::fit_to_page()
 {
+    if (continuous()) {
+        if (!document_loaded())
+            return;
+        const PageLayout &layout = _stack->layout();
+        const QSizeF page = layout.pageRect(_current_page).size() / layout.zoom();
+        if (page.isEmpty())
+            return;
+        const QSize viewport = graphics_view->viewport()->size();
+        const int current = _current_page;
+        setZoomFactor(std::min((viewport.width() - FIT_MARGIN) / page.width(),
+                               (viewport.height() - FIT_MARGIN) / page.height()));
+        // The whole page in sight, from its top.
+        setCurrentPage(current);
+        return;
+    }
     if (_current_pixmap.isNull())
         return;
     const QSize viewport = graphics_view->viewport()->size();
@@ -439,6 +496,9 @@ void PDFView::apply_display_scale()
 void PDFView::rotateBy(int quarter_turns)
 {
     _rotation = (((_rotation + quarter_turns) % 4) + 4) % 4;
+    _stack->setRotation(_rotation);
+    if (continuous())
+        return;
     if (!_current_pixmap.isNull())
         apply_display_scale();
 }
@@ -477,6 +537,8 @@ double PDFView::scene_units_per_point() const
 
 PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
 {
+    if (continuous())
+        return _stack->pagePointAt(viewport_pos);
     if (_current_pixmap.isNull())
         return {};
     const QPointF scene_point = graphics_view->mapToScene(viewport_pos);
@@ -487,6 +549,8 @@ PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
 
 QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
 {
+    if (continuous())
+        return _stack->viewportPositionOf(page, point);
     if (_current_pixmap.isNull() || page != _last_rendered_page)
         return QPointF(-1, -1);
     return graphics_view->viewportTransform().map(point * scene_units_per_point());
@@ -520,6 +584,11 @@ void PDFView::render_current_page()
     if (!document_loaded() || _holding_renders)
         return;
     ++_render_request_count;
+    if (continuous()) {
+        _stack->refresh();
+        adopt_current_image(_stack->sharpImage(_current_page), _stack->keyFor(_current_page));
+        return;
+    }
     const PageRasterKey key = key_for(_current_page);
     if (key != _pending_key)
         cancel_pending_request();
@@ -546,6 +615,8 @@ void PDFView::render_current_page()
 
 void PDFView::on_image_ready(const PageRasterKey &key, const QPixmap &image)
 {
+    if (continuous())
+        return;
     if (_is_rendering && key == _pending_key && key.page == _current_page) {
         show_page_image(image, key);
         finish_request();
@@ -594,7 +665,7 @@ void PDFView::drop_far_pages()
 
 void PDFView::schedule_render_ahead()
 {
-    if (_renders_ahead && !_is_rendering && document_loaded())
+    if (_renders_ahead && !continuous() && !_is_rendering && document_loaded())
         _render_ahead_timer.start();
 }
 
@@ -627,6 +698,7 @@ void PDFView::render_ahead()
 
 void PDFView::rerender_for_screen()
 {
+    _stack->setDevicePixelRatio(document_rasterises() ? screen_pixel_ratio() : 1.0);
     if (!_current_pixmap.isNull() && document_rasterises()
         && _shown_key.device_pixel_ratio != screen_pixel_ratio())
         render_current_page();
@@ -719,6 +791,9 @@ bool PDFView::open_fitted_to_width()
     setZoomFactor(factor);
     setZoomFactor(factor);
     _holding_renders = false;
+    // A document opens at its top, whatever the zoom kept in the middle.
+    if (continuous())
+        _stack->scrollTo(0);
     render_current_page();
     return true;
 }
@@ -805,7 +880,7 @@ void PDFView::clear_scene_overlay()
 {
     const QList<QGraphicsItem *> items = scene->items();
     for (QGraphicsItem *item : items) {
-        if (item == pixmap_item || item->parentItem())
+        if (item == pixmap_item || item->parentItem() || item->type() == PageSheetItem::Type)
             continue;
         scene->removeItem(item);
         delete item;
@@ -850,6 +925,9 @@ void PDFView::clear_view()
     _scroll_page = 0;
     _rotation = 0;
     _scheduler.cache().clear();
+    _stack->close();
+    _stack->setRotation(0);
+    _stack->setZoom(1.0, QPointF());
 
     scene->clear();
     pixmap_item = scene->addPixmap(QPixmap());
@@ -926,15 +1004,24 @@ void PDFView::wheelEvent(QWheelEvent *event)
 bool PDFView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == graphics_view && event->type() == QEvent::KeyPress && document_loaded()
-        && handle_page_key(static_cast<QKeyEvent *>(event)))
+        && (continuous() ? handle_continuous_page_key(static_cast<QKeyEvent *>(event))
+                         : handle_page_key(static_cast<QKeyEvent *>(event))))
         return true;
     // The event's type first: the viewport's last events arrive while the
     // graphics view is already being torn down.
     if (event->type() == QEvent::Wheel && watched == graphics_view->viewport()) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
+            // The point under the pointer stays where it is.
+            _wheel_anchor = wheel->position();
+            _zoom_at_wheel = true;
             zoom_by_wheel(wheel);
+            _zoom_at_wheel = false;
             wheel->accept();
+            return true;
+        }
+        if (continuous() && wheel->angleDelta().y() != 0) {
+            scroll_continuous_by_wheel(wheel);
             return true;
         }
     }
@@ -944,6 +1031,220 @@ bool PDFView::eventFilter(QObject *watched, QEvent *event)
 void PDFView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!_current_pixmap.isNull())
+    if (!_current_pixmap.isNull() && !continuous())
         apply_display_scale();
+}
+
+// ---- continuous scrolling ------------------------------------------------------------
+
+bool PDFView::continuous() const
+{
+    return _stack->isActive();
+}
+
+bool PDFView::continuousScrolling() const
+{
+    return continuous();
+}
+
+bool PDFView::isRendering() const
+{
+    return continuous() ? _stack->isWaitingForVisiblePages() : _is_rendering;
+}
+
+void PDFView::setContinuousScrolling(bool on)
+{
+    if (on == continuous())
+        return;
+    const int page = _current_page;
+    _render_ahead_timer.stop();
+    if (!on) {
+        leave_continuous_mode();
+        return;
+    }
+    // The single page's request is the stack's now; its text goes.
+    cancel_pending_request();
+    _is_rendering = false;
+    _scroll_target = ScrollTarget::Keep;
+    _scroll_page = 0;
+    clear_scene_overlay();
+    pixmap_item->hide();
+    graphics_view->resetTransform();
+    _applied_scale = 1.0;
+    graphics_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    graphics_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _stack->setZoom(_zoom_factor, QPointF());
+    _stack->setRotation(_rotation);
+    _stack->setDevicePixelRatio(document_rasterises() ? screen_pixel_ratio() : 1.0);
+    _stack->setActive(true);
+    if (document_loaded())
+        setCurrentPage(page);
+}
+
+void PDFView::leave_continuous_mode()
+{
+    // The pages around the current one are not wanted any more.
+    _scheduler.cancelPagesOutside(_current_page, _current_page, RenderScheduler::Priority::Behind);
+    _stack->setActive(false);
+    graphics_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    graphics_view->setAlignment(Qt::AlignCenter);
+    pixmap_item->show();
+    _last_rendered_page = 0;
+    _current_pixmap = QPixmap();
+    pixmap_item->setPixmap(QPixmap());
+    _pending_key = PageRasterKey{};
+    if (document_loaded())
+        setCurrentPage(_current_page);
+}
+
+QPointF PDFView::zoom_anchor() const
+{
+    if (_zoom_at_wheel)
+        return _wheel_anchor;
+    return QRectF(graphics_view->viewport()->rect()).center();
+}
+
+QGraphicsItem *PDFView::pageItem(int page) const
+{
+    if (continuous())
+        return _stack->sheet(page);
+    return page == _last_rendered_page && !_current_pixmap.isNull() ? pixmap_item : nullptr;
+}
+
+double PDFView::pageItemScale(int page) const
+{
+    if (continuous())
+        return _stack->sheet(page) ? 1.0 : 0.0;
+    return page == _last_rendered_page ? scene_units_per_point() : 0.0;
+}
+
+QSizeF PDFView::pagePoints(int page) const
+{
+    if (continuous())
+        return _stack->layout().pageRect(page).isEmpty() ? QSizeF() : _stack->layout().pageSize(page);
+    if (page != _last_rendered_page || _current_pixmap.isNull())
+        return QSizeF();
+    return _current_pixmap.deviceIndependentSize() / scene_units_per_point();
+}
+
+QRectF PDFView::pageRectInViewport(int page) const
+{
+    if (continuous())
+        return _stack->pageRectInViewport(page);
+    if (page != _last_rendered_page || _current_pixmap.isNull())
+        return QRectF();
+    return graphics_view->viewportTransform().mapRect(pixmap_item->sceneBoundingRect());
+}
+
+void PDFView::ensurePageRectVisible(int page, const QRectF &points, int margin)
+{
+    if (continuous()) {
+        if (_stack->pageAtCentre() != page && _current_page != page)
+            setCurrentPage(page);
+        _stack->ensureVisible(page, points, margin);
+        follow_centre_page();
+        return;
+    }
+    if (page != _last_rendered_page || _current_pixmap.isNull())
+        return;
+    const double scale = scene_units_per_point();
+    const QRectF in_scene(points.topLeft() * scale, points.size() * scale);
+    graphics_view->ensureVisible(in_scene, margin, margin);
+}
+
+// The user scrolled: the page at the centre line becomes the current page.
+void PDFView::follow_centre_page()
+{
+    if (!continuous() || !document_loaded())
+        return;
+    const int page = _stack->pageAtCentre();
+    if (page < 1 || page == _current_page)
+        return;
+    _current_page = page;
+    {
+        const QSignalBlocker blocker(page_input);
+        page_input->setValue(page);
+    }
+    update_display();
+    adopt_current_image(_stack->sharpImage(page), _stack->keyFor(page));
+    Q_EMIT pageChanged(page);
+}
+
+void PDFView::on_stack_image_shown(int page, const QPixmap &image)
+{
+    if (page == _current_page)
+        adopt_current_image(image, _stack->keyFor(page));
+    Q_EMIT pageImageShown(page);
+}
+
+// The current page's image, for printing, export and copying.
+void PDFView::adopt_current_image(const QPixmap &pixmap, const PageRasterKey &key)
+{
+    _current_pixmap = pixmap;
+    _last_rendered_page = pixmap.isNull() ? 0 : key.page;
+    _pixmap_zoom = key.image_zoom();
+    _shown_key = pixmap.isNull() ? PageRasterKey{} : key;
+}
+
+void PDFView::scroll_continuous_by_wheel(const QWheelEvent *event)
+{
+    double pixels = 0;
+    if (!event->pixelDelta().isNull())
+        pixels = -event->pixelDelta().y();
+    else
+        pixels = -event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * PageStack::SCROLL_STEP;
+    _stack->scrollByUser(pixels);
+}
+
+// A screen down, but never past the next page's top, so reading by PageDown
+// stops at every page's start; PageUp the same way back.
+void PDFView::scroll_continuous_by_page(int direction)
+{
+    const PageLayout &layout = _stack->layout();
+    const double top = _stack->scrollTop();
+    const double screen = std::max(1.0, _stack->viewportHeight() - 2 * PageLayout::PAGE_GAP);
+    const int page_at_top = layout.pageAtLine(top + PageLayout::PAGE_GAP + 1);
+    const auto page_start = [&layout](int page) { return layout.pageRect(page).top() - PageLayout::PAGE_GAP; };
+    double target;
+    if (direction > 0) {
+        target = top + screen;
+        if (page_at_top < _total_pages)
+            target = std::min(target, page_start(page_at_top + 1));
+    } else {
+        target = top - screen;
+        const double start = page_start(page_at_top);
+        if (start < top - 1)
+            target = std::max(target, start);
+        else if (page_at_top > 1)
+            target = std::max(target, page_start(page_at_top - 1));
+    }
+    _stack->scrollByUser(target - top);
+}
+
+bool PDFView::handle_continuous_page_key(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const int key = event->key();
+    if (plain && (key == Qt::Key_PageDown || key == Qt::Key_Space)) {
+        scroll_continuous_by_page(1);
+        return true;
+    }
+    if ((plain && key == Qt::Key_PageUp) || (modifiers == Qt::ShiftModifier && key == Qt::Key_Space)) {
+        scroll_continuous_by_page(-1);
+        return true;
+    }
+    if (plain && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+        _stack->scrollByUser(key == Qt::Key_Down ? PageStack::SCROLL_STEP : -PageStack::SCROLL_STEP);
+        return true;
+    }
+    if (plain && key == Qt::Key_Home) {
+        go_first_page();
+        return true;
+    }
+    if (plain && key == Qt::Key_End) {
+        go_last_page();
+        return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageGraphicsView.h"
 #include "PageLayout.h"
 #include "PageNumberField.h"
 #include "PageRasterCache.h"
@@ -14,6 +15,8 @@
 #include <memory>
 
 class PDFDocument;
+class PageStack;
+class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QGraphicsView;
@@ -37,11 +40,31 @@ public:
     bool goToPage(int page);
     // Goes to `page` and shows `point` on it (in points from the page's
     // top-left corner, as rasterised) at the top of the viewport.
-    bool goToPosition(int page, const QPointF &point);
+    // In continuous mode, `margin` pixels stay free above the point.
+    bool goToPosition(int page, const QPointF &point, int margin = 0);
     // The page and the point on it (points, as rasterised) under a position
     // in graphics_view's viewport; page 0 where no page is. And back.
     PageLayout::PagePoint pagePointAt(const QPoint &viewport_pos) const;
     QPointF viewportPositionOf(int page, const QPointF &point) const;
+    // Continuous scrolling: every page stacked top to bottom in one scroll
+    // range, the current page being the one at the viewport's centre line.
+    // Off (single page) by default. Switching keeps the current page.
+    void setContinuousScrolling(bool on);
+    bool continuousScrolling() const;
+    // The item that shows `page` when it is on screen, or null. Its own
+    // coordinates map to the page through pageItemScale(): overlays made its
+    // children follow the page through every zoom, rotation and scroll.
+    QGraphicsItem *pageItem(int page) const;
+    // Item units per page point (as rasterised) of pageItem(page).
+    double pageItemScale(int page) const;
+    // The page's size in points as rasterised (upright), where known: any
+    // page in continuous mode, the page on screen in single-page mode.
+    QSizeF pagePoints(int page) const;
+    // Where the page is shown in graphics_view's viewport (empty when not).
+    QRectF pageRectInViewport(int page) const;
+    // Scrolls as little as needed to show `points`, a rectangle on `page` in
+    // page points, turning to the page first in single-page mode.
+    void ensurePageRectVisible(int page, const QRectF &points, int margin);
     // Renders the document's pages for anything else that shows them
     // (thumbnails, at RenderScheduler::Priority::Thumbnail).
     RenderScheduler &renderScheduler() { return _scheduler; }
@@ -59,7 +82,7 @@ public:
     // The page image on screen (null when none) and the view that shows it.
     const QPixmap &currentPixmap() const { return _current_pixmap; }
     QGraphicsView *graphicsView() const { return graphics_view; }
-    bool isRendering() const { return _is_rendering; }
+    bool isRendering() const;
     // How many render requests the view has made so far, whether a cached
     // image answered them or a task had to rasterise the page.
     int renderRequestCount() const { return _render_request_count; }
@@ -165,6 +188,15 @@ private:
     QSizeF page_size_at_unit_zoom() const;
     QPointF viewport_centre_fraction() const;
     void centre_on_fraction(const QPointF &fraction);
+    bool continuous() const;
+    QPointF zoom_anchor() const;
+    void follow_centre_page();
+    void on_stack_image_shown(int page, const QPixmap &image);
+    void adopt_current_image(const QPixmap &pixmap, const PageRasterKey &key);
+    bool handle_continuous_page_key(const QKeyEvent *event);
+    void scroll_continuous_by_page(int direction);
+    void scroll_continuous_by_wheel(const QWheelEvent *event);
+    void leave_continuous_mode();
 
     PDFDocument *_document = nullptr;
     int _current_page = 1;
@@ -202,6 +234,10 @@ private:
     // Uniform scale currently applied to graphics_view on top of its reset.
     double _applied_scale = 1.0;
     bool _forwarding_wheel = false;
+    // Ctrl+wheel zooms about the pointer; other zooms about the centre.
+    QPointF _wheel_anchor;
+    bool _zoom_at_wheel = false;
+    PageStack *_stack = nullptr;
 
 public:
     // Widgets are public so the main window's commands and the tests can
@@ -210,7 +246,7 @@ public:
     RenderScheduler _scheduler;
     // The scheduler's pool, which runs the render tasks.
     QThreadPool &thread_pool;
-    QGraphicsView *graphics_view = nullptr;
+    PageGraphicsView *graphics_view = nullptr;
     QGraphicsScene *scene = nullptr;
     QGraphicsPixmapItem *pixmap_item = nullptr;
     QWidget *control_panel = nullptr;

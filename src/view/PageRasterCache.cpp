@@ -34,6 +34,13 @@ QPixmap PageRasterCache::find(const PageRasterKey &key)
     return _entries.front().image;
 }
 
+QPixmap PageRasterCache::anyImageOf(int page) const
+{
+    const auto found = std::find_if(_entries.begin(), _entries.end(),
+                                    [page](const Entry &entry) { return entry.key.page == page; });
+    return found == _entries.end() ? QPixmap() : found->image;
+}
+
 void PageRasterCache::insert(const PageRasterKey &key, const QPixmap &image, bool background)
 {
     const auto old = std::find_if(_entries.begin(), _entries.end(),

@@ -22,6 +22,9 @@ public:
     bool contains(const PageRasterKey &key) const;
     // The image for key, marked as just used; a null pixmap when absent.
     QPixmap find(const PageRasterKey &key);
+    // The most recently used image of `page` at any zoom, or a null pixmap:
+    // something to show scaled until the image for the zoom in force comes.
+    QPixmap anyImageOf(int page) const;
     // Keeps image under key, replacing an older one, and drops the least
     // recently used images until the cache is within its limit. An image
     // larger than the whole limit is not kept.

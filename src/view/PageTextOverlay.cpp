@@ -41,6 +41,9 @@ PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObjec
 // pass and the memory of a second open document while the user only reads.
 void PageTextOverlay::on_page_changed(int page)
 {
+    // Scrolling through the pages keeps what is selected on any of them.
+    if (_view->continuousScrolling())
+        return;
     if (page == _text_page && _text)
         return;
     clearSelection();
@@ -49,6 +52,13 @@ void PageTextOverlay::on_page_changed(int page)
 
 void PageTextOverlay::on_page_shown(int page)
 {
+    // Pages come and go as the reader scrolls; the layer stays on its page
+    // and comes back with it.
+    if (_view->continuousScrolling()) {
+        if (page == _shown_page)
+            refresh();
+        return;
+    }
     _shown_page = page;
     if (page != _text_page) {
         clearSelection();
@@ -123,9 +133,37 @@ void PageTextOverlay::on_page_text_ready(int page, const std::shared_ptr<const P
 
 // ---- drawing ---------------------------------------------------------------------
 
+QGraphicsItem *PageTextOverlay::pageItem() const
+{
+    return _view->continuousScrolling() ? _view->pageItem(_shown_page) : _view->pixmap_item;
+}
+
+// Whether the layer's page is on screen.
+bool PageTextOverlay::pageOnScreen() const
+{
+    return _view->continuousScrolling() ? _view->pageItem(_shown_page) != nullptr
+                                        : !_view->currentPixmap().isNull();
+}
+
+// In continuous mode the text follows the page under the pointer, while
+// nothing is selected on another page.
+void PageTextOverlay::followPointerPage(const QPoint &viewport_pos, bool pressed)
+{
+    if (!_view->continuousScrolling())
+        return;
+    const int page = _view->pagePointAt(viewport_pos).page;
+    if (page <= 0 || page == _shown_page || (!pressed && hasSelection()))
+        return;
+    if (pressed)
+        clearSelection();
+    _shown_page = page;
+    forgetText(page);
+    refresh();
+}
+
 PageTextLayerItem *PageTextOverlay::layerItem()
 {
-    QGraphicsPixmapItem *page_item = _view->pixmap_item;
+    QGraphicsItem *page_item = pageItem();
     if (_item && _item->parentItem() != page_item) {
         delete _item.data();
         _item.clear();
@@ -137,7 +175,8 @@ PageTextLayerItem *PageTextOverlay::layerItem()
 
 QRectF PageTextOverlay::toItemRect(const PdfPageText &text, const QRectF &page_rect) const
 {
-    const QRectF image = _view->pixmap_item->boundingRect();
+    const QGraphicsItem *page_item = pageItem();
+    const QRectF image = page_item ? page_item->boundingRect() : QRectF();
     if (text.page_size.isEmpty() || image.isEmpty())
         return QRectF();
     const double sx = image.width() / text.page_size.width();
@@ -161,7 +200,7 @@ void PageTextOverlay::refresh()
     if (!item)
         return;
     item->followPage();
-    const bool on_screen = !_view->currentPixmap().isNull();
+    const bool on_screen = pageOnScreen();
 
     QList<QRectF> hits;
     QRectF current;
@@ -191,8 +230,9 @@ void PageTextOverlay::refresh()
     if (_scroll_pending && on_screen && _hits_page == _shown_page) {
         _scroll_pending = false;
         if (!current.isEmpty()) {
+            if (!_view->continuousScrolling())
+                _view->graphics_view->ensureVisible(item->mapRectToScene(current), 60, 60);
             const QRectF in_scene = item->mapRectToScene(current);
-            _view->graphics_view->ensureVisible(in_scene, 60, 60);
             const QRect shown = _view->graphics_view->mapFromScene(in_scene).boundingRect();
             QWidget *viewport = _view->graphics_view->viewport();
             Q_EMIT currentHitShown(QRect(viewport->mapToGlobal(shown.topLeft()), shown.size()));
@@ -264,7 +304,31 @@ void PageTextOverlay::showSearchHits(int page, const std::shared_ptr<const PdfPa
     _hits = hits;
     _current_hit = current;
     _scroll_pending = true;
+    if (_view->continuousScrolling())
+        scrollToCurrentHit();
     refresh();
+}
+
+// Continuous mode: the hit's page may be far from the pages on screen.
+void PageTextOverlay::scrollToCurrentHit()
+{
+    if (_current_hit < 0 || _current_hit >= _hits.size() || !_hits_text || _hits_text->page_size.isEmpty())
+        return;
+    QRectF box;
+    for (const QRectF &rect : characterRects(*_hits_text, _hits[_current_hit].start, _hits[_current_hit].length))
+        box = box.isEmpty() ? rect : box.united(rect);
+    const QSizeF points = _view->pagePoints(_hits_page);
+    if (box.isEmpty() || points.isEmpty())
+        return;
+    const double sx = points.width() / _hits_text->page_size.width();
+    const double sy = points.height() / _hits_text->page_size.height();
+    if (_shown_page != _hits_page) {
+        clearSelection();
+        _shown_page = _hits_page;
+        forgetText(_hits_page);
+    }
+    _view->ensurePageRectVisible(_hits_page, QRectF(box.left() * sx, box.top() * sy, box.width() * sx,
+                                                    box.height() * sy), 60);
 }
 
 void PageTextOverlay::clearSearchHits()
@@ -305,6 +369,10 @@ void PageTextOverlay::clearSelection()
 
 void PageTextOverlay::selectAll()
 {
+    if (_view->continuousScrolling() && _shown_page != _view->currentPage()) {
+        clearSelection();
+        _shown_page = _view->currentPage();
+    }
     if (_text_page != _view->currentPage())
         forgetText(_view->currentPage());
     if (_text) {
@@ -346,13 +414,14 @@ bool PageTextOverlay::copySelection()
 
 int PageTextOverlay::characterAt(const QPoint &viewport_pos, bool nearest) const
 {
-    if (!_text || _text_page != _shown_page || _view->currentPixmap().isNull())
+    const QGraphicsItem *page_item = pageItem();
+    if (!_text || _text_page != _shown_page || !pageOnScreen() || !page_item)
         return -1;
-    const QRectF image = _view->pixmap_item->boundingRect();
+    const QRectF image = page_item->boundingRect();
     if (image.isEmpty() || _text->page_size.isEmpty())
         return -1;
     const QPointF scene = _view->graphics_view->mapToScene(viewport_pos);
-    const QPointF in_image = _view->pixmap_item->mapFromScene(scene);
+    const QPointF in_image = page_item->mapFromScene(scene);
     const QPointF point((in_image.x() - image.left()) * _text->page_size.width() / image.width(),
                         (in_image.y() - image.top()) * _text->page_size.height() / image.height());
     int best = -1;
@@ -397,6 +466,7 @@ bool PageTextOverlay::handleMouse(QEvent *event)
     case QEvent::MouseButtonPress: {
         if (mouse->button() != Qt::LeftButton)
             return false;
+        followPointerPage(pos, true);
         prepareText();
         clearSelection();
         const int index = characterAt(pos, false);
@@ -413,6 +483,7 @@ bool PageTextOverlay::handleMouse(QEvent *event)
     case QEvent::MouseMove: {
         if (!_pressed) {
             _pointer_on_page = true;
+            followPointerPage(pos, false);
             prepareText();
             if (mouse->buttons() == Qt::NoButton)
                 updateCursor(pos);

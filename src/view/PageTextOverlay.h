@@ -11,6 +11,7 @@
 
 class PDFView;
 class PageTextLayerItem;
+class QGraphicsItem;
 class TextSearchEngine;
 
 // Search hits and text selection over the page view. Dragging from a
@@ -70,6 +71,10 @@ private:
     void fetchText(int page);
     void refresh();
     PageTextLayerItem *layerItem();
+    QGraphicsItem *pageItem() const;
+    bool pageOnScreen() const;
+    void followPointerPage(const QPoint &viewport_pos, bool pressed);
+    void scrollToCurrentHit();
     QList<QRectF> toItemRects(const PdfPageText &text, const QList<QRectF> &page_rects) const;
     QRectF toItemRect(const PdfPageText &text, const QRectF &page_rect) const;
     int characterAt(const QPoint &viewport_pos, bool nearest) const;
@@ -81,7 +86,9 @@ private:
     PDFView *_view;
     TextSearchEngine *_search;
     QPointer<PageTextLayerItem> _item;
-    int _shown_page = 0; // the page whose image is on screen
+    // The page whose image is on screen; in continuous mode, the page the
+    // reader last pointed at or searched on, which carries the layer.
+    int _shown_page = 0;
 
     // Text of the view's current page.
     int _text_page = 0;

@@ -8,6 +8,7 @@
 #include "DocumentSession.h"
 #include "PagePositionStore.h"
 #include "ReaderPreferences.h"
+#include "ScrollModeCommand.h"
 #include "SettingsDialog.h"
 #include "SmoothScroller.h"
 #include "app/UiPrompts.h"
@@ -29,7 +30,14 @@ void TarvikPDFReader::create_preference_helpers()
     // document goes (closed, another file opened, the program left).
     connect(session, &DocumentSession::currentPageChanged, this, &TarvikPDFReader::remember_page_position);
     connect(session, &DocumentSession::documentLeaving, page_positions, &PagePositionStore::writePending);
+    scroll_mode = new ScrollModeCommand(pdf_view, *settings, this);
+    scroll_mode->restore(continuous_scrolling_action);
     apply_preferences();
+}
+
+void TarvikPDFReader::toggle_continuous_scrolling(bool on)
+{
+    scroll_mode->setContinuous(on);
 }
 
 void TarvikPDFReader::apply_preferences()

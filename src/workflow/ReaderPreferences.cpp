@@ -26,3 +26,14 @@ void ReaderPreferences::save(QSettings &settings) const
     settings.setValue(SHOW_PAGE_NUMBERS_KEY, show_page_numbers);
     settings.setValue(RELOAD_ON_CHANGE_KEY, reload_on_change);
 }
+
+bool ReaderPreferences::continuousScrolling(const QSettings &settings)
+{
+    return settings.value(CONTINUOUS_SCROLLING_KEY, false).toBool();
+}
+
+void ReaderPreferences::setContinuousScrolling(QSettings &settings, bool on)
+{
+    settings.setValue(CONTINUOUS_SCROLLING_KEY, on);
+    settings.sync();
+}

@@ -25,6 +25,12 @@ struct ReaderPreferences
     static inline const QString SHOW_PAGE_NUMBERS_KEY = QStringLiteral("show_page_numbers");
     static inline const QString RELOAD_ON_CHANGE_KEY = QStringLiteral("reload_on_change");
 
+    // The page view's scrolling mode, chosen in the View menu rather than in
+    // the dialog: kept beside the dialog's keys, never written by it.
+    static inline const QString CONTINUOUS_SCROLLING_KEY = QStringLiteral("continuous_scrolling");
+    static bool continuousScrolling(const QSettings &settings);
+    static void setContinuousScrolling(QSettings &settings, bool on);
+
     static ReaderPreferences load(const QSettings &settings);
     // Writes the keys in the dialog's order; the caller syncs.
     void save(QSettings &settings) const;

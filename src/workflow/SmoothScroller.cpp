@@ -1,5 +1,7 @@
 #include "SmoothScroller.h"
 
+#include "view/PageGraphicsView.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEasingCurve>
@@ -22,6 +24,14 @@ SmoothScroller::SmoothScroller(QAbstractScrollArea *area)
     _animation->setDuration(DURATION_MS);
     _animation->setEasingCurve(QEasingCurve::OutCubic);
     _viewport->installEventFilter(this);
+}
+
+// The page view in continuous mode scrolls with a bar of its own.
+QScrollBar *SmoothScroller::scrollBar() const
+{
+    if (auto *pages = qobject_cast<PageGraphicsView *>(_area); pages && pages->documentScrollBarShown())
+        return pages->documentScrollBar();
+    return _area->verticalScrollBar();
 }
 
 void SmoothScroller::setEnabled(bool enabled)
@@ -52,7 +62,11 @@ bool SmoothScroller::glide(const QWheelEvent *wheel)
     if (wheel->modifiers() != Qt::NoModifier || !wheel->pixelDelta().isNull() || wheel->angleDelta().y() == 0
         || wheel->angleDelta().x() != 0)
         return false;
-    QScrollBar *bar = _area->verticalScrollBar();
+    QScrollBar *bar = scrollBar();
+    if (_animation->targetObject() != bar) {
+        _animation->stop();
+        _animation->setTargetObject(bar);
+    }
     // Steps as the scroll area takes them: lines per notch, at most a page.
     const int lines = std::min(QApplication::wheelScrollLines() * bar->singleStep(), bar->pageStep());
     const double notches = wheel->angleDelta().y() / WHEEL_STEP;

@@ -30,6 +30,7 @@ protected:
 
 private:
     bool glide(const QWheelEvent *wheel);
+    class QScrollBar *scrollBar() const;
 
     QAbstractScrollArea *_area;
     // Kept apart: the viewport's events still arrive while the scroll area

@@ -70,9 +70,13 @@ public:
         text->clear();
         return true;
     }
-    bool pageSize(int, QSizeF *points, QString *) override
+    bool pageSize(int pageIndex, QSizeF *points, QString *error) override
     {
-        *points = _script->page_points;
+        if (_script->unmeasurable_pages.contains(pageIndex + 1)) {
+            *error = QStringLiteral("The page has no size");
+            return false;
+        }
+        *points = sizeOf(pageIndex);
         return true;
     }
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image, QString *error) override
@@ -83,7 +87,11 @@ public:
         }
         if (_script->held_pages.contains(pageIndex + 1) && !hold(static_cast<ScriptedCookie *>(cookie), error))
             return false;
-        const QSize size = (QSizeF(_script->page_points) * scale).toSize();
+        if (_script->failing_pages.contains(pageIndex + 1)) {
+            *error = QStringLiteral("Page %1 is damaged").arg(pageIndex + 1);
+            return false;
+        }
+        const QSize size = (sizeOf(pageIndex) * scale).toSize().expandedTo(QSize(1, 1));
         QImage page(size, QImage::Format_RGB888);
         // Each page its own shade, so tests can tell them apart, and each
         // file version its own blue.
@@ -94,6 +102,11 @@ public:
     }
 
 private:
+    QSizeF sizeOf(int pageIndex) const
+    {
+        return _script->page_sizes.value(pageIndex + 1, QSizeF(_script->page_points));
+    }
+
     bool hold(ScriptedCookie *cookie, QString *error)
     {
         std::unique_lock locker(_script->mutex);

@@ -3,6 +3,7 @@
 #include "document/PdfEngine.h"
 
 #include <QImage>
+#include <QMap>
 #include <QSet>
 #include <QSize>
 
@@ -24,6 +25,10 @@ public:
         int pages = 3;
         QSize page_points = QSize(612, 792);
         QSet<int> held_pages; // 1-based
+        // Set before the file opens (the engine's threads read them).
+        QMap<int, QSizeF> page_sizes;  // 1-based: pages not of page_points' size
+        QSet<int> failing_pages;       // their render fails
+        QSet<int> unmeasurable_pages;  // their size cannot be told
         int hold_limit_ms = 60000;
         // Standard primitives rather than Qt's: ThreadSanitizer sees through
         // them, while Qt's uninstrumented wait looks like a double lock.

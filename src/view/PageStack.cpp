@@ -1,0 +1,476 @@
+#include "PageStack.h"
+
+#include "PageGraphicsView.h"
+#include "PageSheetItem.h"
+#include "RenderScheduler.h"
+#include "app/Facilities.h"
+#include "document/PDFDocument.h"
+#include "document/PDFRenderWorker.h"
+
+#include <QGraphicsScene>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The scroll bar's range stays well inside an int, whatever the document's height.
+constexpr double BAR_RANGE_LIMIT = 1 << 30;
+
+// Page points to the rotated page's shown pixels, as an item transform.
+QTransform sheet_transform(const QSizeF &points, int rotation, double scale)
+{
+    const double w = points.width() * scale;
+    const double h = points.height() * scale;
+    switch (rotation) {
+    case 1:
+        return QTransform(0, scale, -scale, 0, h, 0);
+    case 2:
+        return QTransform(-scale, 0, 0, -scale, w, h);
+    case 3:
+        return QTransform(0, -scale, scale, 0, 0, w);
+    default:
+        return QTransform::fromScale(scale, scale);
+    }
+}
+} // namespace
+
+PageStack::PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject *parent)
+    : QObject(parent)
+    , _view(view)
+    , _scheduler(scheduler)
+{
+    _layout.setMode(PageLayout::Mode::Continuous);
+    connect(scheduler, &RenderScheduler::imageReady, this, &PageStack::on_image_ready);
+    connect(&_probe, &PageSizeProbe::pageMeasured, this, &PageStack::on_page_measured);
+    connect(view->documentScrollBar(), &QScrollBar::valueChanged, this, &PageStack::on_bar_moved);
+    connect(view, &PageGraphicsView::viewportResized, this, &PageStack::refresh_later);
+}
+
+PageStack::~PageStack()
+{
+    // The scene may be going down with the view: the items are the scene's.
+    _sheets.clear();
+}
+
+void PageStack::setActive(bool active)
+{
+    if (active == _active)
+        return;
+    _active = active;
+    if (!active) {
+        remove_sheets();
+        _view->setDocumentScrollBarShown(false);
+        return;
+    }
+    _view->setDocumentScrollBarShown(true);
+    refresh();
+}
+
+void PageStack::setDocument(PDFDocument *doc)
+{
+    _document = doc;
+    _probe.setDocument(doc);
+}
+
+void PageStack::open(int page_count)
+{
+    remove_sheets();
+    _layout.clear();
+    _layout.setPageCount(page_count);
+    _scroll_y = 0;
+    _rasterises = FULL_ENGINE_AVAILABLE() && _document && _document->engineDocument();
+    if (!_rasterises) {
+        // Placeholder pages have one fixed size.
+        _layout.setPageSize(1, QSizeF(PDFRenderWorker::PAGE_IMAGE_WIDTH, PDFRenderWorker::PAGE_IMAGE_HEIGHT)
+                                   / PDFRenderWorker::RASTER_SCALE_PER_ZOOM);
+    } else if (_document && !_document->firstPageSize().isEmpty()) {
+        _layout.setPageSize(1, _document->firstPageSize());
+    }
+    refresh();
+}
+
+void PageStack::close()
+{
+    remove_sheets();
+    _requested.clear();
+    _layout.clear();
+    _scroll_y = 0;
+    _probe.reset();
+    sync_bar();
+}
+
+void PageStack::remove_sheets()
+{
+    for (auto &[page, sheet] : _sheets)
+        delete sheet;
+    _sheets.clear();
+}
+
+// ---- geometry ----------------------------------------------------------------------
+
+double PageStack::viewportHeight() const
+{
+    return _view->viewport()->height();
+}
+
+double PageStack::max_scroll() const
+{
+    return std::max(0.0, _layout.documentSize().height() - viewportHeight());
+}
+
+QPointF PageStack::to_layout(const QPointF &viewport_pos) const
+{
+    const QPointF scene = _view->viewportTransform().inverted().map(viewport_pos);
+    return QPointF(scene.x(), scene.y() + _scroll_y);
+}
+
+QPointF PageStack::to_viewport(const QPointF &layout_pos) const
+{
+    return _view->viewportTransform().map(QPointF(layout_pos.x(), layout_pos.y() - _scroll_y));
+}
+
+int PageStack::pageAtCentre() const
+{
+    return _layout.pageAtLine(_scroll_y + viewportHeight() / 2);
+}
+
+std::pair<int, int> PageStack::visiblePages() const
+{
+    const QRectF sight(0, _scroll_y, std::max(1.0, _layout.documentSize().width()), viewportHeight());
+    return _layout.visiblePages(sight);
+}
+
+PageLayout::PagePoint PageStack::pagePointAt(const QPoint &viewport_pos) const
+{
+    return _layout.pageAt(to_layout(viewport_pos));
+}
+
+QPointF PageStack::viewportPositionOf(int page, const QPointF &point) const
+{
+    if (_layout.pageRect(page).isEmpty())
+        return QPointF(-1, -1);
+    return to_viewport(_layout.positionOf(page, point));
+}
+
+QRectF PageStack::pageRectInViewport(int page) const
+{
+    const QRectF rect = _layout.pageRect(page);
+    if (rect.isEmpty())
+        return QRectF();
+    return QRectF(to_viewport(rect.topLeft()), rect.size());
+}
+
+PageSheetItem *PageStack::sheet(int page) const
+{
+    const auto found = _sheets.find(page);
+    return found == _sheets.end() ? nullptr : found->second;
+}
+
+QPixmap PageStack::sharpImage(int page) const
+{
+    const PageSheetItem *item = sheet(page);
+    return item && item->hasSharpImage() ? item->image() : QPixmap();
+}
+
+bool PageStack::isWaitingForVisiblePages() const
+{
+    const auto [first, last] = visiblePages();
+    for (int page = first; page <= last; ++page) {
+        const PageSheetItem *item = sheet(page);
+        if (item && !item->hasSharpImage())
+            return true;
+    }
+    return false;
+}
+
+PageRasterKey PageStack::keyFor(int page) const
+{
+    if (!_rasterises)
+        return PageRasterKey{page, _layout.zoom(), 1.0, false};
+    return PageRasterKey{page, _layout.zoom(), _layout.devicePixelRatio(), true};
+}
+
+// ---- zoom, rotation, screen ---------------------------------------------------------
+
+void PageStack::setZoom(double zoom, const QPointF &anchor)
+{
+    if (zoom == _layout.zoom())
+        return;
+    // Where the anchor sits on its page, as a fraction of the page shown.
+    const QPointF before = to_layout(anchor);
+    const int page = _layout.pageAtLine(before.y());
+    const QRectF old_rect = _layout.pageRect(page);
+    _layout.setZoom(zoom);
+    mark_images_stale();
+    if (!_active || old_rect.isEmpty()) {
+        refresh();
+        return;
+    }
+    const QRectF rect = _layout.pageRect(page);
+    const QPointF after(rect.left() + (before.x() - old_rect.left()) / old_rect.width() * rect.width(),
+                        rect.top() + (before.y() - old_rect.top()) / old_rect.height() * rect.height());
+    _scroll_y = std::clamp(after.y() - anchor.y(), 0.0, max_scroll());
+    update_scene_rect();
+    scroll_horizontally_to(after.x(), anchor.x());
+    refresh();
+}
+
+void PageStack::setRotation(int quarter_turns)
+{
+    const int page = pageAtCentre();
+    const QRectF old_rect = _layout.pageRect(page);
+    const double fraction = old_rect.isEmpty() ? 0 : (_scroll_y - old_rect.top()) / old_rect.height();
+    _layout.setRotation(quarter_turns);
+    const QRectF rect = _layout.pageRect(page);
+    if (!rect.isEmpty())
+        _scroll_y = std::clamp(rect.top() + fraction * rect.height(), 0.0, max_scroll());
+    refresh();
+}
+
+void PageStack::setDevicePixelRatio(double ratio)
+{
+    if (ratio == _layout.devicePixelRatio())
+        return;
+    _layout.setDevicePixelRatio(ratio);
+    mark_images_stale();
+    refresh();
+}
+
+void PageStack::mark_images_stale()
+{
+    for (auto &[page, item] : _sheets)
+        item->setImage(item->image(), false);
+}
+
+// ---- scrolling -----------------------------------------------------------------------
+
+void PageStack::scrollTo(double top)
+{
+    _scroll_y = std::clamp(top, 0.0, max_scroll());
+    refresh();
+}
+
+void PageStack::scrollToPageTop(int page)
+{
+    const QRectF rect = _layout.pageRect(page);
+    if (rect.isEmpty())
+        return;
+    scrollTo(rect.top() - PageLayout::PAGE_GAP);
+    // A wide neighbour may have the document scrolled off this page.
+    const QRectF shown = pageRectInViewport(page);
+    const double width = _view->viewport()->width();
+    if (shown.left() >= 0 && shown.right() <= width)
+        return;
+    if (rect.width() <= width)
+        scroll_horizontally_to(rect.center().x(), width / 2);
+    else
+        scroll_horizontally_to(rect.left(), 0);
+}
+
+void PageStack::scrollPointToTop(int page, const QPointF &point, double margin)
+{
+    if (_layout.pageRect(page).isEmpty())
+        return;
+    const QPointF position = _layout.positionOf(page, point);
+    scrollTo(position.y() - margin);
+    const QPointF shown = to_viewport(position);
+    if (shown.x() < 0 || shown.x() >= _view->viewport()->width())
+        scroll_horizontally_to(position.x(), margin);
+}
+
+void PageStack::ensureVisible(int page, const QRectF &points, int margin)
+{
+    if (_layout.pageRect(page).isEmpty())
+        return;
+    const QRectF target = QRectF(_layout.positionOf(page, points.topLeft()),
+                                 _layout.positionOf(page, points.bottomRight()))
+                              .normalized();
+    const double height = viewportHeight();
+    double top = _scroll_y;
+    if (target.bottom() + margin > top + height)
+        top = target.bottom() + margin - height;
+    if (target.top() - margin < top)
+        top = target.top() - margin;
+    scrollTo(top);
+    const QRectF shown(to_viewport(target.topLeft()), target.size());
+    const int width = _view->viewport()->width();
+    if (shown.right() + margin > width)
+        scroll_horizontally_to(target.right(), width - margin);
+    if (shown.left() - margin < 0 || target.width() + 2 * margin > width)
+        scroll_horizontally_to(target.left(), margin);
+}
+
+void PageStack::scrollByUser(double pixels)
+{
+    const double before = _scroll_y;
+    scrollTo(_scroll_y + pixels);
+    if (_scroll_y != before)
+        Q_EMIT scrolledByUser();
+}
+
+void PageStack::scroll_horizontally_to(double layout_x, double viewport_x)
+{
+    QScrollBar *bar = _view->horizontalScrollBar();
+    const double shown_x = to_viewport(QPointF(layout_x, _scroll_y)).x();
+    bar->setValue(bar->value() + static_cast<int>(std::lround(shown_x - viewport_x)));
+}
+
+void PageStack::on_bar_moved(int value)
+{
+    if (_syncing_bar || !_active)
+        return;
+    const double before = _scroll_y;
+    _scroll_y = std::clamp(value * _bar_unit, 0.0, max_scroll());
+    refresh();
+    if (_scroll_y != before)
+        Q_EMIT scrolledByUser();
+}
+
+// The scene is one viewport high; the pages move through it.
+void PageStack::update_scene_rect()
+{
+    const double width = std::max(1.0, _layout.documentSize().width());
+    _view->setSceneRect(QRectF(0, 0, width, std::max(1.0, viewportHeight())));
+}
+
+void PageStack::sync_bar()
+{
+    QScrollBar *bar = _view->documentScrollBar();
+    const double range = max_scroll();
+    _bar_unit = range > BAR_RANGE_LIMIT ? range / BAR_RANGE_LIMIT : 1.0;
+    _syncing_bar = true;
+    bar->setRange(0, static_cast<int>(std::ceil(range / _bar_unit)));
+    bar->setPageStep(std::max(1, static_cast<int>(viewportHeight() / _bar_unit)));
+    bar->setSingleStep(std::max(1, static_cast<int>(SCROLL_STEP / _bar_unit)));
+    bar->setValue(static_cast<int>(std::lround(_scroll_y / _bar_unit)));
+    _syncing_bar = false;
+}
+
+// ---- pages in sight -------------------------------------------------------------------
+
+void PageStack::refresh_later()
+{
+    if (_refresh_pending || !_active)
+        return;
+    _refresh_pending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        _refresh_pending = false;
+        refresh();
+    }, Qt::QueuedConnection);
+}
+
+void PageStack::refresh()
+{
+    if (!_active)
+        return;
+    _scroll_y = std::clamp(_scroll_y, 0.0, max_scroll());
+    update_scene_rect();
+    sync_bar();
+    if (_layout.pageCount() == 0 || !_document || !_document->isLoaded()) {
+        remove_sheets();
+        return;
+    }
+
+    auto [first, last] = visiblePages();
+    if (first > last)
+        first = last = pageAtCentre();
+    last = std::min(last, first + MAX_SHEETS - 1);
+    const int keep_first = std::max(1, first - PAGES_BEHIND);
+    const int keep_last = std::min(_layout.pageCount(), last + PAGES_AHEAD);
+
+    for (auto it = _sheets.begin(); it != _sheets.end();) {
+        if (it->first < keep_first || it->first > keep_last) {
+            delete it->second;
+            it = _sheets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Pages that left withdraw their requests, a rasterisation in progress included.
+    _scheduler->cancelPagesOutside(keep_first, keep_last, RenderScheduler::Priority::Behind);
+    for (auto it = _requested.begin(); it != _requested.end();)
+        it = it->first < keep_first || it->first > keep_last ? _requested.erase(it) : std::next(it);
+
+    QList<int> unmeasured;
+    // The pages in sight are asked for first, the ones around them after.
+    for (int page = first; page <= last; ++page)
+        ask_for_image(ensure_sheet(page), first, last);
+    for (int page = keep_first; page <= keep_last; ++page) {
+        if (page < first || page > last)
+            ask_for_image(ensure_sheet(page), first, last);
+        if (_rasterises && !_layout.isMeasured(page))
+            unmeasured << page;
+    }
+    _probe.measure(unmeasured);
+    _scheduler->cache().dropPagesOutside(keep_first - PAGES_BEHIND, keep_last + PAGES_AHEAD);
+}
+
+PageSheetItem *PageStack::ensure_sheet(int page)
+{
+    PageSheetItem *&item = _sheets[page];
+    if (!item) {
+        item = new PageSheetItem(page, _layout.pageSize(page));
+        _view->scene()->addItem(item);
+        if (const QPixmap stale = _scheduler->cache().anyImageOf(page); !stale.isNull())
+            item->setImage(stale, false);
+    }
+    place_sheet(item);
+    return item;
+}
+
+void PageStack::place_sheet(PageSheetItem *sheet) const
+{
+    const int page = sheet->page();
+    const QRectF rect = _layout.pageRect(page);
+    sheet->setPagePoints(_layout.pageSize(page));
+    sheet->setTransform(sheet_transform(sheet->pagePoints(), _layout.rotation(), _layout.pixelsPerPoint()));
+    sheet->setPos(rect.left(), rect.top() - _scroll_y);
+}
+
+void PageStack::ask_for_image(PageSheetItem *sheet, int first_visible, int last_visible)
+{
+    if (sheet->hasSharpImage())
+        return;
+    const int page = sheet->page();
+    const PageRasterKey key = keyFor(page);
+    if (const QPixmap cached = _scheduler->cachedImage(key); !cached.isNull()) {
+        sheet->setImage(cached, true);
+        _requested.erase(page);
+        Q_EMIT pageImageShown(page, cached);
+        return;
+    }
+    // A request for another zoom or screen is not wanted any more.
+    if (const auto old = _requested.find(page); old != _requested.end() && old->second != key)
+        _scheduler->cancel(old->second);
+    _requested[page] = key;
+    const RenderScheduler::Priority priority = page >= first_visible && page <= last_visible
+                                                   ? RenderScheduler::Priority::Visible
+                                               : page > last_visible ? RenderScheduler::Priority::Ahead
+                                                                     : RenderScheduler::Priority::Behind;
+    _scheduler->request(key, priority);
+}
+
+void PageStack::on_image_ready(const PageRasterKey &key, const QPixmap &image)
+{
+    if (!_active)
+        return;
+    PageSheetItem *item = sheet(key.page);
+    if (!item)
+        return;
+    if (key == keyFor(key.page)) {
+        _requested.erase(key.page);
+        item->setImage(image, true);
+        Q_EMIT pageImageShown(key.page, image);
+    } else if (item->image().isNull()) {
+        item->setImage(image, false);
+    }
+}
+
+void PageStack::on_page_measured(int page, const QSizeF &points)
+{
+    if (points.isEmpty() || page > _layout.pageCount())
+        return;
+    _layout.correctPageSize(page, points, &_scroll_y);
+    refresh_later();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "PageLayout.h"
+#include "PageRasterKey.h"
+#include "PageSizeProbe.h"
+
+#include <QObject>
+#include <QPixmap>
+#include <QTimer>
+
+#include <map>
+
+class PDFDocument;
+class PageGraphicsView;
+class PageSheetItem;
+class RenderScheduler;
+
+// The pages of continuous mode: every page stacked top to bottom in a
+// PageLayout, scrolled through with the view's document scroll bar. Only the
+// pages in sight, and one or two around them, have items in the scene,
+// placed relative to the viewport's top, so scene coordinates stay within a
+// few pages' height whatever the document's length and zoom. It asks the
+// render scheduler for the pages in sight first, then the pages around
+// them, withdraws what scrolled away, and measures page sizes as pages come
+// near, correcting the layout without moving the page at the top.
+class PageStack : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Pages kept ready below and above the pages in sight.
+    static constexpr int PAGES_AHEAD = 2;
+    static constexpr int PAGES_BEHIND = 1;
+    // At most this many pages have items at once (tiny pages at a small zoom).
+    static constexpr int MAX_SHEETS = 200;
+    // Pixels one wheel line scrolls.
+    static constexpr int SCROLL_STEP = 20;
+
+    PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject *parent = nullptr);
+    ~PageStack() override;
+
+    // Active: the stack owns the scene's pages and the document scroll bar.
+    void setActive(bool active);
+    bool isActive() const { return _active; }
+
+    void setDocument(PDFDocument *doc);
+    // A document was loaded with `page_count` pages.
+    void open(int page_count);
+    // Drops every page item and the layout (the document closed).
+    void close();
+
+    // Keeps the point of the page under `anchor` (viewport position) there.
+    void setZoom(double zoom, const QPointF &anchor);
+    void setRotation(int quarter_turns);
+    void setDevicePixelRatio(double ratio);
+    const PageLayout &layout() const { return _layout; }
+
+    // The layout position at the viewport's top edge.
+    double scrollTop() const { return _scroll_y; }
+    void scrollTo(double top);
+    void scrollToPageTop(int page);
+    // Scrolls `point` of `page` to `margin` pixels below the viewport's top.
+    void scrollPointToTop(int page, const QPointF &point, double margin);
+    // Scrolls as little as needed to show `points` (a rectangle on `page`).
+    void ensureVisible(int page, const QRectF &points, int margin);
+    // A scroll the user asked for (wheel, keys, the scroll bar).
+    void scrollByUser(double pixels);
+    double viewportHeight() const;
+
+    // The page that holds the viewport's centre line.
+    int pageAtCentre() const;
+    std::pair<int, int> visiblePages() const;
+    PageLayout::PagePoint pagePointAt(const QPoint &viewport_pos) const;
+    QPointF viewportPositionOf(int page, const QPointF &point) const;
+    QRectF pageRectInViewport(int page) const;
+    PageSheetItem *sheet(int page) const;
+    // The image of `page` made for the zoom in force, or null.
+    QPixmap sharpImage(int page) const;
+    bool isWaitingForVisiblePages() const;
+    PageRasterKey keyFor(int page) const;
+
+public Q_SLOTS:
+    // Lays out the pages in sight and asks for their images.
+    void refresh();
+
+Q_SIGNALS:
+    void scrolledByUser();
+    // A page got its image for the zoom in force.
+    void pageImageShown(int page, const QPixmap &image);
+
+private:
+    void on_image_ready(const PageRasterKey &key, const QPixmap &image);
+    void on_page_measured(int page, const QSizeF &points);
+    void on_bar_moved(int value);
+    void refresh_later();
+    void remove_sheets();
+    PageSheetItem *ensure_sheet(int page);
+    void place_sheet(PageSheetItem *sheet) const;
+    void ask_for_image(PageSheetItem *sheet, int first_visible, int last_visible);
+    void mark_images_stale();
+    void update_scene_rect();
+    void sync_bar();
+    double max_scroll() const;
+    QPointF to_layout(const QPointF &viewport_pos) const;
+    QPointF to_viewport(const QPointF &layout_pos) const;
+    void scroll_horizontally_to(double layout_x, double viewport_x);
+
+    PageGraphicsView *_view;
+    RenderScheduler *_scheduler;
+    PDFDocument *_document = nullptr;
+    PageSizeProbe _probe;
+    PageLayout _layout;
+    bool _active = false;
+    bool _rasterises = false;
+    double _scroll_y = 0;
+    double _bar_unit = 1.0; // layout pixels per step of the scroll bar
+    bool _syncing_bar = false;
+    bool _refresh_pending = false;
+    std::map<int, PageSheetItem *> _sheets;
+    // The key each page was last asked for, to withdraw it when it changes.
+    std::map<int, PageRasterKey> _requested;
+};
