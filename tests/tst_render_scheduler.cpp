@@ -167,7 +167,7 @@ void TestRenderScheduler::cacheStaysWithinItsBudget()
     QCOMPARE(s.scheduler.cache().count(), 2);
     QVERIFY(s.scheduler.isCached(s.key(6)));
     QVERIFY(s.scheduler.isCached(s.key(5)));
-    QCOMPARE(RenderScheduler::CACHE_BYTES, 64ll * 1024 * 1024);
+    QCOMPARE(RenderScheduler::CACHE_BYTES, DocumentMemoryBudget::PAGE_IMAGES);
 }
 
 void TestRenderScheduler::closingWhileRenderingNeitherWaitsNorLeaks()

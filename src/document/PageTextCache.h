@@ -9,6 +9,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "DocumentMemoryBudget.h"
+
 // Page texts read once, kept for the next search and for selection. Two
 // byte budgets: plain texts (what a search needs) are cheap and kept for
 // many pages; texts with character boxes (what highlighting and selection
@@ -16,8 +18,8 @@
 class PageTextCache
 {
 public:
-    static constexpr qint64 DEFAULT_TEXT_BUDGET = 64ll * 1024 * 1024;
-    static constexpr qint64 DEFAULT_LAYOUT_BUDGET = 16ll * 1024 * 1024;
+    static constexpr qint64 DEFAULT_TEXT_BUDGET = DocumentMemoryBudget::PAGE_TEXTS;
+    static constexpr qint64 DEFAULT_LAYOUT_BUDGET = DocumentMemoryBudget::PAGE_TEXT_LAYOUTS;
 
     explicit PageTextCache(qint64 text_budget = DEFAULT_TEXT_BUDGET,
                            qint64 layout_budget = DEFAULT_LAYOUT_BUDGET);

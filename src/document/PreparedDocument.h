@@ -23,7 +23,10 @@ class PreparedDocument
 public:
     // Files up to this size are read into memory and opened from there, so a
     // writer rewriting the file in place can never reach the open document.
-    static constexpr qint64 IN_MEMORY_LIMIT = 64ll * 1024 * 1024;
+    // Larger files are read from disk (a copy would count against the
+    // reader's memory as a whole: 29 MB more for a 29 MB book); their pages
+    // wait while a change on disk is being reloaded.
+    static constexpr qint64 IN_MEMORY_LIMIT = 8ll * 1024 * 1024;
 
     // Analyses `file_path` and opens it with the best engine of this run. A
     // locked file is tried with the password of `previous` (the version of

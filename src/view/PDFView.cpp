@@ -1,5 +1,6 @@
 #include "PDFView.h"
 
+#include "PageControlBar.h"
 #include "PageNumberField.h"
 #include "PageSheetItem.h"
 #include "PageStack.h"
@@ -59,13 +60,6 @@ QString zoom_text(double factor)
     return QStringLiteral("%1%").arg(zoom_percent(factor));
 }
 
-QPushButton *make_button(const QString &text, const QString &tooltip, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    if (!tooltip.isEmpty())
-        button->setToolTip(tooltip);
-    return button;
-}
 } // namespace
 
 PDFView::PDFView(QWidget *parent)
@@ -139,54 +133,22 @@ void PDFView::build_ui()
     connect(_stack, &PageStack::scrolledByUser, this, &PDFView::follow_centre_page);
     connect(_stack, &PageStack::pageImageShown, this, &PDFView::on_stack_image_shown);
 
-    control_panel = new QWidget(this);
-    auto *controls = new QHBoxLayout(control_panel);
-    controls->setContentsMargins(10, 5, 10, 5);
-
-    page_info_label = new QLabel(QStringLiteral("Page 1 of 1"), control_panel);
-    page_info_label->setFixedWidth(120);
-    first_btn = make_button(QStringLiteral("First"), QStringLiteral("Go to first page"), control_panel);
-    prev_btn = make_button(QStringLiteral("Previous"), QStringLiteral("Go to previous page"), control_panel);
-    page_input = new PageNumberField(control_panel);
-    page_input->setRange(1, 1);
-    page_input->setValue(1);
-    page_input->setFixedWidth(60);
-    go_btn = make_button(QStringLiteral("Go"), QString(), control_panel);
-    next_btn = make_button(QStringLiteral("Next"), QStringLiteral("Go to next page"), control_panel);
-    last_btn = make_button(QStringLiteral("Last"), QStringLiteral("Go to last page"), control_panel);
-    for (QPushButton *button : {first_btn, prev_btn, next_btn, last_btn})
-        button->setFixedSize(60, 30);
-
-    auto *zoom_caption = new QLabel(QStringLiteral("Zoom:"), control_panel);
-    zoom_out_btn = make_button(QStringLiteral("-"), QString(), control_panel);
-    zoom_out_btn->setFixedSize(30, 30);
-    zoom_slider = new QSlider(Qt::Horizontal, control_panel);
-    zoom_slider->setRange(10, 400);
-    zoom_slider->setValue(100);
-    zoom_slider->setFixedWidth(100);
-    zoom_in_btn = make_button(QStringLiteral("+"), QString(), control_panel);
-    zoom_in_btn->setFixedSize(30, 30);
-    zoom_label = new QLabel(QStringLiteral("100%"), control_panel);
-    zoom_label->setFixedWidth(50);
-    fit_width_btn = make_button(QStringLiteral("Fit Width"), QString(), control_panel);
-    fit_page_btn = make_button(QStringLiteral("Fit Page"), QString(), control_panel);
-
-    controls->addWidget(page_info_label);
-    controls->addWidget(first_btn);
-    controls->addWidget(prev_btn);
-    controls->addWidget(page_input);
-    controls->addWidget(go_btn);
-    controls->addWidget(next_btn);
-    controls->addWidget(last_btn);
-    controls->addSpacing(20);
-    controls->addWidget(zoom_caption);
-    controls->addWidget(zoom_out_btn);
-    controls->addWidget(zoom_slider);
-    controls->addWidget(zoom_in_btn);
-    controls->addWidget(zoom_label);
-    controls->addWidget(fit_width_btn);
-    controls->addWidget(fit_page_btn);
-    controls->addStretch();
+    auto *bar = new PageControlBar(this);
+    control_panel = bar;
+    _control_bar = bar;
+    page_info_label = bar->page_info_label;
+    first_btn = bar->first_btn;
+    prev_btn = bar->prev_btn;
+    page_input = bar->page_input;
+    go_btn = bar->go_btn;
+    next_btn = bar->next_btn;
+    last_btn = bar->last_btn;
+    zoom_out_btn = bar->zoom_out_btn;
+    zoom_slider = bar->zoom_slider;
+    zoom_in_btn = bar->zoom_in_btn;
+    zoom_label = bar->zoom_label;
+    fit_width_btn = bar->fit_width_btn;
+    fit_page_btn = bar->fit_page_btn;
     layout->addWidget(control_panel);
 
     // Connected after the initial values are set, so no handler runs here.
@@ -945,23 +907,13 @@ void PDFView::clear_view()
 
 void PDFView::update_display()
 {
-    page_info_label->setText(QStringLiteral("Page %1 of %2").arg(_current_page).arg(_total_pages));
+    _control_bar->showPage(_current_page, _total_pages);
     update_controls();
 }
 
 void PDFView::update_controls()
 {
-    const bool loaded = document_loaded();
-    first_btn->setEnabled(loaded && _current_page > 1);
-    prev_btn->setEnabled(loaded && _current_page > 1);
-    next_btn->setEnabled(loaded && _current_page < _total_pages);
-    last_btn->setEnabled(loaded && _current_page < _total_pages);
-    page_input->setEnabled(loaded);
-    page_input->setMaximum(loaded ? _total_pages : 1);
-    for (QWidget *control : {static_cast<QWidget *>(go_btn), static_cast<QWidget *>(zoom_slider),
-                             static_cast<QWidget *>(zoom_out_btn), static_cast<QWidget *>(zoom_in_btn),
-                             static_cast<QWidget *>(fit_width_btn), static_cast<QWidget *>(fit_page_btn)})
-        control->setEnabled(loaded);
+    _control_bar->updateControls(document_loaded(), _current_page, _total_pages);
 }
 
 // ---- wheel and resize -------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <memory>
 
 class PDFDocument;
+class PageControlBar;
 class PageStack;
 class QGraphicsItem;
 class QGraphicsPixmapItem;
@@ -238,6 +239,7 @@ private:
     QPointF _wheel_anchor;
     bool _zoom_at_wheel = false;
     PageStack *_stack = nullptr;
+    PageControlBar *_control_bar = nullptr;
 
 public:
     // Widgets are public so the main window's commands and the tests can

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageRasterCache.h"
+#include "document/DocumentMemoryBudget.h"
 #include "PageRasterKey.h"
 
 #include <QImage>
@@ -34,11 +35,10 @@ public:
     enum class Priority { Print, Thumbnail, Behind, Ahead, Visible };
     Q_ENUM(Priority)
 
-    // The page cache's limit, shared by every image of the document: the
-    // page on screen plus the next and previous pages of a Letter page fitted
-    // to a 1920-pixel-wide window at a device pixel ratio of 1 (about 19 MB
-    // each in 32-bit pixels), or one page at 200 % on such a screen.
-    static constexpr qint64 CACHE_BYTES = 64ll * 1024 * 1024;
+    // The page cache's limit, shared by every image of the document: its
+    // share of the document's memory budget. Pages on screen stay shown
+    // whatever it holds; it decides how many neighbours are kept at hand.
+    static constexpr qint64 CACHE_BYTES = DocumentMemoryBudget::PAGE_IMAGES;
 
     explicit RenderScheduler(QObject *parent = nullptr);
     ~RenderScheduler() override;

@@ -636,6 +636,32 @@ MupdfDocument::~MupdfDocument()
     }
 }
 
+// MuPDF keeps every object it parses in the document's cross-reference
+// table for as long as the document is open: on a 930-page book of engraved
+// music that is about 0.2 MB more for every page read, whatever the store's
+// limit. Objects read by the open (the catalogue, the page tree) stay; the
+// rest is parsed again from the file when a page needs it, which costs far
+// less than rasterising it.
+void MupdfDocument::releaseParsedObjects(fz_context *ctx)
+{
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf || _locked)
+        return;
+    fz_try(ctx)
+    {
+        if (!_structure_marked) {
+            pdf_mark_xref(ctx, pdf);
+            _structure_marked = true;
+        } else {
+            pdf_clear_xref_to_mark(ctx, pdf);
+        }
+    }
+    fz_catch(ctx)
+    {
+        // Only memory is at stake: the objects stay cached.
+    }
+}
+
 bool MupdfDocument::pageCount(int *count, QString *error)
 {
     fz_context *ctx = MupdfEngine::threadContext();
@@ -649,6 +675,7 @@ bool MupdfDocument::pageCount(int *count, QString *error)
         return failWithCaught(error, ctx);
     // A page tree may claim a negative /Count; no page is all it can mean.
     *count = pages < 0 ? 0 : pages;
+    releaseParsedObjects(ctx); // the first call keeps what the open has read
     return true;
 }
 
@@ -732,6 +759,7 @@ bool MupdfDocument::pageText(int pageIndex, QString *text, QString *error)
     const size_t length = fz_buffer_storage(ctx, buffer, &data);
     *text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(length));
     fz_drop_buffer(ctx, buffer);
+    releaseParsedObjects(ctx);
     return true;
 }
 
@@ -749,6 +777,7 @@ bool MupdfDocument::pageTextLayout(int pageIndex, PdfPageText *layout, QString *
     PdfPageText result;
     collectText(text_page, bounds, &result);
     dropStructuredText(ctx, text_page);
+    releaseParsedObjects(ctx);
     *layout = std::move(result);
     return true;
 }
@@ -792,6 +821,7 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
                                     mupdf_cookie ? mupdf_cookie->cookie() : nullptr, raster.bits(),
                                     int(raster.bytesPerLine()), error);
     fz_drop_page(ctx, page);
+    releaseParsedObjects(ctx);
     if (raster.isNull())
         return fail(error, QStringLiteral("Out of memory for the page image"));
     if (!drawn)

@@ -49,6 +49,9 @@ private:
                                                 const QByteArray &contents, QString *error);
 
     bool checkUsable(fz_context *ctx, int pageIndex, QString *error);
+    // Drops the objects a page parsed that nothing holds any more, so that
+    // reading a long document does not keep every page it ever parsed.
+    void releaseParsedObjects(fz_context *ctx);
     struct OutlineWalk
     {
         int budget = 0;    // entries still to read
@@ -66,6 +69,7 @@ private:
     fz_document *_document;
     bool _locked = false; // needs a password we do not have
     bool _encrypted = false;
+    bool _structure_marked = false; // objects parsed by the open are kept
     QByteArray _contents; // the bytes a document opened from memory reads
     // Page bounds of link targets already looked up; pages never change.
     QHash<int, fz_rect> _page_bounds;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentMemoryBudget.h"
 #include "document/PdfEngine.h"
 
 #include <mupdf/fitz.h>
@@ -21,15 +22,9 @@ public:
     std::unique_ptr<PdfEngineDocument> openData(const QByteArray &contents, QString *error) override;
 
     // Bytes MuPDF may keep in its resource store (decoded fonts and images,
-    // display data), shared by every thread's context. MuPDF's default is
-    // 256 MB, far more than a reader showing one page and its neighbours
-    // needs. Measured with the page view on a 311-page text manual (fonts
-    // shared by every page): no difference in render time or memory between
-    // 8 and 256 MB; on a generated 500-page file with fonts shared and an
-    // image per page, rasterising a page not on hand took about 13 ms at
-    // 256 MB, 16 ms at 32 MB and 20 ms at 8 MB. 32 MB keeps the shared fonts
-    // and the images of the pages around the reader at hand.
-    static constexpr size_t RESOURCE_STORE_BYTES = 32u << 20;
+    // display data), shared by every thread's context: the document's share
+    // of the memory budget. MuPDF's default is 256 MB.
+    static constexpr size_t RESOURCE_STORE_BYTES = size_t(DocumentMemoryBudget::ENGINE_STORE);
 
     // This thread's context, cloned from the base one on first use and
     // dropped when the thread ends. Null if MuPDF is out of memory.

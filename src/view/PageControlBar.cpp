@@ -1,0 +1,89 @@
+#include "PageControlBar.h"
+
+#include "PageNumberField.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+QPushButton *make_button(const QString &text, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    if (!tooltip.isEmpty())
+        button->setToolTip(tooltip);
+    return button;
+}
+} // namespace
+
+PageControlBar::PageControlBar(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *controls = new QHBoxLayout(this);
+    controls->setContentsMargins(10, 5, 10, 5);
+
+    page_info_label = new QLabel(QStringLiteral("Page 1 of 1"), this);
+    page_info_label->setFixedWidth(120);
+    first_btn = make_button(QStringLiteral("First"), QStringLiteral("Go to first page"), this);
+    prev_btn = make_button(QStringLiteral("Previous"), QStringLiteral("Go to previous page"), this);
+    page_input = new PageNumberField(this);
+    page_input->setRange(1, 1);
+    page_input->setValue(1);
+    page_input->setFixedWidth(60);
+    go_btn = make_button(QStringLiteral("Go"), QString(), this);
+    next_btn = make_button(QStringLiteral("Next"), QStringLiteral("Go to next page"), this);
+    last_btn = make_button(QStringLiteral("Last"), QStringLiteral("Go to last page"), this);
+    for (QPushButton *button : {first_btn, prev_btn, next_btn, last_btn})
+        button->setFixedSize(60, 30);
+
+    auto *zoom_caption = new QLabel(QStringLiteral("Zoom:"), this);
+    zoom_out_btn = make_button(QStringLiteral("-"), QString(), this);
+    zoom_out_btn->setFixedSize(30, 30);
+    zoom_slider = new QSlider(Qt::Horizontal, this);
+    zoom_slider->setRange(10, 400);
+    zoom_slider->setValue(100);
+    zoom_slider->setFixedWidth(100);
+    zoom_in_btn = make_button(QStringLiteral("+"), QString(), this);
+    zoom_in_btn->setFixedSize(30, 30);
+    zoom_label = new QLabel(QStringLiteral("100%"), this);
+    zoom_label->setFixedWidth(50);
+    fit_width_btn = make_button(QStringLiteral("Fit Width"), QString(), this);
+    fit_page_btn = make_button(QStringLiteral("Fit Page"), QString(), this);
+
+    controls->addWidget(page_info_label);
+    controls->addWidget(first_btn);
+    controls->addWidget(prev_btn);
+    controls->addWidget(page_input);
+    controls->addWidget(go_btn);
+    controls->addWidget(next_btn);
+    controls->addWidget(last_btn);
+    controls->addSpacing(20);
+    controls->addWidget(zoom_caption);
+    controls->addWidget(zoom_out_btn);
+    controls->addWidget(zoom_slider);
+    controls->addWidget(zoom_in_btn);
+    controls->addWidget(zoom_label);
+    controls->addWidget(fit_width_btn);
+    controls->addWidget(fit_page_btn);
+    controls->addStretch();
+}
+
+void PageControlBar::showPage(int current, int total)
+{
+    page_info_label->setText(QStringLiteral("Page %1 of %2").arg(current).arg(total));
+}
+
+void PageControlBar::updateControls(bool loaded, int current, int total)
+{
+    first_btn->setEnabled(loaded && current > 1);
+    prev_btn->setEnabled(loaded && current > 1);
+    next_btn->setEnabled(loaded && current < total);
+    last_btn->setEnabled(loaded && current < total);
+    page_input->setEnabled(loaded);
+    page_input->setMaximum(loaded ? total : 1);
+    for (QWidget *control : {static_cast<QWidget *>(go_btn), static_cast<QWidget *>(zoom_slider),
+                             static_cast<QWidget *>(zoom_out_btn), static_cast<QWidget *>(zoom_in_btn),
+                             static_cast<QWidget *>(fit_width_btn), static_cast<QWidget *>(fit_page_btn)})
+        control->setEnabled(loaded);
+}
