@@ -5,10 +5,12 @@
 //   merolin-bench --make-inputs DIR
 //   merolin-bench --search FILE.pdf [RUNS] [MUTOOL]
 //   merolin-bench --navigation [RUNS]
+//   merolin-bench --reload [RUNS] [FILE.pdf]
 #include "BenchChild.h"
 #include "BenchInputWriter.h"
 #include "BenchRunner.h"
 #include "NavigationBench.h"
+#include "ReloadBench.h"
 #include "SearchBench.h"
 
 #include <QApplication>
@@ -69,6 +71,8 @@ int main(int argc, char **argv)
                                 arguments.value(3, QStringLiteral("mutool")));
     if (arguments.value(0) == QLatin1String("--navigation"))
         return NavigationBench::run(qMax(1, arguments.value(1, QStringLiteral("5")).toInt()));
+    if (arguments.value(0) == QLatin1String("--reload"))
+        return ReloadBench::run(arguments.value(2), qMax(1, arguments.value(1, QStringLiteral("7")).toInt()));
     if (arguments.value(0) == QLatin1String("--make-inputs") && arguments.size() == 2)
         return makeInputs(arguments[1]);
     BenchRunner::Options options;

@@ -1,4 +1,5 @@
 #include "support/PdfFixtures.h"
+#include "support/ScriptedEngine.h"
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void pageCountHasAFloorOfOne();
     void workerRegistry();
     void closeWhileRendering();
+    void loadOpensTheFileOnce_data();
+    void loadOpensTheFileOnce();
 
 private:
     QString path(const QString &name) const { return _dir.filePath(name); }
@@ -398,6 +401,36 @@ void TestDocument::closeWhileRendering()
 
     QVERIFY(!delivered);
     QCOMPARE(capture.logLines(), QStringList());
+}
+
+void TestDocument::loadOpensTheFileOnce_data()
+{
+    QTest::addColumn<bool>("full_engine");
+    QTest::newRow("full engine") << true;
+    QTest::newRow("basic engine") << false;
+}
+
+// The analysis reads page count and metadata from the handle the document
+// goes on with, so a file is opened once per load and both see one version.
+void TestDocument::loadOpensTheFileOnce()
+{
+    QFETCH(bool, full_engine);
+    ScriptedEngine engine;
+    engine.script().pages = 4;
+    settle_facilities(full_engine ? Facilities{&engine, nullptr, false, false}
+                                  : Facilities{nullptr, &engine, false, false});
+    PDFDocument document;
+    const bool loaded = document.load(writeBytes(path(QStringLiteral("once.pdf")), ScriptedEngine::versionedFile(1)));
+    const int opens = engine.script().opens;
+    const int pages = document.pageCount();
+    const QVariantMap metadata = document.metadata();
+    document.close();
+    useEngineMode(EngineMode::Full);
+
+    QVERIFY(loaded);
+    QCOMPARE(opens, 1);
+    QCOMPARE(pages, 4);
+    QCOMPARE(metadata.value(QStringLiteral("format")).toString(), QStringLiteral("scripted"));
 }
 
 QTEST_MAIN(TestDocument)

@@ -235,6 +235,43 @@ private Q_SLOTS:
         QCOMPARE(w.pdf_view->currentPage(), 3);
     }
 
+    // An engine handle on a file not held in memory reads the file as it
+    // renders: between a change on disk and the reload, a page that is not
+    // on hand waits for the new version instead of mixing the two.
+    void pagesWaitForTheReloadOfAFileNotHeldInMemory()
+    {
+        ScriptedEngine engine;
+        engine.script().pages = 6;
+        engine.script().reads_file_at_render = true;
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+        w.pdf_view->setRenderAhead(false);
+        const QString file = writeBytes(path(NAME), ScriptedEngine::versionedFile(1));
+        w.open_file(file);
+        QVERIFY(w.is_pdf_loaded);
+        QVERIFY(QTest::qWaitFor([&] { return !w.pdf_view->currentPixmap().isNull() && !w.pdf_view->isRendering(); },
+                                RELOAD_WAIT_MS));
+
+        int document_version = 1;
+        int mixed = 0;
+        connect(w.pdf_document, &PDFDocument::documentLoaded, this, [&] { document_version = 2; });
+        connect(w.pdf_view, &PDFView::pageImageShown, this, [&](int) {
+            if (ScriptedEngine::versionOf(w.pdf_view->currentPixmap().toImage()) != document_version)
+                ++mixed;
+        });
+        rewriteInPlace(file, ScriptedEngine::versionedFile(2));
+        QVERIFY(QTest::qWaitFor([&] { return w.pdf_document->rendersHeld(); }, RELOAD_WAIT_MS));
+        w.pdf_view->setCurrentPage(3);
+
+        QVERIFY2(waitForStatus(w, QStringLiteral("Reloaded report.pdf")), qPrintable(w.status_label->text()));
+        QVERIFY(QTest::qWaitFor([&] { return !w.pdf_view->isRendering(); }, RELOAD_WAIT_MS));
+        QCOMPARE(w.pdf_view->currentPage(), 3);
+        QCOMPARE(ScriptedEngine::versionOf(w.pdf_view->currentPixmap().toImage()), 2);
+        QCOMPARE(mixed, 0);
+        QVERIFY(!w.pdf_document->rendersHeld());
+    }
+
     // Every page image on screen comes from the version the document holds:
     // a reload never leaves an image of the version before it.
     void noPageOfAnOlderVersionIsShown()

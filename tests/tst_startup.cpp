@@ -3,6 +3,7 @@
 
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
+#include "support/ScriptedEngine.h"
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
@@ -17,12 +18,15 @@
 #include "app/ReaderApplication.h"
 #include "app/ReaderStartup.h"
 #include "app/TarvikPDFReader.h"
+#include "app/Facilities.h"
 #include "document/PDFDocument.h"
+#include "document/PDFRenderWorker.h"
 #include "document/PdfEngine.h"
 #include "view/PDFView.h"
 #include "workflow/WelcomeLabel.h"
 
 #include <QDir>
+#include <QMutexLocker>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -120,6 +124,8 @@ private Q_SLOTS:
     void start_shows_window_and_opens_command_line_file();
     void start_opens_the_page_asked_for_data();
     void start_opens_the_page_asked_for();
+    void start_prepares_the_file_while_the_window_is_built_data();
+    void start_prepares_the_file_while_the_window_is_built();
 
     void splash_layout();
     void splash_progress_data();
@@ -639,6 +645,62 @@ void TestStartup::start_shows_window_and_opens_command_line_file()
     QVERIFY2(recorder.records.first().text.startsWith(failure), qPrintable(recorder.records.first().text));
     QCOMPARE(window->view_stack->currentWidget(), static_cast<QWidget *>(window->welcome_page));
     QVERIFY(window->welcome_label->text().contains(QStringLiteral("System Status")));
+}
+
+void TestStartup::start_prepares_the_file_while_the_window_is_built_data()
+{
+    QTest::addColumn<bool>("scripted");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain file") << true << QString();
+    QTest::newRow("password-protected file") << false << QStringLiteral("secret");
+}
+
+// The file named on the command line is prepared, and its first page
+// rendered, while the window is built; the open after show() takes that
+// over: the file is opened once, the page shown is the page as the view
+// renders it, and a password is still asked for once, after show().
+void TestStartup::start_prepares_the_file_while_the_window_is_built()
+{
+    QFETCH(bool, scripted);
+    QFETCH(QString, password);
+    ScriptedEngine engine;
+    if (scripted)
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("early.pdf"));
+    if (scripted)
+        writeBytes(file, ScriptedEngine::versionedFile(1));
+    else
+        writePdf(file, FixtureOptions{.pages = 3, .user_password = password});
+    PromptRecorder recorder;
+    recorder.passwords << password;
+
+    ReaderStartup startup({QStringLiteral("reader"), file});
+    startup.start_preparing(file);
+    startup.show_splash();
+    startup.start_main_window();
+    TarvikPDFReader *window = startup.window();
+    QVERIFY(recorder.records.isEmpty()); // nothing asked before the window shows
+    QTRY_VERIFY(window->is_pdf_loaded);
+    PDFView *view = window->pdf_view;
+    QTRY_VERIFY(!view->currentPixmap().isNull() && !view->isRendering());
+
+    QCOMPARE(window->total_pages, 3);
+    QCOMPARE(recorder.records.size(), password.isEmpty() ? 0 : 1);
+    if (scripted)
+        QCOMPARE(engine.script().opens.load(), 1);
+    // The first page as the view renders it itself at the zoom it shows.
+    QImage expected;
+    QString error;
+    {
+        QMutexLocker locker(&window->pdf_document->engineLock());
+        QVERIFY(window->pdf_document->engineDocument()->renderPage(
+            0, view->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM, nullptr, &expected, &error));
+    }
+    QCOMPARE(view->currentPixmap().toImage().convertToFormat(QImage::Format_RGB888),
+             expected.convertToFormat(QImage::Format_RGB888));
+    window->close();
+    startup.splash()->close();
 }
 
 void TestStartup::start_opens_the_page_asked_for_data()

@@ -11,6 +11,11 @@
 #include "app/ReaderApplication.h"
 #include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
+#include "document/EarlyPreparation.h"
+#include "view/PDFView.h"
+
+#include <QFileInfo>
+#include <QGraphicsView>
 
 #include <QStyleFactory>
 
@@ -23,9 +28,11 @@ ReaderStartup::ReaderStartup(QStringList arguments)
 {
 }
 
-// The window goes before the splash it may still refer to.
+// The window goes before the splash it may still refer to; the preparation,
+// which may still ask the window's view for a zoom, before both.
 ReaderStartup::~ReaderStartup()
 {
+    _preparation.reset();
     _window.reset();
     _splash.reset();
 }
@@ -48,6 +55,14 @@ void ReaderStartup::prepare_application()
     // Ties the windows to the installed menu entry (and its icon) on Wayland.
     QGuiApplication::setDesktopFileName(DESKTOP_FILE_ID);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void ReaderStartup::start_preparing(const QString &file_path)
+{
+    if (file_path.isEmpty() || !QFileInfo(file_path).isFile())
+        return;
+    _preparation = std::make_unique<EarlyPreparation>();
+    _preparation->start(file_path);
 }
 
 void ReaderStartup::show_splash() { _splash = std::make_unique<ModernSplashScreen>(); }
@@ -77,11 +92,22 @@ void ReaderStartup::start_main_window()
     _window = std::make_unique<TarvikPDFReader>(nullptr, _splash.get());
     // Asked before show(): a window that opens a file starts on the page area.
     const CommandLine::Request request = CommandLine::parse(_arguments);
+    if (_preparation)
+        _window->use_early_preparation(_preparation.get());
     if (!request.file.isEmpty())
         _window->open_file_when_shown(request.file, request.page);
     else
         _window->open_last_file_when_shown();
     _window->show();
+    // Laid out now: the first page can be rendered at the zoom it will be
+    // shown at, before the open asks for it.
+    if (_preparation && request.page.value_or(1) == 1) {
+        PDFView *view = _window->pdf_view;
+        _preparation->renderFirstPageFor([view](const QSizeF &points) {
+            return EarlyPreparation::FirstPage{view->openingZoom(points),
+                                               view->graphicsView()->viewport()->devicePixelRatioF(), QImage()};
+        });
+    }
 }
 
 QString ReaderStartup::command_line_file(const QStringList &arguments)
@@ -124,6 +150,7 @@ int ReaderStartup::run(int &argc, char **argv)
         return CommandLine::answer(request);
 
     ReaderStartup startup(QApplication::arguments());
+    startup.start_preparing(request.file);
     startup.show_splash();
     startup.install_exception_handler();
     try {

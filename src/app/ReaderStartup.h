@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class EarlyPreparation;
 class ModernSplashScreen;
 class TarvikPDFReader;
 
@@ -29,6 +30,9 @@ public:
     // Names and style of the application object.
     static void prepare_application();
 
+    // Starts preparing the PDF named on the command line (analysis, engine
+    // open) on a thread of its own while the window is being built.
+    void start_preparing(const QString &file_path);
     void show_splash();
     void install_exception_handler();
     // With neither engine present, asks whether to install one and, on Yes,
@@ -47,6 +51,7 @@ public:
 
 private:
     QStringList _arguments;
+    std::unique_ptr<EarlyPreparation> _preparation;
     std::unique_ptr<ModernSplashScreen> _splash;
     std::unique_ptr<TarvikPDFReader> _window;
 };

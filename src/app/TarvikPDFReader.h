@@ -12,6 +12,7 @@ class ModernSplashScreen;
 class PageNumberOverlay;
 class DocumentReloader;
 class DocumentSession;
+class EarlyPreparation;
 class PagePositionStore;
 class PageTextOverlay;
 class PDFDocument;
@@ -60,6 +61,9 @@ public:
     // Schedules opening `file_path` once the event loop runs (command line),
     // at `page` when given (the nearest page that exists).
     void open_file_when_shown(const QString &file_path, std::optional<int> page = std::nullopt);
+    // The file named on the command line, prepared while the window was
+    // built; its open takes the work over. Owned by the caller.
+    void use_early_preparation(EarlyPreparation *preparation) { early_preparation = preparation; }
 
     // Appearance (src/workflow).
     void apply_styles();
@@ -187,6 +191,7 @@ public:
     // Helpers behind the Settings dialog's preferences.
     PagePositionStore *page_positions = nullptr;
     DocumentReloader *document_reloader = nullptr;
+    EarlyPreparation *early_preparation = nullptr;
     SmoothScroller *smooth_scroller = nullptr;
     ScrollModeCommand *scroll_mode = nullptr;
     PageNumberOverlay *page_number_overlay = nullptr;

@@ -82,8 +82,9 @@ QString sizeInMegabytes(qint64 size)
     return QString::number(double(size) / 1048576.0, 'f', 1);
 }
 
-// Validation steps 1 to 6; fills file_size as soon as it is known.
-void validate(const QString &file_path, PDFAnalysis &analysis)
+// Validation steps 1 to 6; fills file_size as soon as it is known. The
+// header comes from `contents` when the file is held in memory.
+void validate(const QString &file_path, const QByteArray &contents, PDFAnalysis &analysis)
 {
     const QFileInfo info(file_path);
     if (!info.exists())
@@ -99,9 +100,13 @@ void validate(const QString &file_path, PDFAnalysis &analysis)
     if (!isPdfByName(file_path))
         throw Rejection{QStringLiteral("File is not a PDF")};
 
-    QFile file(file_path);
-    openForReading(file);
-    if (!hasPdfHeader(readOrThrow(file, PDFAnalyzer::HEADER_READ_SIZE)))
+    QByteArray head = contents.left(PDFAnalyzer::HEADER_READ_SIZE);
+    if (contents.isEmpty()) {
+        QFile file(file_path);
+        openForReading(file);
+        head = readOrThrow(file, PDFAnalyzer::HEADER_READ_SIZE);
+    }
+    if (!hasPdfHeader(head))
         throw Rejection{QStringLiteral("File is not a valid PDF")};
 }
 
@@ -123,23 +128,30 @@ QVariantMap withoutKeySlashes(const QVariantMap &map)
 
 enum class KeyForm { AsReported, WithoutSlashes };
 
-// Reads page count and metadata with one engine; false (and a warning
-// line) when the engine fails on this file.
-bool analyzeWithEngine(PdfEngine *engine, const QString &label, KeyForm key_form,
-                       const QString &file_path, PDFAnalysis &analysis)
+// A handle of the analysis's own: on the bytes already read when there are
+// any, so that it sees the same version as the load.
+std::unique_ptr<PdfEngineDocument> openOwn(PdfEngine *engine, const QString &file_path, const QByteArray &contents,
+                                           QString *message)
 {
-    QString message;
+    if (!contents.isEmpty())
+        return engine->openData(contents, message);
+    return engine->open(file_path, message);
+}
+
+// Reads page count and metadata from a document one engine opened (null
+// when it refused the file, `open_error` saying why); false (and a warning
+// line) when the engine fails on this file.
+bool analyzeWithEngine(PdfEngineDocument *document, QString message, const QString &label, KeyForm key_form,
+                       const QString &file_path, const QByteArray &contents, PDFAnalysis &analysis)
+{
     try {
-        std::unique_ptr<PdfEngineDocument> document = engine->open(file_path, &message);
         int page_count = 0;
         QVariantMap metadata;
-        if (document && document->pageCount(&page_count, &message)
-            && document->metadata(&metadata, &message)) {
-            document.reset();
+        if (document && document->pageCount(&page_count, &message) && document->metadata(&metadata, &message)) {
             if (key_form == KeyForm::WithoutSlashes)
                 metadata = withoutKeySlashes(metadata);
             if (metadata.isEmpty())
-                metadata = PDFAnalyzer::extract_metadata(file_path, analysis.file_size);
+                metadata = PDFAnalyzer::extract_metadata(file_path, analysis.file_size, contents);
             analysis.page_count = page_count;
             analysis.metadata = metadata;
             analysis.valid = true;
@@ -156,10 +168,34 @@ bool analyzeWithEngine(PdfEngine *engine, const QString &label, KeyForm key_form
     return false;
 }
 
-void analyzeRawFile(const QString &file_path, PDFAnalysis &analysis)
+bool analyzeWithOwnHandle(PdfEngine *engine, const QString &label, KeyForm key_form, const QString &file_path,
+                          const QByteArray &contents, PDFAnalysis &analysis)
 {
-    analysis.metadata = PDFAnalyzer::extract_metadata(file_path, analysis.file_size);
-    analysis.page_count = PDFAnalyzer::estimate_page_count(file_path, analysis.file_size);
+    QString message;
+    std::unique_ptr<PdfEngineDocument> document;
+    try {
+        document = openOwn(engine, file_path, contents, &message);
+    } catch (const std::exception &failure) {
+        message = QString::fromLocal8Bit(failure.what());
+    }
+    return analyzeWithEngine(document.get(), message, label, key_form, file_path, contents, analysis);
+}
+
+// With the load's own handle when the engine is the run's best one.
+bool analyzeWithLoadHandle(PdfEngine *engine, const QString &label, KeyForm key_form, const QString &file_path,
+                           const PDFAnalyzer::OpenedFile &opened, PDFAnalysis &analysis)
+{
+    if (!opened.engine_document)
+        return analyzeWithOwnHandle(engine, label, key_form, file_path, opened.contents, analysis);
+    QString message;
+    PdfEngineDocument *document = opened.engine_document(&message);
+    return analyzeWithEngine(document, message, label, key_form, file_path, opened.contents, analysis);
+}
+
+void analyzeRawFile(const QString &file_path, const QByteArray &contents, PDFAnalysis &analysis)
+{
+    analysis.metadata = PDFAnalyzer::extract_metadata(file_path, analysis.file_size, contents);
+    analysis.page_count = PDFAnalyzer::estimate_page_count(file_path, analysis.file_size, contents);
     analysis.valid = true;
     analysis.error.clear();
 }
@@ -311,17 +347,30 @@ std::optional<int> findCountInTail(const QByteArray &tail)
 
 PDFAnalysis PDFAnalyzer::analyze_pdf(const QString &file_path)
 {
+    return analyze_pdf(file_path, OpenedFile{});
+}
+
+PDFAnalysis PDFAnalyzer::analyze_pdf(const QString &file_path, const OpenedFile &opened)
+{
     PDFAnalysis analysis;
     try {
-        validate(file_path, analysis);
+        validate(file_path, opened.contents, analysis);
         if (FULL_ENGINE_AVAILABLE()
-            && analyzeWithEngine(facilities().full_engine, FULL_ENGINE_LABEL, KeyForm::AsReported, file_path, analysis))
+            && analyzeWithLoadHandle(facilities().full_engine, FULL_ENGINE_LABEL, KeyForm::AsReported, file_path,
+                                     opened, analysis))
             return analysis;
-        if (BASIC_ENGINE_AVAILABLE()
-            && analyzeWithEngine(facilities().basic_engine, BASIC_ENGINE_LABEL, KeyForm::WithoutSlashes, file_path,
-                                 analysis))
-            return analysis;
-        analyzeRawFile(file_path, analysis);
+        if (BASIC_ENGINE_AVAILABLE()) {
+            // The basic engine is the load's own only where the full one is missing.
+            const bool basic_is_best = !FULL_ENGINE_AVAILABLE();
+            const bool analysed =
+                basic_is_best ? analyzeWithLoadHandle(facilities().basic_engine, BASIC_ENGINE_LABEL,
+                                                      KeyForm::WithoutSlashes, file_path, opened, analysis)
+                              : analyzeWithOwnHandle(facilities().basic_engine, BASIC_ENGINE_LABEL,
+                                                     KeyForm::WithoutSlashes, file_path, opened.contents, analysis);
+            if (analysed)
+                return analysis;
+        }
+        analyzeRawFile(file_path, opened.contents, analysis);
     } catch (const Rejection &rejection) {
         analysis.valid = false;
         analysis.error = rejection.error;
@@ -340,7 +389,7 @@ PDFAnalysis PDFAnalyzer::analyze_pdf(const QString &file_path)
     return analysis;
 }
 
-QVariantMap PDFAnalyzer::extract_metadata(const QString &file_path, qint64 file_size)
+QVariantMap PDFAnalyzer::extract_metadata(const QString &file_path, qint64 file_size, const QByteArray &contents)
 {
     QFileInfo info(file_path);
     info.setCaching(false);
@@ -357,12 +406,15 @@ QVariantMap PDFAnalyzer::extract_metadata(const QString &file_path, qint64 file_
     metadata.insert(QStringLiteral("modified"),
                     modified.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
-    QFile file(file_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return metadata;
-    const QByteArray head = file.read(RAW_SCAN_SIZE);
-    if (head.isNull() && file.error() != QFileDevice::NoError)
-        return metadata;
+    QByteArray head = contents.left(RAW_SCAN_SIZE);
+    if (contents.isEmpty()) {
+        QFile file(file_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return metadata;
+        head = file.read(RAW_SCAN_SIZE);
+        if (head.isNull() && file.error() != QFileDevice::NoError)
+            return metadata;
+    }
 
     bool found = false;
     if (const std::optional<QString> title = scanEntry(head, "/Title", &found))
@@ -374,9 +426,13 @@ QVariantMap PDFAnalyzer::extract_metadata(const QString &file_path, qint64 file_
     return metadata;
 }
 
-int PDFAnalyzer::estimate_page_count(const QString &file_path, qint64 file_size)
+int PDFAnalyzer::estimate_page_count(const QString &file_path, qint64 file_size, const QByteArray &contents)
 {
     const qint64 by_size = qMax<qint64>(1, file_size / BYTES_PER_ESTIMATED_PAGE);
+    if (!contents.isEmpty()) {
+        const std::optional<int> count = findCountInTail(contents.right(RAW_SCAN_SIZE));
+        return count ? *count : int(qMin<qint64>(by_size, MAX_ESTIMATED_PAGES));
+    }
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly))
         return ESTIMATE_ON_READ_FAILURE;

@@ -9,6 +9,7 @@
 #include "app/Facilities.h"
 #include "app/Logger.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -25,11 +26,13 @@ PDFDocument::~PDFDocument()
     release_engine_document();
 }
 
-bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_password)
+bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_password,
+                       std::shared_ptr<PreparedDocument> prepared)
 {
     _load_cancelled = false;
     // Prepared off the GUI thread: small files are read whole into memory.
-    std::shared_ptr<PreparedDocument> prepared = BackgroundPreparation::prepareWhileWaiting(file_path);
+    if (!prepared || prepared->filePath() != QDir::cleanPath(QFileInfo(file_path).absoluteFilePath()))
+        prepared = BackgroundPreparation::prepareWhileWaiting(file_path);
     if (prepared->needsPassword()) {
         const auto attempt = [&prepared](const QString &password) { return prepared->tryPassword(password); };
         if (!ask_password || !ask_password(QFileInfo(file_path).fileName(), attempt)) {
@@ -123,8 +126,18 @@ void PDFDocument::close()
     _metadata.clear();
     _is_loaded = false;
     _is_encrypted = false;
+    // Whatever the old handle could not read, the next document reads anew.
+    _renders_held = false;
 
     Q_EMIT documentClosed();
+}
+
+void PDFDocument::holdRenders(bool held)
+{
+    if (held == _renders_held || (held && !_is_loaded))
+        return;
+    _renders_held = held;
+    Q_EMIT rendersHeldChanged(held);
 }
 
 void PDFDocument::add_worker(const std::shared_ptr<PDFRenderWorker> &worker)

@@ -34,7 +34,9 @@ public:
     // Prepares the file completely (analysis, engine, password, first page)
     // while the current document stays; only a file ready to be shown
     // replaces it. A refused file leaves the current document as it was.
-    bool load(const QString &file_path, const PasswordPrompt &ask_password = {});
+    // `prepared`, when given for the same file, is that work done already.
+    bool load(const QString &file_path, const PasswordPrompt &ask_password = {},
+              std::shared_ptr<PreparedDocument> prepared = nullptr);
     void close();
     // The last load stopped because no password was given.
     bool loadCancelled() const { return _load_cancelled; }
@@ -61,6 +63,12 @@ public:
     // thread; refused when the file on disk is no longer the one opened.
     std::unique_ptr<PdfEngineDocument> openEngineHandle(PdfEngine *engine, QString *error) const;
 
+    // While the file on disk may no longer be the version the engine handle
+    // reads from (a reload is pending on a file not held in memory), no page
+    // is rasterised: pages on hand stay, others wait. A new document ends it.
+    void holdRenders(bool held);
+    bool rendersHeld() const { return _renders_held; }
+
     void add_worker(const std::shared_ptr<PDFRenderWorker> &worker);
     void remove_worker(const std::shared_ptr<PDFRenderWorker> &worker);
     void cancel_all_workers();
@@ -81,6 +89,7 @@ Q_SIGNALS:
     // Only while nothing is loaded: a refused file leaves an open one alone.
     void documentLoadFailed(const QString &error);
     void documentClosed();
+    void rendersHeldChanged(bool held);
 
 private:
     bool fail_load(const QString &error);
@@ -95,6 +104,7 @@ private:
     bool _is_encrypted = false;
     bool _load_cancelled = false;
     bool _reloading = false;
+    bool _renders_held = false;
     QSizeF _first_page_size;
     std::shared_ptr<const DocumentSource> _source;
     std::unique_ptr<PdfEngineDocument> _engine_doc;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 
@@ -15,14 +16,30 @@ std::unique_ptr<PreparedDocument> PreparedDocument::prepare(const QString &file_
 {
     std::unique_ptr<PreparedDocument> prepared(new PreparedDocument);
     prepared->_path = QDir::cleanPath(QFileInfo(file_path).absoluteFilePath());
-    prepared->_analysis = PDFAnalyzer::analyze_pdf(file_path);
+    prepared->_identity = FileIdentity::of(prepared->_path);
+    PdfEngine *engine = facilities().full_engine ? facilities().full_engine : facilities().basic_engine;
+    // Read once: the analysis and the engine see the same bytes.
+    if (engine)
+        prepared->readContents();
+    prepared->_keep_engine_doc = engine && engine == facilities().full_engine;
+    PDFAnalyzer::OpenedFile opened{prepared->_contents, {}};
+    if (engine) {
+        // The analysis reads from the handle the load goes on with.
+        PreparedDocument *target = prepared.get();
+        opened.engine_document = [target, engine](QString *error) {
+            if (!target->_engine_doc && target->_open_error.isEmpty())
+                target->openWithEngine(engine);
+            if (error)
+                *error = target->_open_error;
+            return target->_engine_doc.get();
+        };
+    }
+    prepared->_analysis = PDFAnalyzer::analyze_pdf(file_path, opened);
     if (!prepared->_analysis.valid) {
         prepared->failWith(prepared->_analysis.error);
         return prepared;
     }
-    prepared->_identity = FileIdentity::of(prepared->_path);
 
-    PdfEngine *engine = facilities().full_engine ? facilities().full_engine : facilities().basic_engine;
     if (!engine) {
         // Without an engine the analysis is all there is: placeholder pages,
         // at least one of them.
@@ -30,9 +47,15 @@ std::unique_ptr<PreparedDocument> PreparedDocument::prepare(const QString &file_
         prepared->_ready = true;
         return prepared;
     }
-    prepared->_keep_engine_doc = engine == facilities().full_engine;
-    if (!prepared->openWithEngine(engine))
-        return prepared;
+    if (!prepared->_engine_doc) {
+        // The engine refused the file during the analysis already.
+        if (!prepared->_open_error.isEmpty()) {
+            prepared->failWith(prepared->_open_error);
+            return prepared;
+        }
+        if (!prepared->openWithEngine(engine))
+            return prepared;
+    }
     if (prepared->needsPassword() && previous)
         prepared->tryPassword(previous->_password);
     if (!prepared->needsPassword())
@@ -72,17 +95,32 @@ bool PreparedDocument::readContents()
 bool PreparedDocument::openWithEngine(PdfEngine *engine)
 {
     QString message;
-    if (readContents()) {
+    if (!_contents.isEmpty()) {
         _engine_doc = engine->openData(_contents, &message);
         if (!_engine_doc)
             _contents.clear();
     }
     if (!_engine_doc)
         _engine_doc = engine->open(_path, &message);
-    if (!_engine_doc)
-        return failWith(message.isEmpty() ? QStringLiteral("The PDF engine cannot read this file") : message);
+    if (!_engine_doc) {
+        _open_error = message.isEmpty() ? QStringLiteral("The PDF engine cannot read this file") : message;
+        return failWith(_open_error);
+    }
     _encrypted = _engine_doc->isEncrypted();
     return true;
+}
+
+bool PreparedDocument::isCurrent() const
+{
+    return FileIdentity::of(_path) == _identity;
+}
+
+bool PreparedDocument::renderFirstPage(double scale, QImage *image)
+{
+    if (!_ready || !_keep_engine_doc || !_engine_doc)
+        return false;
+    QString ignored;
+    return _engine_doc->renderPage(0, scale, nullptr, image, &ignored);
 }
 
 bool PreparedDocument::needsPassword() const

@@ -12,6 +12,7 @@
 
 class PdfEngine;
 class PdfEngineDocument;
+class QImage;
 
 // A document made ready to be shown before the one on screen is let go:
 // checked, analysed, opened with the engine, unlocked and found to have a
@@ -45,10 +46,18 @@ public:
     QString error() const { return _error; }
 
     QString filePath() const { return _path; }
+    // The file at the path is still the version that was prepared.
+    bool isCurrent() const;
     int pageCount() const { return _page_count; }
     QSizeF firstPageSize() const { return _first_page_size; }
     const PDFAnalysis &analysis() const { return _analysis; }
     bool isEncrypted() const { return _encrypted; }
+
+    // Rasterises the first page with the full engine's handle at `scale`
+    // pixels per point, as the page view's render tasks do; false when the
+    // document is not ready or has no such handle. Only while nobody else
+    // uses the prepared document.
+    bool renderFirstPage(double scale, QImage *image);
 
     // What further handles are opened from; the full engine's handle for
     // rendering (null without the full engine).
@@ -74,4 +83,5 @@ private:
     int _page_count = 0;
     QSizeF _first_page_size;
     QString _error;
+    QString _open_error; // why the engine refused the file, once it has
 };

@@ -725,6 +725,13 @@ double PDFView::fit_width_on_open(const QSizeF &page) const
     return factor;
 }
 
+double PDFView::openingZoom(const QSizeF &points) const
+{
+    if (!_fit_width_on_load || !isVisible() || points.isEmpty())
+        return 0;
+    return std::clamp(fit_width_on_open(points * PDFRenderWorker::RASTER_SCALE_PER_ZOOM), MIN_ZOOM, MAX_ZOOM);
+}
+
 // Renders the first page once, at the zoom that fits it to the view's width,
 // so that the fit after an open finds nothing left to change.
 bool PDFView::open_fitted_to_width()

@@ -103,6 +103,10 @@ public:
     // the view's width, rendered once at that zoom (off by default; the main
     // window turns it on).
     void setFitWidthOnLoad(bool enabled) { _fit_width_on_load = enabled; }
+    // The zoom a document loaded now opens at whose first page measures
+    // `points`, fitted to the view's width as it is laid out; 0 when it
+    // would not open fitted (fitting off, or the view not on screen).
+    double openingZoom(const QSizeF &points) const;
 
     // The page cache's limit, shared with everything else that shows the
     // document's pages. Larger rasters (high zoom, high-DPI screens) leave

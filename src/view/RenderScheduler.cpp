@@ -38,6 +38,17 @@ void RenderScheduler::setDocument(PDFDocument *doc)
         return;
     connect(doc, &PDFDocument::documentClosed, this, &RenderScheduler::on_document_closed);
     connect(doc, &PDFDocument::documentLoaded, this, [this] { _cache.clear(); });
+    connect(doc, &PDFDocument::rendersHeldChanged, this, &RenderScheduler::on_renders_held_changed);
+}
+
+void RenderScheduler::on_renders_held_changed(bool held)
+{
+    // A rasterisation under way may already read the changed file: it goes
+    // back to the queue and waits with the rest.
+    if (held && _running)
+        _queue.push_back(abort_running());
+    if (!held)
+        start_next();
 }
 
 void RenderScheduler::on_document_closed()
@@ -154,7 +165,7 @@ std::vector<RenderScheduler::Request>::iterator RenderScheduler::best_queued()
 
 void RenderScheduler::start_next()
 {
-    if (_queue.empty() || !_document || !_document->isLoaded())
+    if (_queue.empty() || !_document || !_document->isLoaded() || _document->rendersHeld())
         return;
     const auto best = best_queued();
     if (_running) {

@@ -97,6 +97,7 @@ private:
     };
 
     void on_document_closed();
+    void on_renders_held_changed(bool held);
     void start_next();
     void start(const Request &request);
     void on_task_finished(quint64 token, const QImage &image);

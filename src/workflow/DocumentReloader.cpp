@@ -3,6 +3,7 @@
 #include "DocumentPath.h"
 #include "document/BackgroundPreparation.h"
 #include "document/DocumentSource.h"
+#include "document/FileIdentity.h"
 #include "document/PDFDocument.h"
 #include "document/PreparedDocument.h"
 #include "view/PDFView.h"
@@ -38,8 +39,35 @@ DocumentReloader::~DocumentReloader() = default;
 void DocumentReloader::setEnabled(bool enabled)
 {
     _enabled = enabled;
-    if (!enabled)
+    if (!enabled) {
         _quiet_timer.stop();
+        // Nothing will replace the version on screen: its pages render again.
+        _document->holdRenders(false);
+    }
+}
+
+// The engine handle of a file not held in memory reads the file itself:
+// once that may be another version than the one opened, renders wait for
+// the reload rather than draw pages of two versions.
+void DocumentReloader::hold_renders_while_unsure()
+{
+    const std::shared_ptr<const DocumentSource> source = _document->source();
+    if (source && !source->heldInMemory())
+        _document->holdRenders(true);
+}
+
+void DocumentReloader::release_renders_if_safe()
+{
+    const std::shared_ptr<const DocumentSource> source = _document->source();
+    if (!source || !_document->rendersHeld())
+        return;
+    // A file replaced by rename or deleted leaves the opened one readable
+    // through the open handle; one rewritten in place does not.
+    const FileIdentity now = FileIdentity::of(source->path());
+    const FileIdentity &opened = source->identity();
+    const bool same_file = now.exists && now.device == opened.device && now.inode == opened.inode;
+    if (now == opened || !same_file)
+        _document->holdRenders(false);
 }
 
 QString DocumentReloader::file_name() const
@@ -83,6 +111,7 @@ void DocumentReloader::on_path_changed()
     // The watch of a file replaced by rename ends with the old file.
     if (!_watcher.files().contains(_path) && QFileInfo(_path).isFile())
         _watcher.addPath(_path);
+    hold_renders_while_unsure();
     _quiet_timer.start();
 }
 
@@ -92,6 +121,7 @@ void DocumentReloader::on_quiet()
         return;
     const std::shared_ptr<const DocumentSource> source = _document->source();
     const QFileInfo info(_path);
+    release_renders_if_safe();
     if (!info.exists()) {
         if (!_reported_removed)
             Q_EMIT statusMessage(QStringLiteral("%1 was removed from disk").arg(file_name()));

@@ -41,6 +41,8 @@ private:
     void watch_open_file();
     void stop_watching();
     void on_path_changed();
+    void hold_renders_while_unsure();
+    void release_renders_if_safe();
     void on_quiet();
     void start_reload();
     void finish_reload(const std::shared_ptr<PreparedDocument> &prepared);

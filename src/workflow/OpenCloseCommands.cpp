@@ -13,7 +13,9 @@
 #include "app/Logger.h"
 #include "app/StartPage.h"
 #include "app/UiPrompts.h"
+#include "document/EarlyPreparation.h"
 #include "document/PDFDocument.h"
+#include "document/PreparedDocument.h"
 #include "navigation/PlaceNavigator.h"
 #include "navigation/ReaderNavigation.h"
 #include "view/PDFView.h"
@@ -24,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -54,6 +57,22 @@ QString openedEngineName()
 }
 
 bool isPdfPath(const QString &local_path) { return local_path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive); }
+
+// A first page rendered while the window was built answers the request the
+// view has just made for it, in place of rendering it again.
+void offerFirstPage(PDFView &view, const EarlyPreparation::FirstPage &first_page)
+{
+    if (first_page.image.isNull() || view.currentPage() != 1)
+        return;
+    const PageRasterKey key{1, view.zoomFactor(), view.graphicsView()->viewport()->devicePixelRatioF(), true};
+    RenderScheduler &scheduler = view.renderScheduler();
+    if (key.zoom != first_page.zoom || key.device_pixel_ratio != first_page.device_pixel_ratio
+        || !scheduler.isPending(key))
+        return;
+    scheduler.cache().insert(key, RenderScheduler::toPixmap(first_page.image, key));
+    scheduler.cancel(key);
+    scheduler.request(key, RenderScheduler::Priority::Visible);
+}
 } // namespace
 
 void TarvikPDFReader::create_central_widget()
@@ -192,7 +211,10 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         const auto ask_password = [this](const QString &file_name, const std::function<bool(const QString &)> &attempt) {
             return UiPrompts::askPassword(this, file_name, attempt);
         };
-        if (!pdf_document->load(path, ask_password)) {
+        EarlyPreparation::FirstPage first_page;
+        std::shared_ptr<PreparedDocument> prepared =
+            early_preparation ? early_preparation->take(path, &first_page) : nullptr;
+        if (!pdf_document->load(path, ask_password, prepared)) {
             hide_loading();
             if (pdf_document->loadCancelled()) {
                 status_label->setText(QStringLiteral("Opening %1 cancelled").arg(DocumentPath::fileName(path)));
@@ -207,7 +229,10 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         total_pages = pdf_document->pageCount();
         SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
         is_pdf_loaded = true;
+        // Shown again, the view asks for its first page now.
         view_stack->setCurrentWidget(pdf_view);
+        if (prepared)
+            offerFirstPage(*pdf_view, first_page);
         update_file_info();
         add_to_recent_files(path);
         const QString name = DocumentPath::fileName(path);

@@ -9,6 +9,21 @@
 
 namespace {
 
+const QByteArray VERSION_MARK = "%VERSION ";
+
+int versionInFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(256);
+    const qsizetype at = head.indexOf(VERSION_MARK);
+    if (at < 0)
+        return 0;
+    const qsizetype start = at + VERSION_MARK.size();
+    return head.mid(start, head.indexOf('\n', start) - start).toInt();
+}
+
 class ScriptedCookie : public PdfRenderCookie
 {
 public:
@@ -34,8 +49,9 @@ private:
 class ScriptedDocument : public PdfEngineDocument
 {
 public:
-    ScriptedDocument(std::shared_ptr<ScriptedEngine::Script> script, int version)
+    ScriptedDocument(std::shared_ptr<ScriptedEngine::Script> script, QString path, int version)
         : _script(std::move(script))
+        , _path(std::move(path))
         , _version(version)
     {
     }
@@ -79,7 +95,8 @@ public:
         QImage page(size, QImage::Format_RGB888);
         // Each page its own shade, so tests can tell them apart, and each
         // file version its own blue.
-        page.fill(QColor(255 - pageIndex % 50, 255, _version > 0 ? _version % 200 : 255));
+        const int version = _script->reads_file_at_render ? versionInFile(_path) : _version;
+        page.fill(QColor(255 - pageIndex % 50, 255, version > 0 ? version % 200 : 255));
         *image = page;
         return true;
     }
@@ -112,23 +129,9 @@ private:
     }
 
     std::shared_ptr<ScriptedEngine::Script> _script;
+    const QString _path;
     const int _version;
 };
-
-const QByteArray VERSION_MARK = "%VERSION ";
-
-int versionInFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray head = file.read(256);
-    const qsizetype at = head.indexOf(VERSION_MARK);
-    if (at < 0)
-        return 0;
-    const qsizetype start = at + VERSION_MARK.size();
-    return head.mid(start, head.indexOf('\n', start) - start).toInt();
-}
 
 } // namespace
 
@@ -173,7 +176,8 @@ void ScriptedEngine::release()
 
 std::unique_ptr<PdfEngineDocument> ScriptedEngine::open(const QString &path, QString *)
 {
-    return std::make_unique<ScriptedDocument>(_script, versionInFile(path));
+    ++_script->opens;
+    return std::make_unique<ScriptedDocument>(_script, path, versionInFile(path));
 }
 
 std::unique_ptr<PdfRenderCookie> ScriptedEngine::createCookie()

@@ -40,6 +40,11 @@ public:
         int timed_out_renders = 0;
         bool released = false;    // let held renders finish normally
         std::atomic<int> live_cookies{0};
+        std::atomic<int> opens{0};
+        // Like an engine that reads pages from the file as it renders them
+        // (a file not held in memory): a page shows the version on disk at
+        // the time of the render, not the one opened.
+        bool reads_file_at_render = false;
     };
 
     ScriptedEngine();
