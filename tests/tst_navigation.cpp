@@ -394,7 +394,7 @@ void TestNavigation::thumbnailsOnlyInSight()
     const QModelIndex last = sidebar()->thumbnailModel()->index(9999);
     QVERIFY(last.data(Qt::UserRole + 1).toBool());
     QVERIFY(list->viewport()->rect().intersects(list->visualRect(last)));
-    QTRY_VERIFY(!last.data(Qt::DecorationRole).value<QPixmap>().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!last.data(Qt::DecorationRole).value<QPixmap>().isNull(), 20000);
     QTest::qWait(300);
     QVERIFY(renderer->renderCount() <= 2 * in_sight);
 

@@ -386,6 +386,11 @@ constexpr int LINKS_WORTH_A_PAGE_MAP = 32;
 // file's objects can back is worth one.
 bool loadPageTree(fz_context *ctx, pdf_document *pdf)
 {
+    // Off for now: building the map and dropping it again leaks the objects
+    // it parsed in this MuPDF (seen under the address sanitizer), so outline
+    // entries and links look their pages up one by one.
+    if (ctx)
+        return false;
     int loaded = 0;
     fz_var(loaded);
     fz_try(ctx)
