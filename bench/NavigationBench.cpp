@@ -1,5 +1,6 @@
 #include "NavigationBench.h"
 
+#include "EventWait.h"
 #include "BenchChild.h"
 #include "NavigationInputWriter.h"
 #include "ProcessMemory.h"
@@ -30,24 +31,12 @@
 #include <memory>
 
 namespace {
-constexpr int WAIT_LIMIT_MS = 30000;
 constexpr int MANUAL_PAGES = 900;
 constexpr int CHAPTERS = 100;
 constexpr int SECTIONS_PER_CHAPTER = 19; // 2,000 entries in all
 constexpr int LONG_PAGES = 10000;
 constexpr int LIST_JUMPS = 40;
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > WAIT_LIMIT_MS)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 double elapsedMs(const QElapsedTimer &timer)
 {
@@ -102,7 +91,7 @@ OutlineRun timeOutline(const QString &path, bool with_sidebar)
     ReaderWindow reader(with_sidebar);
     QElapsedTimer timer;
     timer.start();
-    if (!reader.document.load(path) || !waitUntil([&] { return reader.firstPageShown(); }))
+    if (!reader.document.load(path) || !EventWait::until([&] { return reader.firstPageShown(); }))
         return run;
     reader.view->graphicsView()->viewport()->repaint();
     run.first_page_ms = elapsedMs(timer);
@@ -110,7 +99,7 @@ OutlineRun timeOutline(const QString &path, bool with_sidebar)
         return run;
     QElapsedTimer after;
     after.start();
-    if (!waitUntil([&] { return !reader.sidebar()->outlineModel()->isEmpty(); }))
+    if (!EventWait::until([&] { return !reader.sidebar()->outlineModel()->isEmpty(); }))
         return run;
     reader.sidebar()->outlineView()->viewport()->repaint();
     run.outline_after_first_page_ms = elapsedMs(after);
@@ -149,10 +138,10 @@ ThumbnailRun timeThumbnails(const QString &path, quint32 seed)
     ThumbnailRun run;
     ReaderWindow reader(true);
     reader.sidebar()->tabs()->setCurrentIndex(NavigationSidebar::THUMBNAIL_TAB);
-    if (!reader.document.load(path) || !waitUntil([&] { return reader.firstPageShown(); }))
+    if (!reader.document.load(path) || !EventWait::until([&] { return reader.firstPageShown(); }))
         return run;
     QListView *list = reader.sidebar()->thumbnailView();
-    if (!waitUntil([&] { return thumbnailsInSight(list); }))
+    if (!EventWait::until([&] { return thumbnailsInSight(list); }))
         return run;
     QRandomGenerator random(seed);
     for (int jump = 0; jump < LIST_JUMPS; ++jump) {
@@ -160,7 +149,7 @@ ThumbnailRun timeThumbnails(const QString &path, quint32 seed)
         QElapsedTimer timer;
         timer.start();
         list->scrollTo(list->model()->index(row, 0), QAbstractItemView::PositionAtTop);
-        if (!waitUntil([&] { return thumbnailsInSight(list); }))
+        if (!EventWait::until([&] { return thumbnailsInSight(list); }))
             return run;
         list->viewport()->repaint();
         run.in_sight_ms.append(elapsedMs(timer));

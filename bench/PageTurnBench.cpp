@@ -1,5 +1,6 @@
 #include "PageTurnBench.h"
 
+#include "EventWait.h"
 #include "ProcessMemory.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
@@ -12,20 +13,7 @@
 #include <functional>
 
 namespace {
-constexpr int WAIT_LIMIT_MS = 30000;
 
-// Handles events until `done` holds or the limit passes.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > WAIT_LIMIT_MS)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // The turn is over once the new page's image is painted in the viewport.
 double timedTurn(PDFView &view, int page, bool *ok)
@@ -33,7 +21,7 @@ double timedTurn(PDFView &view, int page, bool *ok)
     QElapsedTimer timer;
     timer.start();
     view.goToPage(page);
-    *ok = waitUntil([&] { return !view.isRendering(); });
+    *ok = EventWait::until([&] { return !view.isRendering(); });
     view.graphics_view->viewport()->repaint();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -48,7 +36,7 @@ bool pageCached(const PDFView &view, int page)
 bool waitForPagesAhead(const PDFView &view)
 {
     const int page = view.currentPage();
-    return waitUntil([&] {
+    return EventWait::until([&] {
         return (page >= view.pageCount() || pageCached(view, page + 1))
                && (page <= 1 || pageCached(view, page - 1) || view.renderAheadCount() == 0);
     });
@@ -112,7 +100,7 @@ PageTurnMeasurement PageTurnBench::measure(const QString &path, int pages_to_rea
         result.error = QStringLiteral("load failed: %1").arg(document.errorString());
         return result;
     }
-    if (!waitUntil([&] { return !view.currentPixmap().isNull() && !view.isRendering(); })) {
+    if (!EventWait::until([&] { return !view.currentPixmap().isNull() && !view.isRendering(); })) {
         result.error = QStringLiteral("the first page never arrived");
         return result;
     }

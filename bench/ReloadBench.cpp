@@ -1,5 +1,6 @@
 #include "ReloadBench.h"
 
+#include "EventWait.h"
 #include "BenchInputWriter.h"
 #include "Statistics.h"
 #include "document/PDFDocument.h"
@@ -17,21 +18,9 @@
 #include <functional>
 
 namespace {
-constexpr int WAIT_LIMIT_MS = 30000;
 constexpr qint64 GENERATED_SIZE = 1024 * 1024;
 constexpr int PAGE_READ = 3;
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > WAIT_LIMIT_MS)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 QByteArray generatedDocument()
 {
@@ -77,12 +66,12 @@ int ReloadBench::run(const QString &source, int runs)
     view.resize(1200, 800);
     view.show();
     DocumentReloader reloader(&document, &view);
-    if (!document.load(path) || !waitUntil([&] { return !view.currentPixmap().isNull() && !view.isRendering(); })) {
+    if (!document.load(path) || !EventWait::until([&] { return !view.currentPixmap().isNull() && !view.isRendering(); })) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return 1;
     }
     view.setCurrentPage(qMin(PAGE_READ, document.pageCount()));
-    waitUntil([&] { return !view.isRendering(); });
+    EventWait::until([&] { return !view.isRendering(); });
 
     QList<double> times;
     for (int run = 1; run <= runs; ++run) {
@@ -100,7 +89,7 @@ int ReloadBench::run(const QString &source, int runs)
             return 1;
         QElapsedTimer since_last_write;
         since_last_write.start();
-        const bool ok = waitUntil([&] { return shown_after && !view.isRendering(); });
+        const bool ok = EventWait::until([&] { return shown_after && !view.isRendering(); });
         view.graphicsView()->viewport()->repaint();
         const double elapsed = since_last_write.nsecsElapsed() / 1e6;
         QObject::disconnect(on_reloaded);
@@ -113,7 +102,7 @@ int ReloadBench::run(const QString &source, int runs)
         // The next version comes after the reader has settled on this one.
         QElapsedTimer pause;
         pause.start();
-        waitUntil([&] { return pause.elapsed() > 2 * DocumentReloader::QUIET_MS; });
+        EventWait::until([&] { return pause.elapsed() > 2 * DocumentReloader::QUIET_MS; });
     }
     std::printf("reload of a %.1f MB file rewritten in place, page %d on screen again after the last write: "
                 "median %.0f ms [%.0f-%.0f] over %d runs (the reader waits %d ms of quiet first)\n",
