@@ -37,17 +37,6 @@ constexpr double MIN_ZOOM = 0.1;
 constexpr double MAX_ZOOM = 4.0;
 constexpr double ZOOM_STEP = 0.25;
 constexpr int FIT_MARGIN = 20;
-// Pages ahead are rendered this long after the page on screen has arrived,
-// so that it is painted first.
-constexpr int RENDER_AHEAD_DELAY_MS = 30;
-// Pages kept around the page on screen: the next and previous pages
-// rendered ahead and the one before that, for going back and forth. Farther
-// pages are dropped, so memory levels off however far the reader goes.
-constexpr int PAGES_KEPT_AROUND = 2;
-// Farther pages are dropped this long after a page is shown: handing a
-// raster's memory back takes about a fifth of a page turn's work, so it waits
-// until the new page has been painted.
-constexpr int CACHE_TRIM_DELAY_MS = 30;
 
 // The zoom as a whole percentage, truncated toward zero.
 int zoom_percent(double factor)
@@ -65,25 +54,24 @@ QString zoom_text(double factor)
 PDFView::PDFView(QWidget *parent)
     : QWidget(parent)
     , thread_pool(_scheduler.pool())
+    , _requests(_scheduler,
+                PageRequestController::Pages{
+                    [this] { return _current_page; },
+                    [this] { return _total_pages; },
+                    [this] { return document_loaded() && !continuous(); },
+                    [this](int page) { return key_for(page); },
+                })
 {
-    connect(&_scheduler, &RenderScheduler::imageReady, this, &PDFView::on_image_ready);
-    _render_ahead_timer.setSingleShot(true);
-    _render_ahead_timer.setInterval(RENDER_AHEAD_DELAY_MS);
-    connect(&_render_ahead_timer, &QTimer::timeout, this, &PDFView::render_ahead);
-    _cache_trim_timer.setSingleShot(true);
-    _cache_trim_timer.setInterval(CACHE_TRIM_DELAY_MS);
-    connect(&_cache_trim_timer, &QTimer::timeout, this, &PDFView::drop_far_pages);
+    connect(&_requests, &PageRequestController::loadingStarted, this, &PDFView::show_loading_message);
+    connect(&_requests, &PageRequestController::imageAccepted, this, &PDFView::show_page_image);
     build_ui();
 }
 
-PDFView::~PDFView()
-{
-    // Tasks still queued end at their first check; a running one is aborted
-    // inside its engine step. The pool waits for them before the widgets go.
-    // The document may be gone already: the scheduler aborts its task
-    // without going back to it, and its pool waits for the tasks.
-    _render_ahead_timer.stop();
-}
+// Tasks still queued end at their first check; a running one is aborted
+// inside its engine step. The pool waits for them before the widgets go.
+// The document may be gone already: the scheduler aborts its task without
+// going back to it, and its pool waits for the tasks.
+PDFView::~PDFView() = default;
 
 void PDFView::setPageCacheLimit(qint64 bytes)
 {
@@ -92,13 +80,7 @@ void PDFView::setPageCacheLimit(qint64 bytes)
 
 void PDFView::setRenderAhead(bool enabled)
 {
-    _renders_ahead = enabled;
-    if (enabled) {
-        schedule_render_ahead();
-        return;
-    }
-    _render_ahead_timer.stop();
-    _scheduler.cancelPagesOutside(_current_page, _current_page, RenderScheduler::Priority::Behind);
+    _requests.setRenderAhead(enabled);
 }
 
 void PDFView::build_ui()
@@ -132,6 +114,8 @@ void PDFView::build_ui()
     _stack = new PageStack(graphics_view, &_scheduler, this);
     connect(_stack, &PageStack::scrolledByUser, this, &PDFView::follow_centre_page);
     connect(_stack, &PageStack::pageImageShown, this, &PDFView::on_stack_image_shown);
+    _scroller = new PageScroller(graphics_view, _stack, this);
+    connect(_scroller, &PageScroller::pageWanted, this, &PDFView::setCurrentPage);
 
     auto *bar = new PageControlBar(this);
     control_panel = bar;
@@ -234,11 +218,9 @@ void PDFView::on_document_load_failed(const QString &error)
 void PDFView::on_document_closed()
 {
     // The document has cancelled its registered tasks already; forgetting the
-    // token makes sure nothing they still deliver is shown.
-    _is_rendering = false;
+    // pending request makes sure nothing they still deliver is shown.
+    _requests.dropPending();
     _first_fit_pending = false;
-    _render_ahead_timer.stop();
-    _cache_trim_timer.stop();
     clear_view();
     Q_EMIT viewClosed();
 }
@@ -257,17 +239,15 @@ bool PDFView::setCurrentPage(int page)
         }
         update_display();
         _stack->scrollToPageTop(page);
-        ++_render_request_count;
+        _requests.countRequest();
         adopt_current_image(_stack->sharpImage(page), _stack->keyFor(page));
         Q_EMIT pageChanged(page);
         return true;
     }
     // A page turned to opens at its top, unless it is reached by scrolling
     // past an edge or to a given position.
-    if (page != _last_rendered_page && _scroll_page != page) {
-        _scroll_target = ScrollTarget::Top;
-        _scroll_page = page;
-    }
+    if (page != _last_rendered_page && !_scroller->isAimedAt(page))
+        _scroller->aim(page, PageScroller::Target::Top);
     _current_page = page;
     {
         const QSignalBlocker blocker(page_input);
@@ -295,14 +275,12 @@ bool PDFView::goToPosition(int page, const QPointF &point, int margin)
         follow_centre_page();
         return true;
     }
-    _scroll_target = ScrollTarget::Point;
-    _scroll_page = page;
-    _scroll_point = point;
+    _scroller->aim(page, PageScroller::Target::Point, point);
     if (!setCurrentPage(page))
         return false;
     // Already on screen: no image is coming to carry the scroll.
     if (page == _last_rendered_page && !_current_pixmap.isNull())
-        apply_scroll_target(page);
+        _scroller->applyAim(page, scene_units_per_point());
     return true;
 }
 
@@ -469,7 +447,7 @@ void PDFView::rotateBy(int quarter_turns)
 // to the new size. Scaling on top of the current transform keeps a rotation.
 void PDFView::preview_display_scale()
 {
-    if (!_is_rendering || _current_pixmap.isNull())
+    if (!_requests.isRendering() || _current_pixmap.isNull())
         return;
     const double wanted = _zoom_factor / _pixmap_zoom;
     if (wanted == _applied_scale)
@@ -520,13 +498,6 @@ QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
 
 // ---- rendering -------------------------------------------------------------------
 
-// A new request cancels the pending one, unless it asks for the same image.
-void PDFView::cancel_pending_request()
-{
-    if (_is_rendering)
-        _scheduler.cancel(_pending_key);
-}
-
 double PDFView::screen_pixel_ratio() const
 {
     return graphics_view->viewport()->devicePixelRatioF();
@@ -545,45 +516,13 @@ void PDFView::render_current_page()
 {
     if (!document_loaded() || _holding_renders)
         return;
-    ++_render_request_count;
     if (continuous()) {
+        _requests.countRequest();
         _stack->refresh();
         adopt_current_image(_stack->sharpImage(_current_page), _stack->keyFor(_current_page));
         return;
     }
-    const PageRasterKey key = key_for(_current_page);
-    if (key != _pending_key)
-        cancel_pending_request();
-    _pending_key = key;
-
-    const QPixmap cached = _scheduler.cachedImage(key);
-    if (!cached.isNull()) {
-        show_page_image(cached, key);
-        finish_request();
-        schedule_render_ahead();
-        return;
-    }
-
-    _is_rendering = true;
-    show_loading_message();
-    // Pages ahead that are no neighbours of this one any more give way at
-    // once, a rasterisation in progress included. A page being rendered
-    // ahead that is this one answers this request.
-    _scheduler.cancelPagesOutside(_current_page - 1, _current_page + 1, RenderScheduler::Priority::Behind);
-    if (!_scheduler.isRunning(key))
-        ++_render_task_count;
-    _scheduler.request(key, RenderScheduler::Priority::Visible);
-}
-
-void PDFView::on_image_ready(const PageRasterKey &key, const QPixmap &image)
-{
-    if (continuous())
-        return;
-    if (_is_rendering && key == _pending_key && key.page == _current_page) {
-        show_page_image(image, key);
-        finish_request();
-    }
-    schedule_render_ahead();
+    _requests.requestCurrentPage();
 }
 
 void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
@@ -595,8 +534,6 @@ void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
     pixmap_item->setPixmap(_current_pixmap);
     _last_rendered_page = key.page;
     _pixmap_zoom = key.image_zoom();
-    _shown_key = key;
-    _cache_trim_timer.start();
 
     if (!_scene_rect_set) {
         scene->setSceneRect(pixmap_item->boundingRect());
@@ -607,53 +544,9 @@ void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
     // A new raster of the same page keeps the part the user was looking at.
     if (same_page)
         centre_on_fraction(centre);
-    apply_scroll_target(key.page);
+    _scroller->applyAim(key.page, scene_units_per_point());
     clear_scene_overlay();
     Q_EMIT pageImageShown(key.page);
-}
-
-void PDFView::finish_request()
-{
-    _is_rendering = false;
-}
-
-void PDFView::drop_far_pages()
-{
-    _scheduler.cache().dropPagesOutside(_last_rendered_page - PAGES_KEPT_AROUND,
-                                        _last_rendered_page + PAGES_KEPT_AROUND);
-}
-
-// ---- rendering ahead -----------------------------------------------------------
-
-void PDFView::schedule_render_ahead()
-{
-    if (_renders_ahead && !continuous() && !_is_rendering && document_loaded())
-        _render_ahead_timer.start();
-}
-
-// The next page, then the previous one, behind every request for a page on
-// screen; only as many as the cache holds beside the page on screen, so
-// rendering ahead never pushes out what it just rendered.
-void PDFView::render_ahead()
-{
-    if (_is_rendering || !document_loaded() || _current_pixmap.isNull())
-        return;
-    const qint64 page_bytes = PageRasterCache::bytesOf(_current_pixmap);
-    if (page_bytes <= 0)
-        return;
-    const qint64 room = _scheduler.cache().byteLimit() / page_bytes - 1;
-    const int candidates[] = {_current_page + 1, _current_page - 1};
-    const int wanted = static_cast<int>(std::min<qint64>(2, room));
-    for (int i = 0; i < wanted; ++i) {
-        const int page = candidates[i];
-        if (page < 1 || page > _total_pages)
-            continue;
-        const PageRasterKey key = key_for(page);
-        if (_scheduler.isCached(key) || _scheduler.isPending(key))
-            continue;
-        ++_render_ahead_count;
-        _scheduler.request(key, RenderScheduler::Priority::Ahead);
-    }
 }
 
 // ---- screens --------------------------------------------------------------------
@@ -661,8 +554,7 @@ void PDFView::render_ahead()
 void PDFView::rerender_for_screen()
 {
     _stack->setDevicePixelRatio(document_rasterises() ? screen_pixel_ratio() : 1.0);
-    if (!_current_pixmap.isNull() && document_rasterises()
-        && _shown_key.device_pixel_ratio != screen_pixel_ratio())
+    if (document_rasterises() && _requests.isShownForOtherScreen(screen_pixel_ratio()))
         render_current_page();
 }
 
@@ -760,82 +652,6 @@ bool PDFView::open_fitted_to_width()
     return true;
 }
 
-// ---- page keys ------------------------------------------------------------------
-
-void PDFView::apply_scroll_target(int page)
-{
-    if (_scroll_target == ScrollTarget::Keep || page != _scroll_page)
-        return;
-    if (_scroll_target == ScrollTarget::Point) {
-        scroll_point_to_top(_scroll_point);
-    } else {
-        QScrollBar *bar = graphics_view->verticalScrollBar();
-        bar->setValue(_scroll_target == ScrollTarget::Top ? bar->minimum() : bar->maximum());
-    }
-    _scroll_target = ScrollTarget::Keep;
-    _scroll_page = 0;
-}
-
-// The page image is laid out at the raster's scale per point; the view's
-// transform adds the display scale and the rotation.
-void PDFView::scroll_point_to_top(const QPointF &point)
-{
-    const QPointF scene_point = point * scene_units_per_point();
-    const QPoint shown = graphics_view->mapFromScene(scene_point);
-    QScrollBar *vertical = graphics_view->verticalScrollBar();
-    vertical->setValue(vertical->value() + shown.y());
-    const int width = graphics_view->viewport()->width();
-    if (shown.x() < 0 || shown.x() >= width) {
-        QScrollBar *horizontal = graphics_view->horizontalScrollBar();
-        horizontal->setValue(horizontal->value() + shown.x() - width / 4);
-    }
-}
-
-void PDFView::turn_page_from_edge(int step, ScrollTarget target)
-{
-    const int page = _current_page + step;
-    if (page < 1 || page > _total_pages)
-        return;
-    _scroll_target = target;
-    _scroll_page = page;
-    setCurrentPage(page);
-}
-
-// With the page focused, PageDown and Space read on: a screen further down,
-// or the next page from its top once the bottom edge is reached; PageUp and
-// Shift+Space go back the same way. Home and End go to the first and last
-// page. Other keys (the arrows among them) keep the graphics view's handling.
-bool PDFView::handle_page_key(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-    QScrollBar *bar = graphics_view->verticalScrollBar();
-    const int key = event->key();
-    if (plain && (key == Qt::Key_PageDown || key == Qt::Key_Space)) {
-        if (bar->value() < bar->maximum())
-            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        else
-            turn_page_from_edge(1, ScrollTarget::Top);
-        return true;
-    }
-    if ((plain && key == Qt::Key_PageUp) || (modifiers == Qt::ShiftModifier && key == Qt::Key_Space)) {
-        if (bar->value() > bar->minimum())
-            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        else
-            turn_page_from_edge(-1, ScrollTarget::Bottom);
-        return true;
-    }
-    if (plain && key == Qt::Key_Home) {
-        go_first_page();
-        return true;
-    }
-    if (plain && key == Qt::Key_End) {
-        go_last_page();
-        return true;
-    }
-    return false;
-}
-
 // ---- overlay and reset -------------------------------------------------------------
 
 void PDFView::clear_scene_overlay()
@@ -880,11 +696,10 @@ void PDFView::clear_view()
     _scene_rect_set = false;
     _last_rendered_page = 0;
     _pixmap_zoom = 1.0;
-    _shown_key = PageRasterKey{};
+    _requests.reset();
     _exact_page_size = QSizeF();
     _exact_page_size_page = 0;
-    _scroll_target = ScrollTarget::Keep;
-    _scroll_page = 0;
+    _scroller->forgetAim();
     _rotation = 0;
     _scheduler.cache().clear();
     _stack->close();
@@ -956,8 +771,7 @@ void PDFView::wheelEvent(QWheelEvent *event)
 bool PDFView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == graphics_view && event->type() == QEvent::KeyPress && document_loaded()
-        && (continuous() ? handle_continuous_page_key(static_cast<QKeyEvent *>(event))
-                         : handle_page_key(static_cast<QKeyEvent *>(event))))
+        && _scroller->handleKey(static_cast<QKeyEvent *>(event), {_current_page, _total_pages}))
         return true;
     // The event's type first: the viewport's last events arrive while the
     // graphics view is already being torn down.
@@ -973,7 +787,7 @@ bool PDFView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (continuous() && wheel->angleDelta().y() != 0) {
-            scroll_continuous_by_wheel(wheel);
+            _scroller->scrollByWheel(wheel);
             return true;
         }
     }
@@ -1001,7 +815,7 @@ bool PDFView::continuousScrolling() const
 
 bool PDFView::isRendering() const
 {
-    return continuous() ? _stack->isWaitingForVisiblePages() : _is_rendering;
+    return continuous() ? _stack->isWaitingForVisiblePages() : _requests.isRendering();
 }
 
 void PDFView::setContinuousScrolling(bool on)
@@ -1009,16 +823,14 @@ void PDFView::setContinuousScrolling(bool on)
     if (on == continuous())
         return;
     const int page = _current_page;
-    _render_ahead_timer.stop();
     if (!on) {
         leave_continuous_mode();
         return;
     }
     // The single page's request is the stack's now; its text goes.
-    cancel_pending_request();
-    _is_rendering = false;
-    _scroll_target = ScrollTarget::Keep;
-    _scroll_page = 0;
+    _requests.cancelPending();
+    _requests.dropPending();
+    _scroller->forgetAim();
     clear_scene_overlay();
     pixmap_item->hide();
     graphics_view->resetTransform();
@@ -1044,7 +856,7 @@ void PDFView::leave_continuous_mode()
     _last_rendered_page = 0;
     _current_pixmap = QPixmap();
     pixmap_item->setPixmap(QPixmap());
-    _pending_key = PageRasterKey{};
+    _requests.reset();
     if (document_loaded())
         setCurrentPage(_current_page);
 }
@@ -1135,68 +947,5 @@ void PDFView::adopt_current_image(const QPixmap &pixmap, const PageRasterKey &ke
     _current_pixmap = pixmap;
     _last_rendered_page = pixmap.isNull() ? 0 : key.page;
     _pixmap_zoom = key.image_zoom();
-    _shown_key = pixmap.isNull() ? PageRasterKey{} : key;
-}
-
-void PDFView::scroll_continuous_by_wheel(const QWheelEvent *event)
-{
-    double pixels = 0;
-    if (!event->pixelDelta().isNull())
-        pixels = -event->pixelDelta().y();
-    else
-        pixels = -event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * PageStack::SCROLL_STEP;
-    _stack->scrollByUser(pixels);
-}
-
-// A screen down, but never past the next page's top, so reading by PageDown
-// stops at every page's start; PageUp the same way back.
-void PDFView::scroll_continuous_by_page(int direction)
-{
-    const PageLayout &layout = _stack->layout();
-    const double top = _stack->scrollTop();
-    const double screen = std::max(1.0, _stack->viewportHeight() - 2 * PageLayout::PAGE_GAP);
-    const int page_at_top = layout.pageAtLine(top + PageLayout::PAGE_GAP + 1);
-    const auto page_start = [&layout](int page) { return layout.pageRect(page).top() - PageLayout::PAGE_GAP; };
-    double target;
-    if (direction > 0) {
-        target = top + screen;
-        if (page_at_top < _total_pages)
-            target = std::min(target, page_start(page_at_top + 1));
-    } else {
-        target = top - screen;
-        const double start = page_start(page_at_top);
-        if (start < top - 1)
-            target = std::max(target, start);
-        else if (page_at_top > 1)
-            target = std::max(target, page_start(page_at_top - 1));
-    }
-    _stack->scrollByUser(target - top);
-}
-
-bool PDFView::handle_continuous_page_key(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-    const int key = event->key();
-    if (plain && (key == Qt::Key_PageDown || key == Qt::Key_Space)) {
-        scroll_continuous_by_page(1);
-        return true;
-    }
-    if ((plain && key == Qt::Key_PageUp) || (modifiers == Qt::ShiftModifier && key == Qt::Key_Space)) {
-        scroll_continuous_by_page(-1);
-        return true;
-    }
-    if (plain && (key == Qt::Key_Down || key == Qt::Key_Up)) {
-        _stack->scrollByUser(key == Qt::Key_Down ? PageStack::SCROLL_STEP : -PageStack::SCROLL_STEP);
-        return true;
-    }
-    if (plain && key == Qt::Key_Home) {
-        go_first_page();
-        return true;
-    }
-    if (plain && key == Qt::Key_End) {
-        go_last_page();
-        return true;
-    }
-    return false;
+    _requests.adoptShown(pixmap, key);
 }
