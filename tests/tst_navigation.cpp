@@ -15,6 +15,7 @@
 #include "navigation/ThumbnailModel.h"
 #include "navigation/ThumbnailRenderer.h"
 #include "view/PDFView.h"
+#include "view/PageLayout.h"
 
 #include <QAction>
 #include <QGraphicsPixmapItem>
@@ -432,9 +433,13 @@ void TestNavigation::sidebarRemembered()
 void TestNavigation::pageFollowsTheSidebar_data()
 {
     QTest::addColumn<QString>("fit");
-    QTest::newRow("fitted to the width") << QStringLiteral("width");
-    QTest::newRow("fitted as a whole") << QStringLiteral("page");
-    QTest::newRow("zoomed in") << QStringLiteral("zoom");
+    QTest::addColumn<bool>("continuous");
+    for (const bool continuous : {false, true}) {
+        const char *mode = continuous ? "continuous" : "single page";
+        QTest::addRow("%s, fitted to the width", mode) << QStringLiteral("width") << continuous;
+        QTest::addRow("%s, fitted as a whole", mode) << QStringLiteral("page") << continuous;
+        QTest::addRow("%s, zoomed in", mode) << QStringLiteral("zoom") << continuous;
+    }
 }
 
 // Opening and closing the sidebar narrows and widens the page area: a
@@ -443,17 +448,19 @@ void TestNavigation::pageFollowsTheSidebar_data()
 void TestNavigation::pageFollowsTheSidebar()
 {
     QFETCH(QString, fit);
+    QFETCH(bool, continuous);
     openFile(EngineMode::Full, manual());
     PDFView *view = window->pdf_view;
+    view->setContinuousScrolling(continuous);
     QTest::qWait(200); // the window fits the width after opening
     if (fit == QLatin1String("page"))
         view->fit_to_page();
     else if (fit == QLatin1String("zoom"))
         view->setZoomFactor(2.0);
     waitForPage();
-    QGraphicsView *graphics = view->graphics_view;
     QTest::mouseMove(viewport(), QPoint(viewport()->width() / 4, viewport()->height() / 2));
-    const QPointF middle = graphics->mapToScene(viewport()->rect().center());
+    const PageLayout::PagePoint middle = view->pagePointAt(viewport()->rect().center());
+    QVERIFY(middle.isValid());
     const int wide = viewport()->width();
 
     for (bool open : {true, false}) {
@@ -463,11 +470,12 @@ void TestNavigation::pageFollowsTheSidebar()
         waitForPage();
         QTest::qWait(50);
         waitForPage();
-        const QRect page = graphics->mapFromScene(view->pixmap_item->sceneBoundingRect()).boundingRect();
+        const QRect page = view->pageRectInViewport(view->currentPage()).toRect();
         const QRect area = viewport()->rect();
         if (fit == QLatin1String("zoom")) {
-            const QPointF now = graphics->mapToScene(area.center());
-            QVERIFY2(QLineF(now, middle).length() <= 2, qPrintable(QStringLiteral("%1,%2 not %3,%4").arg(now.x()).arg(now.y()).arg(middle.x()).arg(middle.y())));
+            const PageLayout::PagePoint now = view->pagePointAt(area.center());
+            QCOMPARE(now.page, middle.page);
+            QVERIFY2(QLineF(now.point, middle.point).length() <= 1.5, qPrintable(QStringLiteral("%1,%2 not %3,%4").arg(now.point.x()).arg(now.point.y()).arg(middle.point.x()).arg(middle.point.y())));
         } else {
             // The whole width of the page is in sight, with the fit's margin.
             QVERIFY2(page.left() >= 0 && page.right() <= area.right(), qPrintable(QStringLiteral("%1-%2 in %3").arg(page.left()).arg(page.right()).arg(area.width())));
