@@ -58,13 +58,13 @@ PDFView::PDFView(QWidget *parent)
                 PageRequestController::Pages{
                     [this] { return _current_page; },
                     [this] { return _total_pages; },
-                    [this] { return document_loaded() && !continuous(); },
-                    [this](int page) { return key_for(page); },
+                    [this] { return hasLoadedDocument() && !continuous(); },
+                    [this](int page) { return keyFor(page); },
                 })
 {
     connect(&_requests, &PageRequestController::loadingStarted, this, &PDFView::show_loading_message);
-    connect(&_requests, &PageRequestController::imageAccepted, this, &PDFView::show_page_image);
-    build_ui();
+    connect(&_requests, &PageRequestController::imageAccepted, this, &PDFView::showPageImage);
+    buildUi();
 }
 
 // Tasks still queued end at their first check; a running one is aborted
@@ -83,7 +83,7 @@ void PDFView::setRenderAhead(bool enabled)
     _requests.setRenderAhead(enabled);
 }
 
-void PDFView::build_ui()
+void PDFView::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,8 +112,8 @@ void PDFView::build_ui()
     graphics_view->installEventFilter(this);
     layout->addWidget(graphics_view, 1);
     _stack = new PageStack(graphics_view, &_scheduler, this);
-    connect(_stack, &PageStack::scrolledByUser, this, &PDFView::follow_centre_page);
-    connect(_stack, &PageStack::pageImageShown, this, &PDFView::on_stack_image_shown);
+    connect(_stack, &PageStack::scrolledByUser, this, &PDFView::followCentrePage);
+    connect(_stack, &PageStack::pageImageShown, this, &PDFView::onStackImageShown);
     _scroller = new PageScroller(graphics_view, _stack, this);
     connect(_scroller, &PageScroller::pageWanted, this, &PDFView::setCurrentPage);
 
@@ -139,8 +139,8 @@ void PDFView::build_ui()
     connect(first_btn, &QPushButton::clicked, this, &PDFView::go_first_page);
     connect(prev_btn, &QPushButton::clicked, this, &PDFView::go_prev_page);
     connect(page_input, &QSpinBox::valueChanged, this, &PDFView::on_page_input_changed);
-    connect(page_input, &PageNumberField::entered, this, &PDFView::give_keys_to_page);
-    connect(page_input, &PageNumberField::clampedToLast, this, &PDFView::on_page_number_clamped);
+    connect(page_input, &PageNumberField::entered, this, &PDFView::giveKeysToPage);
+    connect(page_input, &PageNumberField::clampedToLast, this, &PDFView::onPageNumberClamped);
     connect(go_btn, &QPushButton::clicked, this, &PDFView::on_go_button_clicked);
     connect(next_btn, &QPushButton::clicked, this, &PDFView::go_next_page);
     connect(last_btn, &QPushButton::clicked, this, &PDFView::go_last_page);
@@ -174,12 +174,12 @@ void PDFView::setDocument(PDFDocument *doc)
     }
 }
 
-bool PDFView::document_loaded() const
+bool PDFView::hasLoadedDocument() const
 {
     return _document && _document->isLoaded();
 }
 
-bool PDFView::document_rasterises() const
+bool PDFView::documentRasterises() const
 {
     // Only the GUI thread replaces the engine handle, so looking at it here
     // needs no lock (and must not wait for a render holding it).
@@ -204,7 +204,7 @@ void PDFView::on_document_loaded()
             _first_fit_pending = true;
             return;
         }
-        if (open_fitted_to_width())
+        if (openFittedToWidth())
             return;
     }
     render_current_page();
@@ -240,7 +240,7 @@ bool PDFView::setCurrentPage(int page)
         update_display();
         _stack->scrollToPageTop(page);
         _requests.countRequest();
-        adopt_current_image(_stack->sharpImage(page), _stack->keyFor(page));
+        adoptCurrentImage(_stack->sharpImage(page), _stack->keyFor(page));
         Q_EMIT pageChanged(page);
         return true;
     }
@@ -272,7 +272,7 @@ bool PDFView::goToPosition(int page, const QPointF &point, int margin)
     if (continuous()) {
         setCurrentPage(page);
         _stack->scrollPointToTop(page, point, margin);
-        follow_centre_page();
+        followCentrePage();
         return true;
     }
     _scroller->aim(page, PageScroller::Target::Point, point);
@@ -280,7 +280,7 @@ bool PDFView::goToPosition(int page, const QPointF &point, int margin)
         return false;
     // Already on screen: no image is coming to carry the scroll.
     if (page == _last_rendered_page && !_current_pixmap.isNull())
-        _scroller->applyAim(page, scene_units_per_point());
+        _scroller->applyAim(page, sceneUnitsPerPoint());
     return true;
 }
 
@@ -315,17 +315,17 @@ void PDFView::on_page_input_changed(int value)
 void PDFView::on_go_button_clicked()
 {
     setCurrentPage(page_input->value());
-    give_keys_to_page();
+    giveKeysToPage();
 }
 
 // After the page number is taken, PageDown and the arrows read on in the
 // page instead of stepping the number box.
-void PDFView::give_keys_to_page()
+void PDFView::giveKeysToPage()
 {
     graphics_view->setFocus(Qt::OtherFocusReason);
 }
 
-void PDFView::on_page_number_clamped(qint64 typed, int last)
+void PDFView::onPageNumberClamped(qint64 typed, int last)
 {
     Q_EMIT notice(QStringLiteral("There is no page %1: showing the last page, %2").arg(typed).arg(last));
 }
@@ -341,9 +341,9 @@ void PDFView::setZoomFactor(double factor)
     // leaves the factor it settled on in _zoom_factor.
     zoom_slider->setValue(zoom_percent(_zoom_factor));
     zoom_label->setText(zoom_text(_zoom_factor));
-    _stack->setZoom(_zoom_factor, zoom_anchor());
+    _stack->setZoom(_zoom_factor, zoomAnchor());
     render_current_page();
-    preview_display_scale();
+    previewDisplayScale();
     Q_EMIT zoomChanged(_zoom_factor);
 }
 
@@ -363,7 +363,7 @@ void PDFView::on_zoom_slider_changed(int value)
 }
 
 // As shown: a quarter turn swaps width and height.
-QSizeF PDFView::page_size_at_unit_zoom() const
+QSizeF PDFView::pageSizeAtUnitZoom() const
 {
     const QSizeF upright = _exact_page_size_page == _last_rendered_page && !_exact_page_size.isEmpty()
                                ? _exact_page_size
@@ -374,7 +374,7 @@ QSizeF PDFView::page_size_at_unit_zoom() const
 void PDFView::fit_to_width()
 {
     if (continuous()) {
-        if (!document_loaded())
+        if (!hasLoadedDocument())
             return;
         // The widest page in sight, at zoom 1.0.
         const PageLayout &layout = _stack->layout();
@@ -390,13 +390,13 @@ void PDFView::fit_to_width()
     if (_current_pixmap.isNull())
         return;
     const double available = graphics_view->viewport()->width() - FIT_MARGIN;
-    setZoomFactor(available / page_size_at_unit_zoom().width());
+    setZoomFactor(available / pageSizeAtUnitZoom().width());
 }
 
 void PDFView::fit_to_page()
 {
     if (continuous()) {
-        if (!document_loaded())
+        if (!hasLoadedDocument())
             return;
         const PageLayout &layout = _stack->layout();
         const QSizeF page = layout.pageRect(_current_page).size() / layout.zoom();
@@ -413,7 +413,7 @@ void PDFView::fit_to_page()
     if (_current_pixmap.isNull())
         return;
     const QSize viewport = graphics_view->viewport()->size();
-    const QSizeF page = page_size_at_unit_zoom();
+    const QSizeF page = pageSizeAtUnitZoom();
     const double by_width = (viewport.width() - FIT_MARGIN) / page.width();
     const double by_height = (viewport.height() - FIT_MARGIN) / page.height();
     setZoomFactor(std::min(by_width, by_height));
@@ -423,7 +423,7 @@ void PDFView::fit_to_page()
 
 // Engine rasters are made for the zoom in force and are shown pixel for
 // pixel; placeholder pages have a fixed size and are scaled by the zoom.
-void PDFView::apply_display_scale()
+void PDFView::applyDisplayScale()
 {
     graphics_view->resetTransform();
     _applied_scale = _zoom_factor / _pixmap_zoom;
@@ -440,12 +440,12 @@ void PDFView::rotateBy(int quarter_turns)
     if (continuous())
         return;
     if (!_current_pixmap.isNull())
-        apply_display_scale();
+        applyDisplayScale();
 }
 
 // While a raster for a new zoom is on its way, the old one is shown scaled
 // to the new size. Scaling on top of the current transform keeps a rotation.
-void PDFView::preview_display_scale()
+void PDFView::previewDisplayScale()
 {
     if (!_requests.isRendering() || _current_pixmap.isNull())
         return;
@@ -457,20 +457,20 @@ void PDFView::preview_display_scale()
     _applied_scale = wanted;
 }
 
-QPointF PDFView::viewport_centre_fraction() const
+QPointF PDFView::viewportCentreFraction() const
 {
     const QPointF centre = graphics_view->mapToScene(graphics_view->viewport()->rect().center());
     const QSizeF size = _current_pixmap.deviceIndependentSize();
     return QPointF(centre.x() / size.width(), centre.y() / size.height());
 }
 
-void PDFView::centre_on_fraction(const QPointF &fraction)
+void PDFView::centreOnFraction(const QPointF &fraction)
 {
     const QSizeF size = _current_pixmap.deviceIndependentSize();
     graphics_view->centerOn(fraction.x() * size.width(), fraction.y() * size.height());
 }
 
-double PDFView::scene_units_per_point() const
+double PDFView::sceneUnitsPerPoint() const
 {
     return PDFRenderWorker::RASTER_SCALE_PER_ZOOM * _pixmap_zoom;
 }
@@ -484,7 +484,7 @@ PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
     const QPointF scene_point = graphics_view->mapToScene(viewport_pos);
     if (!QRectF(QPointF(), _current_pixmap.deviceIndependentSize()).contains(scene_point))
         return {};
-    return PageLayout::PagePoint{_last_rendered_page, scene_point / scene_units_per_point()};
+    return PageLayout::PagePoint{_last_rendered_page, scene_point / sceneUnitsPerPoint()};
 }
 
 QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
@@ -493,68 +493,68 @@ QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
         return _stack->viewportPositionOf(page, point);
     if (_current_pixmap.isNull() || page != _last_rendered_page)
         return QPointF(-1, -1);
-    return graphics_view->viewportTransform().map(point * scene_units_per_point());
+    return graphics_view->viewportTransform().map(point * sceneUnitsPerPoint());
 }
 
 // ---- rendering -------------------------------------------------------------------
 
-double PDFView::screen_pixel_ratio() const
+double PDFView::screenPixelRatio() const
 {
     return graphics_view->viewport()->devicePixelRatioF();
 }
 
 // Engine rasters are made for the zoom and the screen; placeholder pages
 // have a fixed size and are scaled on screen.
-PageRasterKey PDFView::key_for(int page) const
+PageRasterKey PDFView::keyFor(int page) const
 {
-    if (!document_rasterises())
+    if (!documentRasterises())
         return PageRasterKey{page, _zoom_factor, 1.0, false};
-    return PageRasterKey{page, _zoom_factor, screen_pixel_ratio(), true};
+    return PageRasterKey{page, _zoom_factor, screenPixelRatio(), true};
 }
 
 void PDFView::render_current_page()
 {
-    if (!document_loaded() || _holding_renders)
+    if (!hasLoadedDocument() || _holding_renders)
         return;
     if (continuous()) {
         _requests.countRequest();
         _stack->refresh();
-        adopt_current_image(_stack->sharpImage(_current_page), _stack->keyFor(_current_page));
+        adoptCurrentImage(_stack->sharpImage(_current_page), _stack->keyFor(_current_page));
         return;
     }
     _requests.requestCurrentPage();
 }
 
-void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
+void PDFView::showPageImage(const QPixmap &pixmap, const PageRasterKey &key)
 {
     const bool same_page = !_current_pixmap.isNull() && _last_rendered_page == key.page;
-    const QPointF centre = same_page ? viewport_centre_fraction() : QPointF();
+    const QPointF centre = same_page ? viewportCentreFraction() : QPointF();
 
     _current_pixmap = pixmap;
     pixmap_item->setPixmap(_current_pixmap);
     _last_rendered_page = key.page;
-    _pixmap_zoom = key.image_zoom();
+    _pixmap_zoom = key.imageZoom();
 
     if (!_scene_rect_set) {
         scene->setSceneRect(pixmap_item->boundingRect());
         _scene_rect_set = true;
     }
     graphics_view->setSceneRect(pixmap_item->boundingRect());
-    apply_display_scale();
+    applyDisplayScale();
     // A new raster of the same page keeps the part the user was looking at.
     if (same_page)
-        centre_on_fraction(centre);
-    _scroller->applyAim(key.page, scene_units_per_point());
+        centreOnFraction(centre);
+    _scroller->applyAim(key.page, sceneUnitsPerPoint());
     clear_scene_overlay();
     Q_EMIT pageImageShown(key.page);
 }
 
 // ---- screens --------------------------------------------------------------------
 
-void PDFView::rerender_for_screen()
+void PDFView::rerenderForScreen()
 {
-    _stack->setDevicePixelRatio(document_rasterises() ? screen_pixel_ratio() : 1.0);
-    if (document_rasterises() && _requests.isShownForOtherScreen(screen_pixel_ratio()))
+    _stack->setDevicePixelRatio(documentRasterises() ? screenPixelRatio() : 1.0);
+    if (documentRasterises() && _requests.isShownForOtherScreen(screenPixelRatio()))
         render_current_page();
 }
 
@@ -566,7 +566,7 @@ bool PDFView::event(QEvent *event)
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
     case QEvent::DevicePixelRatioChange:
 #endif
-        rerender_for_screen();
+        rerenderForScreen();
         break;
     default:
         break;
@@ -581,20 +581,20 @@ void PDFView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (_first_fit_pending) {
         _first_fit_pending = false;
-        if (!document_loaded())
+        if (!hasLoadedDocument())
             return;
-        lay_out_before_first_fit();
-        if (!open_fitted_to_width())
+        layOutBeforeFirstFit();
+        if (!openFittedToWidth())
             render_current_page();
         return;
     }
-    rerender_for_screen();
+    rerenderForScreen();
 }
 
 // The view has just been put on screen (in the main window, it replaced the
 // welcome page); its final size comes from its parent's layout, which would
 // otherwise only run later.
-void PDFView::lay_out_before_first_fit()
+void PDFView::layOutBeforeFirstFit()
 {
     if (QWidget *parent = parentWidget(); parent && parent->layout())
         parent->layout()->setGeometry(parent->contentsRect());
@@ -604,7 +604,7 @@ void PDFView::lay_out_before_first_fit()
 
 // The fit-to-width factor for a page not shown yet: the fitted page will be
 // taller than the view, so the vertical scroll bar will take its room.
-double PDFView::fit_width_on_open(const QSizeF &page) const
+double PDFView::fitWidthOnOpen(const QSizeF &page) const
 {
     const QScrollBar *bar = graphics_view->verticalScrollBar();
     const int bar_width = bar->isVisible() ? bar->width() : bar->sizeHint().width();
@@ -621,15 +621,15 @@ double PDFView::openingZoom(const QSizeF &points) const
 {
     if (!_fit_width_on_load || !isVisible() || points.isEmpty())
         return 0;
-    return std::clamp(fit_width_on_open(points * PDFRenderWorker::RASTER_SCALE_PER_ZOOM), MIN_ZOOM, MAX_ZOOM);
+    return std::clamp(fitWidthOnOpen(points * PDFRenderWorker::RASTER_SCALE_PER_ZOOM), MIN_ZOOM, MAX_ZOOM);
 }
 
 // Renders the first page once, at the zoom that fits it to the view's width,
 // so that the fit after an open finds nothing left to change.
-bool PDFView::open_fitted_to_width()
+bool PDFView::openFittedToWidth()
 {
     QSizeF page;
-    if (!document_rasterises())
+    if (!documentRasterises())
         page = QSizeF(PDFRenderWorker::PAGE_IMAGE_WIDTH, PDFRenderWorker::PAGE_IMAGE_HEIGHT);
     else if (!_document->firstPageSize().isEmpty())
         page = _document->firstPageSize() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM;
@@ -637,7 +637,7 @@ bool PDFView::open_fitted_to_width()
         return false;
     _exact_page_size = page;
     _exact_page_size_page = 1;
-    const double factor = fit_width_on_open(page);
+    const double factor = fitWidthOnOpen(page);
     // The zoom settles through the slider first; the second call leaves the
     // computed factor itself in force, as a fit with the slider already at
     // that percentage does. One render request follows, at the final zoom.
@@ -728,12 +728,12 @@ void PDFView::update_display()
 
 void PDFView::update_controls()
 {
-    _control_bar->updateControls(document_loaded(), _current_page, _total_pages);
+    _control_bar->updateControls(hasLoadedDocument(), _current_page, _total_pages);
 }
 
 // ---- wheel and resize -------------------------------------------------------------
 
-void PDFView::zoom_by_wheel(const QWheelEvent *event)
+void PDFView::zoomByWheel(const QWheelEvent *event)
 {
     if (event->angleDelta().y() > 0)
         zoom_in();
@@ -741,7 +741,7 @@ void PDFView::zoom_by_wheel(const QWheelEvent *event)
         zoom_out();
 }
 
-void PDFView::forward_wheel_to_graphics_view(QWheelEvent *event)
+void PDFView::forwardWheelToGraphicsView(QWheelEvent *event)
 {
     // An event the graphics view did not take may come back up to us.
     if (_forwarding_wheel) {
@@ -761,16 +761,16 @@ void PDFView::forward_wheel_to_graphics_view(QWheelEvent *event)
 void PDFView::wheelEvent(QWheelEvent *event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        zoom_by_wheel(event);
+        zoomByWheel(event);
         event->accept();
         return;
     }
-    forward_wheel_to_graphics_view(event);
+    forwardWheelToGraphicsView(event);
 }
 
 bool PDFView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == graphics_view && event->type() == QEvent::KeyPress && document_loaded()
+    if (watched == graphics_view && event->type() == QEvent::KeyPress && hasLoadedDocument()
         && _scroller->handleKey(static_cast<QKeyEvent *>(event), {_current_page, _total_pages}))
         return true;
     // The event's type first: the viewport's last events arrive while the
@@ -781,7 +781,7 @@ bool PDFView::eventFilter(QObject *watched, QEvent *event)
             // The point under the pointer stays where it is.
             _wheel_anchor = wheel->position();
             _zoom_at_wheel = true;
-            zoom_by_wheel(wheel);
+            zoomByWheel(wheel);
             _zoom_at_wheel = false;
             wheel->accept();
             return true;
@@ -798,7 +798,7 @@ void PDFView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (!_current_pixmap.isNull() && !continuous())
-        apply_display_scale();
+        applyDisplayScale();
 }
 
 // ---- continuous scrolling ------------------------------------------------------------
@@ -824,7 +824,7 @@ void PDFView::setContinuousScrolling(bool on)
         return;
     const int page = _current_page;
     if (!on) {
-        leave_continuous_mode();
+        leaveContinuousMode();
         return;
     }
     // The single page's request is the stack's now; its text goes.
@@ -839,13 +839,13 @@ void PDFView::setContinuousScrolling(bool on)
     graphics_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _stack->setZoom(_zoom_factor, QPointF());
     _stack->setRotation(_rotation);
-    _stack->setDevicePixelRatio(document_rasterises() ? screen_pixel_ratio() : 1.0);
+    _stack->setDevicePixelRatio(documentRasterises() ? screenPixelRatio() : 1.0);
     _stack->setActive(true);
-    if (document_loaded())
+    if (hasLoadedDocument())
         setCurrentPage(page);
 }
 
-void PDFView::leave_continuous_mode()
+void PDFView::leaveContinuousMode()
 {
     // The pages around the current one are not wanted any more.
     _scheduler.cancelPagesOutside(_current_page, _current_page, RenderScheduler::Priority::Behind);
@@ -857,11 +857,11 @@ void PDFView::leave_continuous_mode()
     _current_pixmap = QPixmap();
     pixmap_item->setPixmap(QPixmap());
     _requests.reset();
-    if (document_loaded())
+    if (hasLoadedDocument())
         setCurrentPage(_current_page);
 }
 
-QPointF PDFView::zoom_anchor() const
+QPointF PDFView::zoomAnchor() const
 {
     if (_zoom_at_wheel)
         return _wheel_anchor;
@@ -879,7 +879,7 @@ double PDFView::pageItemScale(int page) const
 {
     if (continuous())
         return _stack->sheet(page) ? 1.0 : 0.0;
-    return page == _last_rendered_page ? scene_units_per_point() : 0.0;
+    return page == _last_rendered_page ? sceneUnitsPerPoint() : 0.0;
 }
 
 QSizeF PDFView::pagePoints(int page) const
@@ -888,7 +888,7 @@ QSizeF PDFView::pagePoints(int page) const
         return _stack->layout().pageRect(page).isEmpty() ? QSizeF() : _stack->layout().pageSize(page);
     if (page != _last_rendered_page || _current_pixmap.isNull())
         return QSizeF();
-    return _current_pixmap.deviceIndependentSize() / scene_units_per_point();
+    return _current_pixmap.deviceIndependentSize() / sceneUnitsPerPoint();
 }
 
 QRectF PDFView::pageRectInViewport(int page) const
@@ -906,20 +906,20 @@ void PDFView::ensurePageRectVisible(int page, const QRectF &points, int margin)
         if (_stack->pageAtCentre() != page && _current_page != page)
             setCurrentPage(page);
         _stack->ensureVisible(page, points, margin);
-        follow_centre_page();
+        followCentrePage();
         return;
     }
     if (page != _last_rendered_page || _current_pixmap.isNull())
         return;
-    const double scale = scene_units_per_point();
+    const double scale = sceneUnitsPerPoint();
     const QRectF in_scene(points.topLeft() * scale, points.size() * scale);
     graphics_view->ensureVisible(in_scene, margin, margin);
 }
 
 // The user scrolled: the page at the centre line becomes the current page.
-void PDFView::follow_centre_page()
+void PDFView::followCentrePage()
 {
-    if (!continuous() || !document_loaded())
+    if (!continuous() || !hasLoadedDocument())
         return;
     const int page = _stack->pageAtCentre();
     if (page < 1 || page == _current_page)
@@ -930,22 +930,22 @@ void PDFView::follow_centre_page()
         page_input->setValue(page);
     }
     update_display();
-    adopt_current_image(_stack->sharpImage(page), _stack->keyFor(page));
+    adoptCurrentImage(_stack->sharpImage(page), _stack->keyFor(page));
     Q_EMIT pageChanged(page);
 }
 
-void PDFView::on_stack_image_shown(int page, const QPixmap &image)
+void PDFView::onStackImageShown(int page, const QPixmap &image)
 {
     if (page == _current_page)
-        adopt_current_image(image, _stack->keyFor(page));
+        adoptCurrentImage(image, _stack->keyFor(page));
     Q_EMIT pageImageShown(page);
 }
 
 // The current page's image, for printing, export and copying.
-void PDFView::adopt_current_image(const QPixmap &pixmap, const PageRasterKey &key)
+void PDFView::adoptCurrentImage(const QPixmap &pixmap, const PageRasterKey &key)
 {
     _current_pixmap = pixmap;
     _last_rendered_page = pixmap.isNull() ? 0 : key.page;
-    _pixmap_zoom = key.image_zoom();
+    _pixmap_zoom = key.imageZoom();
     _requests.adoptShown(pixmap, key);
 }

@@ -151,7 +151,7 @@ private Q_SLOTS:
 private:
     // Implementation details are the view's own; fields named as in the
     // design so other code and tests can refer to them.
-    void build_ui();
+    void buildUi();
     void render_current_page();
     void show_loading_message();
     void show_error_message(const QString &text);
@@ -159,31 +159,31 @@ private:
     void clear_view();
     void update_display();
     void update_controls();
-    void apply_display_scale();
-    void preview_display_scale();
-    void zoom_by_wheel(const QWheelEvent *event);
-    void forward_wheel_to_graphics_view(QWheelEvent *event);
-    void show_page_image(const QPixmap &pixmap, const PageRasterKey &key);
-    PageRasterKey key_for(int page) const;
-    double screen_pixel_ratio() const;
-    void rerender_for_screen();
-    void give_keys_to_page();
-    void on_page_number_clamped(qint64 typed, int last);
-    double scene_units_per_point() const;
-    bool open_fitted_to_width();
-    double fit_width_on_open(const QSizeF &page) const;
-    void lay_out_before_first_fit();
-    bool document_loaded() const;
-    bool document_rasterises() const;
-    QSizeF page_size_at_unit_zoom() const;
-    QPointF viewport_centre_fraction() const;
-    void centre_on_fraction(const QPointF &fraction);
+    void applyDisplayScale();
+    void previewDisplayScale();
+    void zoomByWheel(const QWheelEvent *event);
+    void forwardWheelToGraphicsView(QWheelEvent *event);
+    void showPageImage(const QPixmap &pixmap, const PageRasterKey &key);
+    PageRasterKey keyFor(int page) const;
+    double screenPixelRatio() const;
+    void rerenderForScreen();
+    void giveKeysToPage();
+    void onPageNumberClamped(qint64 typed, int last);
+    double sceneUnitsPerPoint() const;
+    bool openFittedToWidth();
+    double fitWidthOnOpen(const QSizeF &page) const;
+    void layOutBeforeFirstFit();
+    bool hasLoadedDocument() const;
+    bool documentRasterises() const;
+    QSizeF pageSizeAtUnitZoom() const;
+    QPointF viewportCentreFraction() const;
+    void centreOnFraction(const QPointF &fraction);
     bool continuous() const;
-    QPointF zoom_anchor() const;
-    void follow_centre_page();
-    void on_stack_image_shown(int page, const QPixmap &image);
-    void adopt_current_image(const QPixmap &pixmap, const PageRasterKey &key);
-    void leave_continuous_mode();
+    QPointF zoomAnchor() const;
+    void followCentrePage();
+    void onStackImageShown(int page, const QPixmap &image);
+    void adoptCurrentImage(const QPixmap &pixmap, const PageRasterKey &key);
+    void leaveContinuousMode();
 
     PDFDocument *_document = nullptr;
     int _current_page = 1;
