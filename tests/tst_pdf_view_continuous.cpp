@@ -15,6 +15,7 @@
 
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -46,6 +47,23 @@ void wheel(PDFView &view, const QPoint &at, int delta, Qt::KeyboardModifiers mod
     QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &event);
+}
+
+void mouse(PDFView &view, QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons)
+{
+    QWidget *viewport = view.graphics_view->viewport();
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+// Drags with the left button held, in small steps as a hand does.
+void drag(PDFView &view, const QPoint &from, const QPoint &to)
+{
+    mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    constexpr int STEPS = 10;
+    for (int step = 1; step <= STEPS; ++step)
+        mouse(view, QEvent::MouseMove, from + (to - from) * step / STEPS, Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 void key(PDFView &view, int key_code)
@@ -141,6 +159,8 @@ private Q_SLOTS:
     void zoomKeepsItsAnchorInPlace();
     void fitCommandsUseThePagesInSight();
     void switchingModesKeepsThePage();
+    void handDragMovesThePageWithThePointer_data();
+    void handDragMovesThePageWithThePointer();
     void mixedSizesAndAFailingPage();
     void aMillionPagesAtEitherZoomExtreme_data();
     void aMillionPagesAtEitherZoomExtreme();
@@ -369,6 +389,52 @@ void TestPdfViewContinuous::switchingModesKeepsThePage()
 
 // A 1 x 1 pt page next to a 14,400 x 14,400 pt one, a page that fails and a
 // page whose size the engine cannot tell.
+void TestPdfViewContinuous::handDragMovesThePageWithThePointer_data()
+{
+    QTest::addColumn<bool>("continuous");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<int>("drags");
+    QTest::addColumn<int>("page");
+    QTest::newRow("single page, up") << false << -400 << 1 << 1;
+    QTest::newRow("single page, up and back down") << false << 200 << 1 << 1;
+    QTest::newRow("continuous, up") << true << -400 << 1 << 1;
+    QTest::newRow("continuous, up and back down") << true << 200 << 1 << 1;
+    QTest::newRow("continuous, on into the next page") << true << -400 << 5 << 2;
+}
+
+// The point of the page under the pointer stays under it, in both modes;
+// in continuous mode dragging on goes on into the next page.
+void TestPdfViewContinuous::handDragMovesThePageWithThePointer()
+{
+    QFETCH(bool, continuous);
+    QFETCH(int, dy);
+    QFETCH(int, drags);
+    QFETCH(int, page);
+    Fixture f;
+    f.view.setContinuousScrolling(continuous);
+    f.loadFile(4);
+    f.view.setZoomFactor(1.5);
+    f.waitForPages();
+    const QPoint lower = f.centre() + QPoint(0, 250);
+    const QPoint upper = f.centre() - QPoint(0, 250);
+    // Down from the top needs room above first.
+    if (dy > 0)
+        drag(f.view, lower, upper);
+
+    const QPoint from = dy < 0 ? lower : upper;
+    const QPoint to = from + QPoint(0, dy);
+    PageLayout::PagePoint grabbed;
+    for (int i = 0; i < drags; ++i) {
+        grabbed = f.view.pagePointAt(from);
+        QVERIFY(grabbed.isValid());
+        drag(f.view, from, to);
+    }
+
+    const QPointF now = f.view.viewportPositionOf(grabbed.page, grabbed.point);
+    QVERIFY2(std::abs(now.y() - to.y()) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(now.y()).arg(to.y())));
+    QCOMPARE(f.view.currentPage(), page);
+}
+
 void TestPdfViewContinuous::mixedSizesAndAFailingPage()
 {
     ScriptedEngine engine;

@@ -712,16 +712,18 @@ void TestSettingsExit::smooth_scrolling()
     SmoothScroller scroller(&area);
     scroller.setEnabled(enabled);
 
+    const int step = std::min(QApplication::wheelScrollLines() * bar->singleStep(), bar->pageStep());
+    const int target = start - (delta / 120) * step;
+    // A glide answers the notch at once with its first frame and takes the
+    // rest of the way later.
     const bool consumed_by_glide = [&] {
         const int before = bar->value();
         send_wheel(area.viewport(), delta, modifiers);
-        return scroller.isScrolling() && bar->value() == before;
+        return scroller.isScrolling() && bar->value() != before && bar->value() != target;
     }();
     QCOMPARE(consumed_by_glide, glides);
     if (!glides)
         return;
-    const int step = std::min(QApplication::wheelScrollLines() * bar->singleStep(), bar->pageStep());
-    const int target = start - (delta / 120) * step;
     // A second notch while gliding adds to the first.
     send_wheel(area.viewport(), delta, modifiers);
     QTRY_VERIFY(!scroller.isScrolling());

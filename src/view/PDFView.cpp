@@ -37,17 +37,6 @@ constexpr double MIN_ZOOM = 0.1;
 constexpr double MAX_ZOOM = 4.0;
 constexpr double ZOOM_STEP = 0.25;
 constexpr int FIT_MARGIN = 20;
-// Pages ahead are rendered this long after the page on screen has arrived,
-// so that it is painted first.
-constexpr int RENDER_AHEAD_DELAY_MS = 30;
-// Pages kept around the page on screen: the next and previous pages
-// rendered ahead and the one before that, for going back and forth. Farther
-// pages are dropped, so memory levels off however far the reader goes.
-constexpr int PAGES_KEPT_AROUND = 2;
-// Farther pages are dropped this long after a page is shown: handing a
-// raster's memory back takes about a fifth of a page turn's work, so it waits
-// until the new page has been painted.
-constexpr int CACHE_TRIM_DELAY_MS = 30;
 
 // The zoom as a whole percentage, truncated toward zero.
 int zoom_percent(double factor)
@@ -65,25 +54,24 @@ QString zoom_text(double factor)
 PDFView::PDFView(QWidget *parent)
     : QWidget(parent)
     , thread_pool(_scheduler.pool())
+    , _requests(_scheduler,
+                PageRequestController::Pages{
+                    [this] { return _current_page; },
+                    [this] { return _total_pages; },
+                    [this] { return hasLoadedDocument() && !continuous(); },
+                    [this](int page) { return keyFor(page); },
+                })
 {
-    connect(&_scheduler, &RenderScheduler::imageReady, this, &PDFView::on_image_ready);
-    _render_ahead_timer.setSingleShot(true);
-    _render_ahead_timer.setInterval(RENDER_AHEAD_DELAY_MS);
-    connect(&_render_ahead_timer, &QTimer::timeout, this, &PDFView::render_ahead);
-    _cache_trim_timer.setSingleShot(true);
-    _cache_trim_timer.setInterval(CACHE_TRIM_DELAY_MS);
-    connect(&_cache_trim_timer, &QTimer::timeout, this, &PDFView::drop_far_pages);
-    build_ui();
+    connect(&_requests, &PageRequestController::loadingStarted, this, &PDFView::show_loading_message);
+    connect(&_requests, &PageRequestController::imageAccepted, this, &PDFView::showPageImage);
+    buildUi();
 }
 
-PDFView::~PDFView()
-{
-    // Tasks still queued end at their first check; a running one is aborted
-    // inside its engine step. The pool waits for them before the widgets go.
-    // The document may be gone already: the scheduler aborts its task
-    // without going back to it, and its pool waits for the tasks.
-    _render_ahead_timer.stop();
-}
+// Tasks still queued end at their first check; a running one is aborted
+// inside its engine step. The pool waits for them before the widgets go.
+// The document may be gone already: the scheduler aborts its task without
+// going back to it, and its pool waits for the tasks.
+PDFView::~PDFView() = default;
 
 void PDFView::setPageCacheLimit(qint64 bytes)
 {
@@ -92,16 +80,10 @@ void PDFView::setPageCacheLimit(qint64 bytes)
 
 void PDFView::setRenderAhead(bool enabled)
 {
-    _renders_ahead = enabled;
-    if (enabled) {
-        schedule_render_ahead();
-        return;
-    }
-    _render_ahead_timer.stop();
-    _scheduler.cancelPagesOutside(_current_page, _current_page, RenderScheduler::Priority::Behind);
+    _requests.setRenderAhead(enabled);
 }
 
-void PDFView::build_ui()
+void PDFView::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,8 +112,10 @@ void PDFView::build_ui()
     graphics_view->installEventFilter(this);
     layout->addWidget(graphics_view, 1);
     _stack = new PageStack(graphics_view, &_scheduler, this);
-    connect(_stack, &PageStack::scrolledByUser, this, &PDFView::follow_centre_page);
-    connect(_stack, &PageStack::pageImageShown, this, &PDFView::on_stack_image_shown);
+    connect(_stack, &PageStack::scrolledByUser, this, &PDFView::followCentrePage);
+    connect(_stack, &PageStack::pageImageShown, this, &PDFView::onStackImageShown);
+    _scroller = new PageScroller(graphics_view, _stack, this);
+    connect(_scroller, &PageScroller::pageWanted, this, &PDFView::setCurrentPage);
 
     auto *bar = new PageControlBar(this);
     control_panel = bar;
@@ -155,8 +139,8 @@ void PDFView::build_ui()
     connect(first_btn, &QPushButton::clicked, this, &PDFView::go_first_page);
     connect(prev_btn, &QPushButton::clicked, this, &PDFView::go_prev_page);
     connect(page_input, &QSpinBox::valueChanged, this, &PDFView::on_page_input_changed);
-    connect(page_input, &PageNumberField::entered, this, &PDFView::give_keys_to_page);
-    connect(page_input, &PageNumberField::clampedToLast, this, &PDFView::on_page_number_clamped);
+    connect(page_input, &PageNumberField::entered, this, &PDFView::giveKeysToPage);
+    connect(page_input, &PageNumberField::clampedToLast, this, &PDFView::onPageNumberClamped);
     connect(go_btn, &QPushButton::clicked, this, &PDFView::on_go_button_clicked);
     connect(next_btn, &QPushButton::clicked, this, &PDFView::go_next_page);
     connect(last_btn, &QPushButton::clicked, this, &PDFView::go_last_page);
@@ -190,12 +174,12 @@ void PDFView::setDocument(PDFDocument *doc)
     }
 }
 
-bool PDFView::document_loaded() const
+bool PDFView::hasLoadedDocument() const
 {
     return _document && _document->isLoaded();
 }
 
-bool PDFView::document_rasterises() const
+bool PDFView::documentRasterises() const
 {
     // Only the GUI thread replaces the engine handle, so looking at it here
     // needs no lock (and must not wait for a render holding it).
@@ -220,7 +204,7 @@ void PDFView::on_document_loaded()
             _first_fit_pending = true;
             return;
         }
-        if (open_fitted_to_width())
+        if (openFittedToWidth())
             return;
     }
     render_current_page();
@@ -234,11 +218,9 @@ void PDFView::on_document_load_failed(const QString &error)
 void PDFView::on_document_closed()
 {
     // The document has cancelled its registered tasks already; forgetting the
-    // token makes sure nothing they still deliver is shown.
-    _is_rendering = false;
+    // pending request makes sure nothing they still deliver is shown.
+    _requests.dropPending();
     _first_fit_pending = false;
-    _render_ahead_timer.stop();
-    _cache_trim_timer.stop();
     clear_view();
     Q_EMIT viewClosed();
 }
@@ -257,17 +239,15 @@ bool PDFView::setCurrentPage(int page)
         }
         update_display();
         _stack->scrollToPageTop(page);
-        ++_render_request_count;
-        adopt_current_image(_stack->sharpImage(page), _stack->keyFor(page));
+        _requests.countRequest();
+        adoptCurrentImage(_stack->sharpImage(page), _stack->keyFor(page));
         Q_EMIT pageChanged(page);
         return true;
     }
     // A page turned to opens at its top, unless it is reached by scrolling
     // past an edge or to a given position.
-    if (page != _last_rendered_page && _scroll_page != page) {
-        _scroll_target = ScrollTarget::Top;
-        _scroll_page = page;
-    }
+    if (page != _last_rendered_page && !_scroller->isAimedAt(page))
+        _scroller->aim(page, PageScroller::Target::Top);
     _current_page = page;
     {
         const QSignalBlocker blocker(page_input);
@@ -292,17 +272,15 @@ bool PDFView::goToPosition(int page, const QPointF &point, int margin)
     if (continuous()) {
         setCurrentPage(page);
         _stack->scrollPointToTop(page, point, margin);
-        follow_centre_page();
+        followCentrePage();
         return true;
     }
-    _scroll_target = ScrollTarget::Point;
-    _scroll_page = page;
-    _scroll_point = point;
+    _scroller->aim(page, PageScroller::Target::Point, point);
     if (!setCurrentPage(page))
         return false;
     // Already on screen: no image is coming to carry the scroll.
     if (page == _last_rendered_page && !_current_pixmap.isNull())
-        apply_scroll_target(page);
+        _scroller->applyAim(page, sceneUnitsPerPoint());
     return true;
 }
 
@@ -337,17 +315,17 @@ void PDFView::on_page_input_changed(int value)
 void PDFView::on_go_button_clicked()
 {
     setCurrentPage(page_input->value());
-    give_keys_to_page();
+    giveKeysToPage();
 }
 
 // After the page number is taken, PageDown and the arrows read on in the
 // page instead of stepping the number box.
-void PDFView::give_keys_to_page()
+void PDFView::giveKeysToPage()
 {
     graphics_view->setFocus(Qt::OtherFocusReason);
 }
 
-void PDFView::on_page_number_clamped(qint64 typed, int last)
+void PDFView::onPageNumberClamped(qint64 typed, int last)
 {
     Q_EMIT notice(QStringLiteral("There is no page %1: showing the last page, %2").arg(typed).arg(last));
 }
@@ -363,9 +341,9 @@ void PDFView::setZoomFactor(double factor)
     // leaves the factor it settled on in _zoom_factor.
     zoom_slider->setValue(zoom_percent(_zoom_factor));
     zoom_label->setText(zoom_text(_zoom_factor));
-    _stack->setZoom(_zoom_factor, zoom_anchor());
+    _stack->setZoom(_zoom_factor, zoomAnchor());
     render_current_page();
-    preview_display_scale();
+    previewDisplayScale();
     Q_EMIT zoomChanged(_zoom_factor);
 }
 
@@ -385,7 +363,7 @@ void PDFView::on_zoom_slider_changed(int value)
 }
 
 // As shown: a quarter turn swaps width and height.
-QSizeF PDFView::page_size_at_unit_zoom() const
+QSizeF PDFView::pageSizeAtUnitZoom() const
 {
     const QSizeF upright = _exact_page_size_page == _last_rendered_page && !_exact_page_size.isEmpty()
                                ? _exact_page_size
@@ -396,7 +374,7 @@ QSizeF PDFView::page_size_at_unit_zoom() const
 void PDFView::fit_to_width()
 {
     if (continuous()) {
-        if (!document_loaded())
+        if (!hasLoadedDocument())
             return;
         // The widest page in sight, at zoom 1.0.
         const PageLayout &layout = _stack->layout();
@@ -412,13 +390,13 @@ void PDFView::fit_to_width()
     if (_current_pixmap.isNull())
         return;
     const double available = graphics_view->viewport()->width() - FIT_MARGIN;
-    setZoomFactor(available / page_size_at_unit_zoom().width());
+    setZoomFactor(available / pageSizeAtUnitZoom().width());
 }
 
 void PDFView::fit_to_page()
 {
     if (continuous()) {
-        if (!document_loaded())
+        if (!hasLoadedDocument())
             return;
         const PageLayout &layout = _stack->layout();
         const QSizeF page = layout.pageRect(_current_page).size() / layout.zoom();
@@ -435,7 +413,7 @@ void PDFView::fit_to_page()
     if (_current_pixmap.isNull())
         return;
     const QSize viewport = graphics_view->viewport()->size();
-    const QSizeF page = page_size_at_unit_zoom();
+    const QSizeF page = pageSizeAtUnitZoom();
     const double by_width = (viewport.width() - FIT_MARGIN) / page.width();
     const double by_height = (viewport.height() - FIT_MARGIN) / page.height();
     setZoomFactor(std::min(by_width, by_height));
@@ -445,7 +423,7 @@ void PDFView::fit_to_page()
 
 // Engine rasters are made for the zoom in force and are shown pixel for
 // pixel; placeholder pages have a fixed size and are scaled by the zoom.
-void PDFView::apply_display_scale()
+void PDFView::applyDisplayScale()
 {
     graphics_view->resetTransform();
     _applied_scale = _zoom_factor / _pixmap_zoom;
@@ -462,14 +440,14 @@ void PDFView::rotateBy(int quarter_turns)
     if (continuous())
         return;
     if (!_current_pixmap.isNull())
-        apply_display_scale();
+        applyDisplayScale();
 }
 
 // While a raster for a new zoom is on its way, the old one is shown scaled
 // to the new size. Scaling on top of the current transform keeps a rotation.
-void PDFView::preview_display_scale()
+void PDFView::previewDisplayScale()
 {
-    if (!_is_rendering || _current_pixmap.isNull())
+    if (!_requests.isRendering() || _current_pixmap.isNull())
         return;
     const double wanted = _zoom_factor / _pixmap_zoom;
     if (wanted == _applied_scale)
@@ -479,20 +457,20 @@ void PDFView::preview_display_scale()
     _applied_scale = wanted;
 }
 
-QPointF PDFView::viewport_centre_fraction() const
+QPointF PDFView::viewportCentreFraction() const
 {
     const QPointF centre = graphics_view->mapToScene(graphics_view->viewport()->rect().center());
     const QSizeF size = _current_pixmap.deviceIndependentSize();
     return QPointF(centre.x() / size.width(), centre.y() / size.height());
 }
 
-void PDFView::centre_on_fraction(const QPointF &fraction)
+void PDFView::centreOnFraction(const QPointF &fraction)
 {
     const QSizeF size = _current_pixmap.deviceIndependentSize();
     graphics_view->centerOn(fraction.x() * size.width(), fraction.y() * size.height());
 }
 
-double PDFView::scene_units_per_point() const
+double PDFView::sceneUnitsPerPoint() const
 {
     return PDFRenderWorker::RASTER_SCALE_PER_ZOOM * _pixmap_zoom;
 }
@@ -506,7 +484,7 @@ PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
     const QPointF scene_point = graphics_view->mapToScene(viewport_pos);
     if (!QRectF(QPointF(), _current_pixmap.deviceIndependentSize()).contains(scene_point))
         return {};
-    return PageLayout::PagePoint{_last_rendered_page, scene_point / scene_units_per_point()};
+    return PageLayout::PagePoint{_last_rendered_page, scene_point / sceneUnitsPerPoint()};
 }
 
 QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
@@ -515,154 +493,68 @@ QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
         return _stack->viewportPositionOf(page, point);
     if (_current_pixmap.isNull() || page != _last_rendered_page)
         return QPointF(-1, -1);
-    return graphics_view->viewportTransform().map(point * scene_units_per_point());
+    return graphics_view->viewportTransform().map(point * sceneUnitsPerPoint());
 }
 
 // ---- rendering -------------------------------------------------------------------
 
-// A new request cancels the pending one, unless it asks for the same image.
-void PDFView::cancel_pending_request()
-{
-    if (_is_rendering)
-        _scheduler.cancel(_pending_key);
-}
-
-double PDFView::screen_pixel_ratio() const
+double PDFView::screenPixelRatio() const
 {
     return graphics_view->viewport()->devicePixelRatioF();
 }
 
 // Engine rasters are made for the zoom and the screen; placeholder pages
 // have a fixed size and are scaled on screen.
-PageRasterKey PDFView::key_for(int page) const
+PageRasterKey PDFView::keyFor(int page) const
 {
-    if (!document_rasterises())
+    if (!documentRasterises())
         return PageRasterKey{page, _zoom_factor, 1.0, false};
-    return PageRasterKey{page, _zoom_factor, screen_pixel_ratio(), true};
+    return PageRasterKey{page, _zoom_factor, screenPixelRatio(), true};
 }
 
 void PDFView::render_current_page()
 {
-    if (!document_loaded() || _holding_renders)
+    if (!hasLoadedDocument() || _holding_renders)
         return;
-    ++_render_request_count;
     if (continuous()) {
+        _requests.countRequest();
         _stack->refresh();
-        adopt_current_image(_stack->sharpImage(_current_page), _stack->keyFor(_current_page));
+        adoptCurrentImage(_stack->sharpImage(_current_page), _stack->keyFor(_current_page));
         return;
     }
-    const PageRasterKey key = key_for(_current_page);
-    if (key != _pending_key)
-        cancel_pending_request();
-    _pending_key = key;
-
-    const QPixmap cached = _scheduler.cachedImage(key);
-    if (!cached.isNull()) {
-        show_page_image(cached, key);
-        finish_request();
-        schedule_render_ahead();
-        return;
-    }
-
-    _is_rendering = true;
-    show_loading_message();
-    // Pages ahead that are no neighbours of this one any more give way at
-    // once, a rasterisation in progress included. A page being rendered
-    // ahead that is this one answers this request.
-    _scheduler.cancelPagesOutside(_current_page - 1, _current_page + 1, RenderScheduler::Priority::Behind);
-    if (!_scheduler.isRunning(key))
-        ++_render_task_count;
-    _scheduler.request(key, RenderScheduler::Priority::Visible);
+    _requests.requestCurrentPage();
 }
 
-void PDFView::on_image_ready(const PageRasterKey &key, const QPixmap &image)
-{
-    if (continuous())
-        return;
-    if (_is_rendering && key == _pending_key && key.page == _current_page) {
-        show_page_image(image, key);
-        finish_request();
-    }
-    schedule_render_ahead();
-}
-
-void PDFView::show_page_image(const QPixmap &pixmap, const PageRasterKey &key)
+void PDFView::showPageImage(const QPixmap &pixmap, const PageRasterKey &key)
 {
     const bool same_page = !_current_pixmap.isNull() && _last_rendered_page == key.page;
-    const QPointF centre = same_page ? viewport_centre_fraction() : QPointF();
+    const QPointF centre = same_page ? viewportCentreFraction() : QPointF();
 
     _current_pixmap = pixmap;
     pixmap_item->setPixmap(_current_pixmap);
     _last_rendered_page = key.page;
-    _pixmap_zoom = key.image_zoom();
-    _shown_key = key;
-    _cache_trim_timer.start();
+    _pixmap_zoom = key.imageZoom();
 
     if (!_scene_rect_set) {
         scene->setSceneRect(pixmap_item->boundingRect());
         _scene_rect_set = true;
     }
     graphics_view->setSceneRect(pixmap_item->boundingRect());
-    apply_display_scale();
+    applyDisplayScale();
     // A new raster of the same page keeps the part the user was looking at.
     if (same_page)
-        centre_on_fraction(centre);
-    apply_scroll_target(key.page);
+        centreOnFraction(centre);
+    _scroller->applyAim(key.page, sceneUnitsPerPoint());
     clear_scene_overlay();
     Q_EMIT pageImageShown(key.page);
 }
 
-void PDFView::finish_request()
-{
-    _is_rendering = false;
-}
-
-void PDFView::drop_far_pages()
-{
-    _scheduler.cache().dropPagesOutside(_last_rendered_page - PAGES_KEPT_AROUND,
-                                        _last_rendered_page + PAGES_KEPT_AROUND);
-}
-
-// ---- rendering ahead -----------------------------------------------------------
-
-void PDFView::schedule_render_ahead()
-{
-    if (_renders_ahead && !continuous() && !_is_rendering && document_loaded())
-        _render_ahead_timer.start();
-}
-
-// The next page, then the previous one, behind every request for a page on
-// screen; only as many as the cache holds beside the page on screen, so
-// rendering ahead never pushes out what it just rendered.
-void PDFView::render_ahead()
-{
-    if (_is_rendering || !document_loaded() || _current_pixmap.isNull())
-        return;
-    const qint64 page_bytes = PageRasterCache::bytesOf(_current_pixmap);
-    if (page_bytes <= 0)
-        return;
-    const qint64 room = _scheduler.cache().byteLimit() / page_bytes - 1;
-    const int candidates[] = {_current_page + 1, _current_page - 1};
-    const int wanted = static_cast<int>(std::min<qint64>(2, room));
-    for (int i = 0; i < wanted; ++i) {
-        const int page = candidates[i];
-        if (page < 1 || page > _total_pages)
-            continue;
-        const PageRasterKey key = key_for(page);
-        if (_scheduler.isCached(key) || _scheduler.isPending(key))
-            continue;
-        ++_render_ahead_count;
-        _scheduler.request(key, RenderScheduler::Priority::Ahead);
-    }
-}
-
 // ---- screens --------------------------------------------------------------------
 
-void PDFView::rerender_for_screen()
+void PDFView::rerenderForScreen()
 {
-    _stack->setDevicePixelRatio(document_rasterises() ? screen_pixel_ratio() : 1.0);
-    if (!_current_pixmap.isNull() && document_rasterises()
-        && _shown_key.device_pixel_ratio != screen_pixel_ratio())
+    _stack->setDevicePixelRatio(documentRasterises() ? screenPixelRatio() : 1.0);
+    if (documentRasterises() && _requests.isShownForOtherScreen(screenPixelRatio()))
         render_current_page();
 }
 
@@ -674,7 +566,7 @@ bool PDFView::event(QEvent *event)
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
     case QEvent::DevicePixelRatioChange:
 #endif
-        rerender_for_screen();
+        rerenderForScreen();
         break;
     default:
         break;
@@ -689,20 +581,20 @@ void PDFView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (_first_fit_pending) {
         _first_fit_pending = false;
-        if (!document_loaded())
+        if (!hasLoadedDocument())
             return;
-        lay_out_before_first_fit();
-        if (!open_fitted_to_width())
+        layOutBeforeFirstFit();
+        if (!openFittedToWidth())
             render_current_page();
         return;
     }
-    rerender_for_screen();
+    rerenderForScreen();
 }
 
 // The view has just been put on screen (in the main window, it replaced the
 // welcome page); its final size comes from its parent's layout, which would
 // otherwise only run later.
-void PDFView::lay_out_before_first_fit()
+void PDFView::layOutBeforeFirstFit()
 {
     if (QWidget *parent = parentWidget(); parent && parent->layout())
         parent->layout()->setGeometry(parent->contentsRect());
@@ -712,7 +604,7 @@ void PDFView::lay_out_before_first_fit()
 
 // The fit-to-width factor for a page not shown yet: the fitted page will be
 // taller than the view, so the vertical scroll bar will take its room.
-double PDFView::fit_width_on_open(const QSizeF &page) const
+double PDFView::fitWidthOnOpen(const QSizeF &page) const
 {
     const QScrollBar *bar = graphics_view->verticalScrollBar();
     const int bar_width = bar->isVisible() ? bar->width() : bar->sizeHint().width();
@@ -732,15 +624,15 @@ double PDFView::openingZoom(const QSizeF &points) const
                           || (isVisibleTo(window()) && !graphics_view->viewport()->testAttribute(Qt::WA_PendingResizeEvent));
     if (!_fit_width_on_load || !laid_out || points.isEmpty())
         return 0;
-    return std::clamp(fit_width_on_open(points * PDFRenderWorker::RASTER_SCALE_PER_ZOOM), MIN_ZOOM, MAX_ZOOM);
+    return std::clamp(fitWidthOnOpen(points * PDFRenderWorker::RASTER_SCALE_PER_ZOOM), MIN_ZOOM, MAX_ZOOM);
 }
 
 // Renders the first page once, at the zoom that fits it to the view's width,
 // so that the fit after an open finds nothing left to change.
-bool PDFView::open_fitted_to_width()
+bool PDFView::openFittedToWidth()
 {
     QSizeF page;
-    if (!document_rasterises())
+    if (!documentRasterises())
         page = QSizeF(PDFRenderWorker::PAGE_IMAGE_WIDTH, PDFRenderWorker::PAGE_IMAGE_HEIGHT);
     else if (!_document->firstPageSize().isEmpty())
         page = _document->firstPageSize() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM;
@@ -748,7 +640,7 @@ bool PDFView::open_fitted_to_width()
         return false;
     _exact_page_size = page;
     _exact_page_size_page = 1;
-    const double factor = fit_width_on_open(page);
+    const double factor = fitWidthOnOpen(page);
     // The zoom settles through the slider first; the second call leaves the
     // computed factor itself in force, as a fit with the slider already at
     // that percentage does. One render request follows, at the final zoom.
@@ -761,82 +653,6 @@ bool PDFView::open_fitted_to_width()
         _stack->scrollTo(0);
     render_current_page();
     return true;
-}
-
-// ---- page keys ------------------------------------------------------------------
-
-void PDFView::apply_scroll_target(int page)
-{
-    if (_scroll_target == ScrollTarget::Keep || page != _scroll_page)
-        return;
-    if (_scroll_target == ScrollTarget::Point) {
-        scroll_point_to_top(_scroll_point);
-    } else {
-        QScrollBar *bar = graphics_view->verticalScrollBar();
-        bar->setValue(_scroll_target == ScrollTarget::Top ? bar->minimum() : bar->maximum());
-    }
-    _scroll_target = ScrollTarget::Keep;
-    _scroll_page = 0;
-}
-
-// The page image is laid out at the raster's scale per point; the view's
-// transform adds the display scale and the rotation.
-void PDFView::scroll_point_to_top(const QPointF &point)
-{
-    const QPointF scene_point = point * scene_units_per_point();
-    const QPoint shown = graphics_view->mapFromScene(scene_point);
-    QScrollBar *vertical = graphics_view->verticalScrollBar();
-    vertical->setValue(vertical->value() + shown.y());
-    const int width = graphics_view->viewport()->width();
-    if (shown.x() < 0 || shown.x() >= width) {
-        QScrollBar *horizontal = graphics_view->horizontalScrollBar();
-        horizontal->setValue(horizontal->value() + shown.x() - width / 4);
-    }
-}
-
-void PDFView::turn_page_from_edge(int step, ScrollTarget target)
-{
-    const int page = _current_page + step;
-    if (page < 1 || page > _total_pages)
-        return;
-    _scroll_target = target;
-    _scroll_page = page;
-    setCurrentPage(page);
-}
-
-// With the page focused, PageDown and Space read on: a screen further down,
-// or the next page from its top once the bottom edge is reached; PageUp and
-// Shift+Space go back the same way. Home and End go to the first and last
-// page. Other keys (the arrows among them) keep the graphics view's handling.
-bool PDFView::handle_page_key(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-    QScrollBar *bar = graphics_view->verticalScrollBar();
-    const int key = event->key();
-    if (plain && (key == Qt::Key_PageDown || key == Qt::Key_Space)) {
-        if (bar->value() < bar->maximum())
-            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        else
-            turn_page_from_edge(1, ScrollTarget::Top);
-        return true;
-    }
-    if ((plain && key == Qt::Key_PageUp) || (modifiers == Qt::ShiftModifier && key == Qt::Key_Space)) {
-        if (bar->value() > bar->minimum())
-            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        else
-            turn_page_from_edge(-1, ScrollTarget::Bottom);
-        return true;
-    }
-    if (plain && key == Qt::Key_Home) {
-        go_first_page();
-        return true;
-    }
-    if (plain && key == Qt::Key_End) {
-        go_last_page();
-        return true;
-    }
-    return false;
 }
 
 // ---- overlay and reset -------------------------------------------------------------
@@ -883,11 +699,10 @@ void PDFView::clear_view()
     _scene_rect_set = false;
     _last_rendered_page = 0;
     _pixmap_zoom = 1.0;
-    _shown_key = PageRasterKey{};
+    _requests.reset();
     _exact_page_size = QSizeF();
     _exact_page_size_page = 0;
-    _scroll_target = ScrollTarget::Keep;
-    _scroll_page = 0;
+    _scroller->forgetAim();
     _rotation = 0;
     _scheduler.cache().clear();
     _stack->close();
@@ -916,12 +731,12 @@ void PDFView::update_display()
 
 void PDFView::update_controls()
 {
-    _control_bar->updateControls(document_loaded(), _current_page, _total_pages);
+    _control_bar->updateControls(hasLoadedDocument(), _current_page, _total_pages);
 }
 
 // ---- wheel and resize -------------------------------------------------------------
 
-void PDFView::zoom_by_wheel(const QWheelEvent *event)
+void PDFView::zoomByWheel(const QWheelEvent *event)
 {
     if (event->angleDelta().y() > 0)
         zoom_in();
@@ -929,7 +744,7 @@ void PDFView::zoom_by_wheel(const QWheelEvent *event)
         zoom_out();
 }
 
-void PDFView::forward_wheel_to_graphics_view(QWheelEvent *event)
+void PDFView::forwardWheelToGraphicsView(QWheelEvent *event)
 {
     // An event the graphics view did not take may come back up to us.
     if (_forwarding_wheel) {
@@ -949,18 +764,17 @@ void PDFView::forward_wheel_to_graphics_view(QWheelEvent *event)
 void PDFView::wheelEvent(QWheelEvent *event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        zoom_by_wheel(event);
+        zoomByWheel(event);
         event->accept();
         return;
     }
-    forward_wheel_to_graphics_view(event);
+    forwardWheelToGraphicsView(event);
 }
 
 bool PDFView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == graphics_view && event->type() == QEvent::KeyPress && document_loaded()
-        && (continuous() ? handle_continuous_page_key(static_cast<QKeyEvent *>(event))
-                         : handle_page_key(static_cast<QKeyEvent *>(event))))
+    if (watched == graphics_view && event->type() == QEvent::KeyPress && hasLoadedDocument()
+        && _scroller->handleKey(static_cast<QKeyEvent *>(event), {_current_page, _total_pages}))
         return true;
     // The event's type first: the viewport's last events arrive while the
     // graphics view is already being torn down.
@@ -970,13 +784,13 @@ bool PDFView::eventFilter(QObject *watched, QEvent *event)
             // The point under the pointer stays where it is.
             _wheel_anchor = wheel->position();
             _zoom_at_wheel = true;
-            zoom_by_wheel(wheel);
+            zoomByWheel(wheel);
             _zoom_at_wheel = false;
             wheel->accept();
             return true;
         }
         if (continuous() && wheel->angleDelta().y() != 0) {
-            scroll_continuous_by_wheel(wheel);
+            _scroller->scrollByWheel(wheel);
             return true;
         }
     }
@@ -987,7 +801,7 @@ void PDFView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (!_current_pixmap.isNull() && !continuous())
-        apply_display_scale();
+        applyDisplayScale();
 }
 
 // ---- continuous scrolling ------------------------------------------------------------
@@ -1004,7 +818,7 @@ bool PDFView::continuousScrolling() const
 
 bool PDFView::isRendering() const
 {
-    return continuous() ? _stack->isWaitingForVisiblePages() : _is_rendering;
+    return continuous() ? _stack->isWaitingForVisiblePages() : _requests.isRendering();
 }
 
 void PDFView::setContinuousScrolling(bool on)
@@ -1012,16 +826,14 @@ void PDFView::setContinuousScrolling(bool on)
     if (on == continuous())
         return;
     const int page = _current_page;
-    _render_ahead_timer.stop();
     if (!on) {
-        leave_continuous_mode();
+        leaveContinuousMode();
         return;
     }
     // The single page's request is the stack's now; its text goes.
-    cancel_pending_request();
-    _is_rendering = false;
-    _scroll_target = ScrollTarget::Keep;
-    _scroll_page = 0;
+    _requests.cancelPending();
+    _requests.dropPending();
+    _scroller->forgetAim();
     clear_scene_overlay();
     pixmap_item->hide();
     graphics_view->resetTransform();
@@ -1030,13 +842,13 @@ void PDFView::setContinuousScrolling(bool on)
     graphics_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _stack->setZoom(_zoom_factor, QPointF());
     _stack->setRotation(_rotation);
-    _stack->setDevicePixelRatio(document_rasterises() ? screen_pixel_ratio() : 1.0);
+    _stack->setDevicePixelRatio(documentRasterises() ? screenPixelRatio() : 1.0);
     _stack->setActive(true);
-    if (document_loaded())
+    if (hasLoadedDocument())
         setCurrentPage(page);
 }
 
-void PDFView::leave_continuous_mode()
+void PDFView::leaveContinuousMode()
 {
     // The pages around the current one are not wanted any more.
     _scheduler.cancelPagesOutside(_current_page, _current_page, RenderScheduler::Priority::Behind);
@@ -1047,12 +859,12 @@ void PDFView::leave_continuous_mode()
     _last_rendered_page = 0;
     _current_pixmap = QPixmap();
     pixmap_item->setPixmap(QPixmap());
-    _pending_key = PageRasterKey{};
-    if (document_loaded())
+    _requests.reset();
+    if (hasLoadedDocument())
         setCurrentPage(_current_page);
 }
 
-QPointF PDFView::zoom_anchor() const
+QPointF PDFView::zoomAnchor() const
 {
     if (_zoom_at_wheel)
         return _wheel_anchor;
@@ -1070,7 +882,7 @@ double PDFView::pageItemScale(int page) const
 {
     if (continuous())
         return _stack->sheet(page) ? 1.0 : 0.0;
-    return page == _last_rendered_page ? scene_units_per_point() : 0.0;
+    return page == _last_rendered_page ? sceneUnitsPerPoint() : 0.0;
 }
 
 QSizeF PDFView::pagePoints(int page) const
@@ -1079,7 +891,7 @@ QSizeF PDFView::pagePoints(int page) const
         return _stack->layout().pageRect(page).isEmpty() ? QSizeF() : _stack->layout().pageSize(page);
     if (page != _last_rendered_page || _current_pixmap.isNull())
         return QSizeF();
-    return _current_pixmap.deviceIndependentSize() / scene_units_per_point();
+    return _current_pixmap.deviceIndependentSize() / sceneUnitsPerPoint();
 }
 
 QRectF PDFView::pageRectInViewport(int page) const
@@ -1097,20 +909,20 @@ void PDFView::ensurePageRectVisible(int page, const QRectF &points, int margin)
         if (_stack->pageAtCentre() != page && _current_page != page)
             setCurrentPage(page);
         _stack->ensureVisible(page, points, margin);
-        follow_centre_page();
+        followCentrePage();
         return;
     }
     if (page != _last_rendered_page || _current_pixmap.isNull())
         return;
-    const double scale = scene_units_per_point();
+    const double scale = sceneUnitsPerPoint();
     const QRectF in_scene(points.topLeft() * scale, points.size() * scale);
     graphics_view->ensureVisible(in_scene, margin, margin);
 }
 
 // The user scrolled: the page at the centre line becomes the current page.
-void PDFView::follow_centre_page()
+void PDFView::followCentrePage()
 {
-    if (!continuous() || !document_loaded())
+    if (!continuous() || !hasLoadedDocument())
         return;
     const int page = _stack->pageAtCentre();
     if (page < 1 || page == _current_page)
@@ -1121,85 +933,22 @@ void PDFView::follow_centre_page()
         page_input->setValue(page);
     }
     update_display();
-    adopt_current_image(_stack->sharpImage(page), _stack->keyFor(page));
+    adoptCurrentImage(_stack->sharpImage(page), _stack->keyFor(page));
     Q_EMIT pageChanged(page);
 }
 
-void PDFView::on_stack_image_shown(int page, const QPixmap &image)
+void PDFView::onStackImageShown(int page, const QPixmap &image)
 {
     if (page == _current_page)
-        adopt_current_image(image, _stack->keyFor(page));
+        adoptCurrentImage(image, _stack->keyFor(page));
     Q_EMIT pageImageShown(page);
 }
 
 // The current page's image, for printing, export and copying.
-void PDFView::adopt_current_image(const QPixmap &pixmap, const PageRasterKey &key)
+void PDFView::adoptCurrentImage(const QPixmap &pixmap, const PageRasterKey &key)
 {
     _current_pixmap = pixmap;
     _last_rendered_page = pixmap.isNull() ? 0 : key.page;
-    _pixmap_zoom = key.image_zoom();
-    _shown_key = pixmap.isNull() ? PageRasterKey{} : key;
-}
-
-void PDFView::scroll_continuous_by_wheel(const QWheelEvent *event)
-{
-    double pixels = 0;
-    if (!event->pixelDelta().isNull())
-        pixels = -event->pixelDelta().y();
-    else
-        pixels = -event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * PageStack::SCROLL_STEP;
-    _stack->scrollByUser(pixels);
-}
-
-// A screen down, but never past the next page's top, so reading by PageDown
-// stops at every page's start; PageUp the same way back.
-void PDFView::scroll_continuous_by_page(int direction)
-{
-    const PageLayout &layout = _stack->layout();
-    const double top = _stack->scrollTop();
-    const double screen = std::max(1.0, _stack->viewportHeight() - 2 * PageLayout::PAGE_GAP);
-    const int page_at_top = layout.pageAtLine(top + PageLayout::PAGE_GAP + 1);
-    const auto page_start = [&layout](int page) { return layout.pageRect(page).top() - PageLayout::PAGE_GAP; };
-    double target;
-    if (direction > 0) {
-        target = top + screen;
-        if (page_at_top < _total_pages)
-            target = std::min(target, page_start(page_at_top + 1));
-    } else {
-        target = top - screen;
-        const double start = page_start(page_at_top);
-        if (start < top - 1)
-            target = std::max(target, start);
-        else if (page_at_top > 1)
-            target = std::max(target, page_start(page_at_top - 1));
-    }
-    _stack->scrollByUser(target - top);
-}
-
-bool PDFView::handle_continuous_page_key(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-    const int key = event->key();
-    if (plain && (key == Qt::Key_PageDown || key == Qt::Key_Space)) {
-        scroll_continuous_by_page(1);
-        return true;
-    }
-    if ((plain && key == Qt::Key_PageUp) || (modifiers == Qt::ShiftModifier && key == Qt::Key_Space)) {
-        scroll_continuous_by_page(-1);
-        return true;
-    }
-    if (plain && (key == Qt::Key_Down || key == Qt::Key_Up)) {
-        _stack->scrollByUser(key == Qt::Key_Down ? PageStack::SCROLL_STEP : -PageStack::SCROLL_STEP);
-        return true;
-    }
-    if (plain && key == Qt::Key_Home) {
-        go_first_page();
-        return true;
-    }
-    if (plain && key == Qt::Key_End) {
-        go_last_page();
-        return true;
-    }
-    return false;
+    _pixmap_zoom = key.imageZoom();
+    _requests.adoptShown(pixmap, key);
 }

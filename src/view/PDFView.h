@@ -5,11 +5,12 @@
 #include "PageNumberField.h"
 #include "PageRasterCache.h"
 #include "PageRasterKey.h"
+#include "PageRequestController.h"
+#include "PageScroller.h"
 #include "RenderScheduler.h"
 
 #include <QPixmap>
 #include <QThreadPool>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -86,11 +87,11 @@ public:
     bool isRendering() const;
     // How many render requests the view has made so far, whether a cached
     // image answered them or a task had to rasterise the page.
-    int renderRequestCount() const { return _render_request_count; }
+    int renderRequestCount() const { return _requests.requestCount(); }
     // How many tasks those requests started, and how many the view started
     // on its own to render pages ahead of the reader.
-    int renderTaskCount() const { return _render_task_count; }
-    int renderAheadCount() const { return _render_ahead_count; }
+    int renderTaskCount() const { return _requests.taskCount(); }
+    int renderAheadCount() const { return _requests.aheadCount(); }
 
     // Finished page images kept for page turns, bounded in bytes.
     const PageRasterCache &pageCache() const { return _scheduler.cache(); }
@@ -98,7 +99,7 @@ public:
     // Whether the next and previous pages are rendered while the view is
     // idle (on by default).
     void setRenderAhead(bool enabled);
-    bool rendersAhead() const { return _renders_ahead; }
+    bool rendersAhead() const { return _requests.rendersAhead(); }
     // Whether a newly loaded document opens with its first page fitted to
     // the view's width, rendered once at that zoom (off by default; the main
     // window turns it on).
@@ -144,17 +145,14 @@ private Q_SLOTS:
     void on_document_loaded();
     void on_document_load_failed(const QString &error);
     void on_document_closed();
-    void on_image_ready(const PageRasterKey &key, const QPixmap &image);
     void on_page_input_changed(int value);
     void on_go_button_clicked();
     void on_zoom_slider_changed(int value);
 
 private:
-    enum class ScrollTarget { Keep, Top, Bottom, Point };
-
     // Implementation details are the view's own; fields named as in the
     // design so other code and tests can refer to them.
-    void build_ui();
+    void buildUi();
     void render_current_page();
     void show_loading_message();
     void show_error_message(const QString &text);
@@ -162,43 +160,31 @@ private:
     void clear_view();
     void update_display();
     void update_controls();
-    void apply_display_scale();
-    void preview_display_scale();
-    void zoom_by_wheel(const QWheelEvent *event);
-    void forward_wheel_to_graphics_view(QWheelEvent *event);
-    void cancel_pending_request();
-    void show_page_image(const QPixmap &pixmap, const PageRasterKey &key);
-    void finish_request();
-    void drop_far_pages();
-    void schedule_render_ahead();
-    void render_ahead();
-    PageRasterKey key_for(int page) const;
-    double screen_pixel_ratio() const;
-    void rerender_for_screen();
-    bool handle_page_key(const QKeyEvent *event);
-    void turn_page_from_edge(int step, ScrollTarget target);
-    void give_keys_to_page();
-    void on_page_number_clamped(qint64 typed, int last);
-    void scroll_point_to_top(const QPointF &point);
-    double scene_units_per_point() const;
-    void apply_scroll_target(int page);
-    bool open_fitted_to_width();
-    double fit_width_on_open(const QSizeF &page) const;
-    void lay_out_before_first_fit();
-    bool document_loaded() const;
-    bool document_rasterises() const;
-    QSizeF page_size_at_unit_zoom() const;
-    QPointF viewport_centre_fraction() const;
-    void centre_on_fraction(const QPointF &fraction);
+    void applyDisplayScale();
+    void previewDisplayScale();
+    void zoomByWheel(const QWheelEvent *event);
+    void forwardWheelToGraphicsView(QWheelEvent *event);
+    void showPageImage(const QPixmap &pixmap, const PageRasterKey &key);
+    PageRasterKey keyFor(int page) const;
+    double screenPixelRatio() const;
+    void rerenderForScreen();
+    void giveKeysToPage();
+    void onPageNumberClamped(qint64 typed, int last);
+    double sceneUnitsPerPoint() const;
+    bool openFittedToWidth();
+    double fitWidthOnOpen(const QSizeF &page) const;
+    void layOutBeforeFirstFit();
+    bool hasLoadedDocument() const;
+    bool documentRasterises() const;
+    QSizeF pageSizeAtUnitZoom() const;
+    QPointF viewportCentreFraction() const;
+    void centreOnFraction(const QPointF &fraction);
     bool continuous() const;
-    QPointF zoom_anchor() const;
-    void follow_centre_page();
-    void on_stack_image_shown(int page, const QPixmap &image);
-    void adopt_current_image(const QPixmap &pixmap, const PageRasterKey &key);
-    bool handle_continuous_page_key(const QKeyEvent *event);
-    void scroll_continuous_by_page(int direction);
-    void scroll_continuous_by_wheel(const QWheelEvent *event);
-    void leave_continuous_mode();
+    QPointF zoomAnchor() const;
+    void followCentrePage();
+    void onStackImageShown(int page, const QPixmap &image);
+    void adoptCurrentImage(const QPixmap &pixmap, const PageRasterKey &key);
+    void leaveContinuousMode();
 
     PDFDocument *_document = nullptr;
     int _current_page = 1;
@@ -206,29 +192,15 @@ private:
     double _zoom_factor = 1.0;
     QPixmap _current_pixmap;
     int _last_rendered_page = 0;
-    bool _is_rendering = false;
     bool _scene_rect_set = false;
-    int _render_request_count = 0;
-    int _render_task_count = 0;
-    // The key of the pending request and of the image on screen. Its zoom is
-    // the zoom at which the image is shown pixel for pixel (in logical
-    // pixels): the request's zoom for engine rasters, 1.0 for placeholder
-    // pages, which have a fixed size.
-    PageRasterKey _pending_key;
-    PageRasterKey _shown_key;
+    // The zoom at which the image on screen is shown pixel for pixel (in
+    // logical pixels): the request's zoom for engine rasters, 1.0 for
+    // placeholder pages, which have a fixed size.
     double _pixmap_zoom = 1.0;
     // The page's size at zoom 1.0 when known exactly (the first page's size
     // from the engine); otherwise taken from the image on screen.
     QSizeF _exact_page_size;
     int _exact_page_size_page = 0;
-    int _render_ahead_count = 0;
-    bool _renders_ahead = true;
-    QTimer _render_ahead_timer;
-    QTimer _cache_trim_timer;
-    // Where to scroll when `_scroll_page` is shown (page turns by key).
-    ScrollTarget _scroll_target = ScrollTarget::Keep;
-    int _scroll_page = 0;
-    QPointF _scroll_point; // page points, for ScrollTarget::Point
     int _rotation = 0;
     bool _fit_width_on_load = false;
     bool _first_fit_pending = false;
@@ -240,6 +212,7 @@ private:
     QPointF _wheel_anchor;
     bool _zoom_at_wheel = false;
     PageStack *_stack = nullptr;
+    PageScroller *_scroller = nullptr;
     PageControlBar *_control_bar = nullptr;
 
 public:
@@ -266,4 +239,8 @@ public:
     QLabel *zoom_label = nullptr;
     QPushButton *fit_width_btn = nullptr;
     QPushButton *fit_page_btn = nullptr;
+
+private:
+    // The single page's render requests; it needs the scheduler first.
+    PageRequestController _requests;
 };

@@ -84,7 +84,7 @@ bool PageLayout::isMeasured(int page) const
 
 QSizeF PageLayout::pageSize(int page) const
 {
-    const Run *run = run_of(page);
+    const Run *run = runOf(page);
     return run ? run->points : defaultPageSize();
 }
 
@@ -153,13 +153,13 @@ void PageLayout::rebuild()
     _widest = 0;
     for (Run &run : _runs) {
         run.top = top;
-        top += run.count * slot_height(run);
-        _widest = std::max(_widest, shown_size(run.points).width());
+        top += run.count * slotHeight(run);
+        _widest = std::max(_widest, shownSize(run.points).width());
     }
     _height = top;
 }
 
-const PageLayout::Run *PageLayout::run_of(int page) const
+const PageLayout::Run *PageLayout::runOf(int page) const
 {
     if (page < 1 || page > _page_count || _runs.empty())
         return nullptr;
@@ -168,7 +168,7 @@ const PageLayout::Run *PageLayout::run_of(int page) const
     return &*std::prev(after);
 }
 
-const PageLayout::Run *PageLayout::run_at(double y) const
+const PageLayout::Run *PageLayout::runAt(double y) const
 {
     if (_runs.empty())
         return nullptr;
@@ -177,23 +177,23 @@ const PageLayout::Run *PageLayout::run_at(double y) const
     return after == _runs.begin() ? &_runs.front() : &*std::prev(after);
 }
 
-QSizeF PageLayout::shown_size(const QSizeF &points) const
+QSizeF PageLayout::shownSize(const QSizeF &points) const
 {
     const QSizeF turned = _rotation % 2 ? points.transposed() : points;
     return turned * pixelsPerPoint();
 }
 
-double PageLayout::slot_height(const Run &run) const
+double PageLayout::slotHeight(const Run &run) const
 {
-    return shown_size(run.points).height() + PAGE_GAP;
+    return shownSize(run.points).height() + PAGE_GAP;
 }
 
-double PageLayout::page_top(const Run &run, int page) const
+double PageLayout::pageTop(const Run &run, int page) const
 {
-    return run.top + (page - run.first_page) * slot_height(run);
+    return run.top + (page - run.first_page) * slotHeight(run);
 }
 
-bool PageLayout::laid_out(int page) const
+bool PageLayout::laidOut(int page) const
 {
     if (page < 1 || page > _page_count)
         return false;
@@ -207,20 +207,20 @@ QSizeF PageLayout::documentSize() const
     if (_page_count == 0)
         return QSizeF();
     if (_mode == Mode::SinglePage)
-        return shown_size(pageSize(_single_page));
+        return shownSize(pageSize(_single_page));
     return QSizeF(_widest + 2 * PAGE_GAP, _height);
 }
 
 QRectF PageLayout::pageRect(int page) const
 {
-    if (!laid_out(page))
+    if (!laidOut(page))
         return QRectF();
-    const Run *run = run_of(page);
-    const QSizeF size = shown_size(run->points);
+    const Run *run = runOf(page);
+    const QSizeF size = shownSize(run->points);
     if (_mode == Mode::SinglePage)
         return QRectF(QPointF(0, 0), size);
     const double left = PAGE_GAP + (_widest - size.width()) / 2;
-    return QRectF(QPointF(left, page_top(*run, page)), size);
+    return QRectF(QPointF(left, pageTop(*run, page)), size);
 }
 
 std::pair<int, int> PageLayout::visiblePages(const QRectF &viewport) const
@@ -248,8 +248,8 @@ int PageLayout::pageAtLine(double y) const
         return 0;
     if (_mode == Mode::SinglePage)
         return _single_page;
-    const Run *run = run_at(y);
-    const double index = std::floor((y - run->top) / slot_height(*run));
+    const Run *run = runAt(y);
+    const double index = std::floor((y - run->top) / slotHeight(*run));
     const double clamped = std::clamp(index, 0.0, double(run->count - 1));
     return run->first_page + static_cast<int>(clamped);
 }

@@ -103,13 +103,13 @@ private:
     };
 
     void rebuild();
-    const Run *run_of(int page) const;
-    const Run *run_at(double y) const;
-    QSizeF shown_size(const QSizeF &points) const;
-    double slot_height(const Run &run) const;
-    double page_top(const Run &run, int page) const;
-    bool laid_out(int page) const;
-    double top_margin() const;
+    const Run *runOf(int page) const;
+    const Run *runAt(double y) const;
+    QSizeF shownSize(const QSizeF &points) const;
+    double slotHeight(const Run &run) const;
+    double pageTop(const Run &run, int page) const;
+    bool laidOut(int page) const;
+    double topMargin() const;
 
     int _page_count = 0;
     std::map<int, QSizeF> _measured;

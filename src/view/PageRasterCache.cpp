@@ -10,7 +10,7 @@ PageRasterCache::PageRasterCache(qint64 byte_limit)
 void PageRasterCache::setByteLimit(qint64 byte_limit)
 {
     _byte_limit = std::max<qint64>(0, byte_limit);
-    evict_to(_byte_limit);
+    evictTo(_byte_limit);
 }
 
 qint64 PageRasterCache::bytesOf(const QPixmap &image)
@@ -30,7 +30,7 @@ QPixmap PageRasterCache::find(const PageRasterKey &key)
                                     [&key](const Entry &entry) { return entry.key == key; });
     if (found == _entries.end())
         return QPixmap();
-    _entries.splice(found->background ? first_background() : _entries.begin(), _entries, found);
+    _entries.splice(found->background ? firstBackground() : _entries.begin(), _entries, found);
     return found->image;
 }
 
@@ -50,10 +50,10 @@ void PageRasterCache::insert(const PageRasterKey &key, const QPixmap &image, boo
     const qint64 bytes = bytesOf(image);
     if (image.isNull() || bytes > _byte_limit)
         return;
-    evict_to(_byte_limit - bytes);
+    evictTo(_byte_limit - bytes);
     // Background images queue behind every page the view keeps: they are
     // the first to leave, and never push out a page rendered ahead.
-    _entries.insert(background ? first_background() : _entries.begin(), Entry{key, image, bytes, background});
+    _entries.insert(background ? firstBackground() : _entries.begin(), Entry{key, image, bytes, background});
     _bytes_used += bytes;
 }
 
@@ -73,7 +73,7 @@ void PageRasterCache::clear()
     _bytes_used = 0;
 }
 
-std::list<PageRasterCache::Entry>::iterator PageRasterCache::first_background()
+std::list<PageRasterCache::Entry>::iterator PageRasterCache::firstBackground()
 {
     return std::find_if(_entries.begin(), _entries.end(), [](const Entry &entry) { return entry.background; });
 }
@@ -84,7 +84,7 @@ void PageRasterCache::remove(std::list<Entry>::iterator entry)
     _entries.erase(entry);
 }
 
-void PageRasterCache::evict_to(qint64 limit)
+void PageRasterCache::evictTo(qint64 limit)
 {
     while (!_entries.empty() && _bytes_used > limit)
         remove(std::prev(_entries.end()));

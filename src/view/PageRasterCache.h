@@ -48,8 +48,8 @@ private:
     };
 
     void remove(std::list<Entry>::iterator entry);
-    std::list<Entry>::iterator first_background();
-    void evict_to(qint64 limit);
+    std::list<Entry>::iterator firstBackground();
+    void evictTo(qint64 limit);
 
     qint64 _byte_limit;
     qint64 _bytes_used = 0;

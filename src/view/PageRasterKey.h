@@ -17,7 +17,7 @@ struct PageRasterKey
     bool operator==(const PageRasterKey &other) const = default;
 
     // The zoom at which the image is shown pixel for pixel, in logical pixels.
-    double image_zoom() const { return raster ? zoom : 1.0; }
+    double imageZoom() const { return raster ? zoom : 1.0; }
     // The factor the render task is given.
-    double task_zoom() const { return raster ? zoom * device_pixel_ratio : zoom; }
+    double taskZoom() const { return raster ? zoom * device_pixel_ratio : zoom; }
 };

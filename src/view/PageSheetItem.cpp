@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 PageSheetItem::PageSheetItem(int page, const QSizeF &points)
     : _page(page)
     , _points(points)
@@ -28,8 +30,29 @@ QRectF PageSheetItem::boundingRect() const
     return QRectF(QPointF(0, 0), _points);
 }
 
+// A sharp image has the sheet's size on screen, pixel for pixel, unless the
+// page is turned: drawn unscaled, it is a plain copy instead of a filtered
+// resampling of every pixel in sight.
+bool PageSheetItem::drawsUnscaled(const QTransform &device) const
+{
+    if (!hasSharpImage() || device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0)
+        return false;
+    const QSizeF shown(_points.width() * device.m11(), _points.height() * device.m22());
+    const QSizeF pixels = _image.deviceIndependentSize();
+    return std::abs(shown.width() - pixels.width()) < 1.0 && std::abs(shown.height() - pixels.height()) < 1.0;
+}
+
 void PageSheetItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
+    const QTransform device = painter->transform();
+    if (drawsUnscaled(device)) {
+        const QPointF origin = device.map(QPointF(0, 0));
+        painter->save();
+        painter->resetTransform();
+        painter->drawPixmap(QPointF(std::round(origin.x()), std::round(origin.y())), _image);
+        painter->restore();
+        return;
+    }
     const QRectF sheet = boundingRect();
     painter->fillRect(sheet, Qt::white);
     if (!_image.isNull())

@@ -27,6 +27,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    bool drawsUnscaled(const QTransform &device) const;
+
     int _page;
     QSizeF _points;
     QPixmap _image;

@@ -41,10 +41,10 @@ PageStack::PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject
     , _scheduler(scheduler)
 {
     _layout.setMode(PageLayout::Mode::Continuous);
-    connect(scheduler, &RenderScheduler::imageReady, this, &PageStack::on_image_ready);
-    connect(&_probe, &PageSizeProbe::pageMeasured, this, &PageStack::on_page_measured);
-    connect(view->documentScrollBar(), &QScrollBar::valueChanged, this, &PageStack::on_bar_moved);
-    connect(view, &PageGraphicsView::viewportResized, this, &PageStack::refresh_later);
+    connect(scheduler, &RenderScheduler::imageReady, this, &PageStack::onImageReady);
+    connect(&_probe, &PageSizeProbe::pageMeasured, this, &PageStack::onPageMeasured);
+    connect(view->documentScrollBar(), &QScrollBar::valueChanged, this, &PageStack::onBarMoved);
+    connect(view, &PageGraphicsView::viewportResized, this, &PageStack::refreshLater);
 }
 
 PageStack::~PageStack()
@@ -59,7 +59,7 @@ void PageStack::setActive(bool active)
         return;
     _active = active;
     if (!active) {
-        remove_sheets();
+        removeSheets();
         _view->setDocumentScrollBarShown(false);
         return;
     }
@@ -75,7 +75,7 @@ void PageStack::setDocument(PDFDocument *doc)
 
 void PageStack::open(int page_count)
 {
-    remove_sheets();
+    removeSheets();
     _layout.clear();
     _layout.setPageCount(page_count);
     _scroll_y = 0;
@@ -92,15 +92,15 @@ void PageStack::open(int page_count)
 
 void PageStack::close()
 {
-    remove_sheets();
+    removeSheets();
     _requested.clear();
     _layout.clear();
     _scroll_y = 0;
     _probe.reset();
-    sync_bar();
+    syncBar();
 }
 
-void PageStack::remove_sheets()
+void PageStack::removeSheets()
 {
     for (auto &[page, sheet] : _sheets)
         delete sheet;
@@ -114,18 +114,18 @@ double PageStack::viewportHeight() const
     return _view->viewport()->height();
 }
 
-double PageStack::max_scroll() const
+double PageStack::maxScroll() const
 {
     return std::max(0.0, _layout.documentSize().height() - viewportHeight());
 }
 
-QPointF PageStack::to_layout(const QPointF &viewport_pos) const
+QPointF PageStack::toLayout(const QPointF &viewport_pos) const
 {
     const QPointF scene = _view->viewportTransform().inverted().map(viewport_pos);
     return QPointF(scene.x(), scene.y() + _scroll_y);
 }
 
-QPointF PageStack::to_viewport(const QPointF &layout_pos) const
+QPointF PageStack::toViewport(const QPointF &layout_pos) const
 {
     return _view->viewportTransform().map(QPointF(layout_pos.x(), layout_pos.y() - _scroll_y));
 }
@@ -143,14 +143,14 @@ std::pair<int, int> PageStack::visiblePages() const
 
 PageLayout::PagePoint PageStack::pagePointAt(const QPoint &viewport_pos) const
 {
-    return _layout.pageAt(to_layout(viewport_pos));
+    return _layout.pageAt(toLayout(viewport_pos));
 }
 
 QPointF PageStack::viewportPositionOf(int page, const QPointF &point) const
 {
     if (_layout.pageRect(page).isEmpty())
         return QPointF(-1, -1);
-    return to_viewport(_layout.positionOf(page, point));
+    return toViewport(_layout.positionOf(page, point));
 }
 
 QRectF PageStack::pageRectInViewport(int page) const
@@ -158,7 +158,7 @@ QRectF PageStack::pageRectInViewport(int page) const
     const QRectF rect = _layout.pageRect(page);
     if (rect.isEmpty())
         return QRectF();
-    return QRectF(to_viewport(rect.topLeft()), rect.size());
+    return QRectF(toViewport(rect.topLeft()), rect.size());
 }
 
 PageSheetItem *PageStack::sheet(int page) const
@@ -198,11 +198,11 @@ void PageStack::setZoom(double zoom, const QPointF &anchor)
     if (zoom == _layout.zoom())
         return;
     // Where the anchor sits on its page, as a fraction of the page shown.
-    const QPointF before = to_layout(anchor);
+    const QPointF before = toLayout(anchor);
     const int page = _layout.pageAtLine(before.y());
     const QRectF old_rect = _layout.pageRect(page);
     _layout.setZoom(zoom);
-    mark_images_stale();
+    markImagesStale();
     if (!_active || old_rect.isEmpty()) {
         refresh();
         return;
@@ -210,9 +210,9 @@ void PageStack::setZoom(double zoom, const QPointF &anchor)
     const QRectF rect = _layout.pageRect(page);
     const QPointF after(rect.left() + (before.x() - old_rect.left()) / old_rect.width() * rect.width(),
                         rect.top() + (before.y() - old_rect.top()) / old_rect.height() * rect.height());
-    _scroll_y = std::clamp(after.y() - anchor.y(), 0.0, max_scroll());
-    update_scene_rect();
-    scroll_horizontally_to(after.x(), anchor.x());
+    _scroll_y = std::clamp(after.y() - anchor.y(), 0.0, maxScroll());
+    updateSceneRect();
+    scrollHorizontallyTo(after.x(), anchor.x());
     refresh();
 }
 
@@ -224,7 +224,7 @@ void PageStack::setRotation(int quarter_turns)
     _layout.setRotation(quarter_turns);
     const QRectF rect = _layout.pageRect(page);
     if (!rect.isEmpty())
-        _scroll_y = std::clamp(rect.top() + fraction * rect.height(), 0.0, max_scroll());
+        _scroll_y = std::clamp(rect.top() + fraction * rect.height(), 0.0, maxScroll());
     refresh();
 }
 
@@ -233,11 +233,11 @@ void PageStack::setDevicePixelRatio(double ratio)
     if (ratio == _layout.devicePixelRatio())
         return;
     _layout.setDevicePixelRatio(ratio);
-    mark_images_stale();
+    markImagesStale();
     refresh();
 }
 
-void PageStack::mark_images_stale()
+void PageStack::markImagesStale()
 {
     for (auto &[page, item] : _sheets)
         item->setImage(item->image(), false);
@@ -247,7 +247,7 @@ void PageStack::mark_images_stale()
 
 void PageStack::scrollTo(double top)
 {
-    _scroll_y = std::clamp(top, 0.0, max_scroll());
+    _scroll_y = std::clamp(top, 0.0, maxScroll());
     refresh();
 }
 
@@ -263,9 +263,9 @@ void PageStack::scrollToPageTop(int page)
     if (shown.left() >= 0 && shown.right() <= width)
         return;
     if (rect.width() <= width)
-        scroll_horizontally_to(rect.center().x(), width / 2);
+        scrollHorizontallyTo(rect.center().x(), width / 2);
     else
-        scroll_horizontally_to(rect.left(), 0);
+        scrollHorizontallyTo(rect.left(), 0);
 }
 
 void PageStack::scrollPointToTop(int page, const QPointF &point, double margin)
@@ -274,9 +274,9 @@ void PageStack::scrollPointToTop(int page, const QPointF &point, double margin)
         return;
     const QPointF position = _layout.positionOf(page, point);
     scrollTo(position.y() - margin);
-    const QPointF shown = to_viewport(position);
+    const QPointF shown = toViewport(position);
     if (shown.x() < 0 || shown.x() >= _view->viewport()->width())
-        scroll_horizontally_to(position.x(), margin);
+        scrollHorizontallyTo(position.x(), margin);
 }
 
 void PageStack::ensureVisible(int page, const QRectF &points, int margin)
@@ -293,12 +293,12 @@ void PageStack::ensureVisible(int page, const QRectF &points, int margin)
     if (target.top() - margin < top)
         top = target.top() - margin;
     scrollTo(top);
-    const QRectF shown(to_viewport(target.topLeft()), target.size());
+    const QRectF shown(toViewport(target.topLeft()), target.size());
     const int width = _view->viewport()->width();
     if (shown.right() + margin > width)
-        scroll_horizontally_to(target.right(), width - margin);
+        scrollHorizontallyTo(target.right(), width - margin);
     if (shown.left() - margin < 0 || target.width() + 2 * margin > width)
-        scroll_horizontally_to(target.left(), margin);
+        scrollHorizontallyTo(target.left(), margin);
 }
 
 void PageStack::scrollByUser(double pixels)
@@ -309,35 +309,35 @@ void PageStack::scrollByUser(double pixels)
         Q_EMIT scrolledByUser();
 }
 
-void PageStack::scroll_horizontally_to(double layout_x, double viewport_x)
+void PageStack::scrollHorizontallyTo(double layout_x, double viewport_x)
 {
     QScrollBar *bar = _view->horizontalScrollBar();
-    const double shown_x = to_viewport(QPointF(layout_x, _scroll_y)).x();
+    const double shown_x = toViewport(QPointF(layout_x, _scroll_y)).x();
     bar->setValue(bar->value() + static_cast<int>(std::lround(shown_x - viewport_x)));
 }
 
-void PageStack::on_bar_moved(int value)
+void PageStack::onBarMoved(int value)
 {
     if (_syncing_bar || !_active)
         return;
     const double before = _scroll_y;
-    _scroll_y = std::clamp(value * _bar_unit, 0.0, max_scroll());
+    _scroll_y = std::clamp(value * _bar_unit, 0.0, maxScroll());
     refresh();
     if (_scroll_y != before)
         Q_EMIT scrolledByUser();
 }
 
 // The scene is one viewport high; the pages move through it.
-void PageStack::update_scene_rect()
+void PageStack::updateSceneRect()
 {
     const double width = std::max(1.0, _layout.documentSize().width());
     _view->setSceneRect(QRectF(0, 0, width, std::max(1.0, viewportHeight())));
 }
 
-void PageStack::sync_bar()
+void PageStack::syncBar()
 {
     QScrollBar *bar = _view->documentScrollBar();
-    const double range = max_scroll();
+    const double range = maxScroll();
     _bar_unit = range > BAR_RANGE_LIMIT ? range / BAR_RANGE_LIMIT : 1.0;
     _syncing_bar = true;
     bar->setRange(0, static_cast<int>(std::ceil(range / _bar_unit)));
@@ -349,7 +349,7 @@ void PageStack::sync_bar()
 
 // ---- pages in sight -------------------------------------------------------------------
 
-void PageStack::refresh_later()
+void PageStack::refreshLater()
 {
     if (_refresh_pending || !_active)
         return;
@@ -364,11 +364,11 @@ void PageStack::refresh()
 {
     if (!_active)
         return;
-    _scroll_y = std::clamp(_scroll_y, 0.0, max_scroll());
-    update_scene_rect();
-    sync_bar();
+    _scroll_y = std::clamp(_scroll_y, 0.0, maxScroll());
+    updateSceneRect();
+    syncBar();
     if (_layout.pageCount() == 0 || !_document || !_document->isLoaded()) {
-        remove_sheets();
+        removeSheets();
         return;
     }
 
@@ -395,10 +395,10 @@ void PageStack::refresh()
     QList<int> unmeasured;
     // The pages in sight are asked for first, the ones around them after.
     for (int page = first; page <= last; ++page)
-        ask_for_image(ensure_sheet(page), first, last);
+        askForImage(ensureSheet(page), first, last);
     for (int page = keep_first; page <= keep_last; ++page) {
         if (page < first || page > last)
-            ask_for_image(ensure_sheet(page), first, last);
+            askForImage(ensureSheet(page), first, last);
         if (_rasterises && !_layout.isMeasured(page))
             unmeasured << page;
     }
@@ -406,7 +406,7 @@ void PageStack::refresh()
     _scheduler->cache().dropPagesOutside(keep_first - PAGES_BEHIND, keep_last + PAGES_AHEAD);
 }
 
-PageSheetItem *PageStack::ensure_sheet(int page)
+PageSheetItem *PageStack::ensureSheet(int page)
 {
     PageSheetItem *&item = _sheets[page];
     if (!item) {
@@ -415,11 +415,11 @@ PageSheetItem *PageStack::ensure_sheet(int page)
         if (const QPixmap stale = _scheduler->cache().anyImageOf(page); !stale.isNull())
             item->setImage(stale, false);
     }
-    place_sheet(item);
+    placeSheet(item);
     return item;
 }
 
-void PageStack::place_sheet(PageSheetItem *sheet) const
+void PageStack::placeSheet(PageSheetItem *sheet) const
 {
     const int page = sheet->page();
     const QRectF rect = _layout.pageRect(page);
@@ -428,7 +428,7 @@ void PageStack::place_sheet(PageSheetItem *sheet) const
     sheet->setPos(rect.left(), rect.top() - _scroll_y);
 }
 
-void PageStack::ask_for_image(PageSheetItem *sheet, int first_visible, int last_visible)
+void PageStack::askForImage(PageSheetItem *sheet, int first_visible, int last_visible)
 {
     if (sheet->hasSharpImage())
         return;
@@ -451,7 +451,7 @@ void PageStack::ask_for_image(PageSheetItem *sheet, int first_visible, int last_
     _scheduler->request(key, priority);
 }
 
-void PageStack::on_image_ready(const PageRasterKey &key, const QPixmap &image)
+void PageStack::onImageReady(const PageRasterKey &key, const QPixmap &image)
 {
     if (!_active)
         return;
@@ -467,10 +467,10 @@ void PageStack::on_image_ready(const PageRasterKey &key, const QPixmap &image)
     }
 }
 
-void PageStack::on_page_measured(int page, const QSizeF &points)
+void PageStack::onPageMeasured(int page, const QSizeF &points)
 {
     if (points.isEmpty() || page > _layout.pageCount())
         return;
     _layout.correctPageSize(page, points, &_scroll_y);
-    refresh_later();
+    refreshLater();
 }

@@ -89,21 +89,21 @@ Q_SIGNALS:
     void pageImageShown(int page, const QPixmap &image);
 
 private:
-    void on_image_ready(const PageRasterKey &key, const QPixmap &image);
-    void on_page_measured(int page, const QSizeF &points);
-    void on_bar_moved(int value);
-    void refresh_later();
-    void remove_sheets();
-    PageSheetItem *ensure_sheet(int page);
-    void place_sheet(PageSheetItem *sheet) const;
-    void ask_for_image(PageSheetItem *sheet, int first_visible, int last_visible);
-    void mark_images_stale();
-    void update_scene_rect();
-    void sync_bar();
-    double max_scroll() const;
-    QPointF to_layout(const QPointF &viewport_pos) const;
-    QPointF to_viewport(const QPointF &layout_pos) const;
-    void scroll_horizontally_to(double layout_x, double viewport_x);
+    void onImageReady(const PageRasterKey &key, const QPixmap &image);
+    void onPageMeasured(int page, const QSizeF &points);
+    void onBarMoved(int value);
+    void refreshLater();
+    void removeSheets();
+    PageSheetItem *ensureSheet(int page);
+    void placeSheet(PageSheetItem *sheet) const;
+    void askForImage(PageSheetItem *sheet, int first_visible, int last_visible);
+    void markImagesStale();
+    void updateSceneRect();
+    void syncBar();
+    double maxScroll() const;
+    QPointF toLayout(const QPointF &viewport_pos) const;
+    QPointF toViewport(const QPointF &layout_pos) const;
+    void scrollHorizontallyTo(double layout_x, double viewport_x);
 
     PageGraphicsView *_view;
     RenderScheduler *_scheduler;

@@ -28,10 +28,10 @@ PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObjec
     view->graphics_view->viewport()->installEventFilter(this);
     view->graphics_view->viewport()->setMouseTracking(true);
     view->graphics_view->installEventFilter(this);
-    connect(view, &PDFView::pageChanged, this, &PageTextOverlay::on_page_changed);
-    connect(view, &PDFView::pageImageShown, this, &PageTextOverlay::on_page_shown);
-    connect(view, &PDFView::viewClosed, this, &PageTextOverlay::on_view_closed);
-    connect(search, &TextSearchEngine::pageTextReady, this, &PageTextOverlay::on_page_text_ready);
+    connect(view, &PDFView::pageChanged, this, &PageTextOverlay::onPageChanged);
+    connect(view, &PDFView::pageImageShown, this, &PageTextOverlay::onPageShown);
+    connect(view, &PDFView::viewClosed, this, &PageTextOverlay::onViewClosed);
+    connect(search, &TextSearchEngine::pageTextReady, this, &PageTextOverlay::onPageTextReady);
 }
 
 // ---- page life -------------------------------------------------------------------
@@ -39,7 +39,7 @@ PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObjec
 // A page's text is read only once the pointer moves over the page (or Select
 // All asks for it): reading every page turned to would cost a structured-text
 // pass and the memory of a second open document while the user only reads.
-void PageTextOverlay::on_page_changed(int page)
+void PageTextOverlay::onPageChanged(int page)
 {
     // Scrolling through the pages keeps what is selected on any of them.
     if (_view->continuousScrolling())
@@ -50,7 +50,7 @@ void PageTextOverlay::on_page_changed(int page)
     forgetText(page);
 }
 
-void PageTextOverlay::on_page_shown(int page)
+void PageTextOverlay::onPageShown(int page)
 {
     // Pages come and go as the reader scrolls; the layer stays on its page
     // and comes back with it.
@@ -87,7 +87,7 @@ void PageTextOverlay::prepareText()
     fetchText(_text_page);
 }
 
-void PageTextOverlay::on_view_closed()
+void PageTextOverlay::onViewClosed()
 {
     _shown_page = 0;
     _text_page = 0;
@@ -111,14 +111,14 @@ void PageTextOverlay::fetchText(int page)
     if (page <= 0)
         return;
     if (auto cached = _search->cachedPageText(page)) {
-        on_page_text_ready(page, cached);
+        onPageTextReady(page, cached);
         return;
     }
     _requested_page = page;
     _search->requestPageText(page);
 }
 
-void PageTextOverlay::on_page_text_ready(int page, const std::shared_ptr<const PdfPageText> &text)
+void PageTextOverlay::onPageTextReady(int page, const std::shared_ptr<const PdfPageText> &text)
 {
     if (page != _text_page || !text)
         return;

@@ -61,10 +61,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void on_page_changed(int page);
-    void on_page_shown(int page);
-    void on_view_closed();
-    void on_page_text_ready(int page, const std::shared_ptr<const PdfPageText> &text);
+    void onPageChanged(int page);
+    void onPageShown(int page);
+    void onViewClosed();
+    void onPageTextReady(int page, const std::shared_ptr<const PdfPageText> &text);
 
     void forgetText(int page);
     void prepareText();

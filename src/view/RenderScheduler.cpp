@@ -36,22 +36,22 @@ void RenderScheduler::setDocument(PDFDocument *doc)
     _document = doc;
     if (!doc)
         return;
-    connect(doc, &PDFDocument::documentClosed, this, &RenderScheduler::on_document_closed);
+    connect(doc, &PDFDocument::documentClosed, this, &RenderScheduler::onDocumentClosed);
     connect(doc, &PDFDocument::documentLoaded, this, [this] { _cache.clear(); });
-    connect(doc, &PDFDocument::rendersHeldChanged, this, &RenderScheduler::on_renders_held_changed);
+    connect(doc, &PDFDocument::rendersHeldChanged, this, &RenderScheduler::onRendersHeldChanged);
 }
 
-void RenderScheduler::on_renders_held_changed(bool held)
+void RenderScheduler::onRendersHeldChanged(bool held)
 {
     // A rasterisation under way may already read the changed file: it goes
     // back to the queue and waits with the rest.
     if (held && _running)
-        _queue.push_back(abort_running());
+        _queue.push_back(abortRunning());
     if (!held)
-        start_next();
+        startNext();
 }
 
-void RenderScheduler::on_document_closed()
+void RenderScheduler::onDocumentClosed()
 {
     // The document has cancelled its registered tasks already.
     _running.reset();
@@ -77,7 +77,7 @@ void RenderScheduler::request(const PageRasterKey &key, Priority priority)
     if (!_document || !_document->isLoaded() || key.page < 1 || key.page > _document->pageCount())
         return;
     if (const QPixmap cached = _cache.find(key); !cached.isNull()) {
-        emit_later(key, cached);
+        emitLater(key, cached);
         return;
     }
     if (_running && _running->request.key == key) {
@@ -89,7 +89,7 @@ void RenderScheduler::request(const PageRasterKey &key, Priority priority)
     } else {
         _queue.push_back(Request{key, priority, ++_last_order});
     }
-    start_next();
+    startNext();
 }
 
 QPixmap RenderScheduler::cachedImage(const PageRasterKey &key)
@@ -102,8 +102,8 @@ void RenderScheduler::cancel(const PageRasterKey &key)
     if (auto found = queued(key); found != _queue.end())
         _queue.erase(found);
     if (_running && _running->request.key == key) {
-        abort_running();
-        start_next();
+        abortRunning();
+        startNext();
     }
 }
 
@@ -114,8 +114,8 @@ void RenderScheduler::cancelPagesOutside(int first, int last, Priority from)
     };
     _queue.erase(std::remove_if(_queue.begin(), _queue.end(), left), _queue.end());
     if (_running && left(_running->request)) {
-        abort_running();
-        start_next();
+        abortRunning();
+        startNext();
     }
 }
 
@@ -123,7 +123,7 @@ void RenderScheduler::cancelAll()
 {
     _queue.clear();
     if (_running)
-        abort_running();
+        abortRunning();
 }
 
 bool RenderScheduler::isPending(const PageRasterKey &key) const
@@ -154,7 +154,7 @@ std::vector<RenderScheduler::Request>::iterator RenderScheduler::queued(const Pa
     return std::find_if(_queue.begin(), _queue.end(), [&](const Request &request) { return request.key == key; });
 }
 
-std::vector<RenderScheduler::Request>::iterator RenderScheduler::best_queued()
+std::vector<RenderScheduler::Request>::iterator RenderScheduler::bestQueued()
 {
     return std::min_element(_queue.begin(), _queue.end(), [](const Request &a, const Request &b) {
         if (a.priority != b.priority)
@@ -163,18 +163,18 @@ std::vector<RenderScheduler::Request>::iterator RenderScheduler::best_queued()
     });
 }
 
-void RenderScheduler::start_next()
+void RenderScheduler::startNext()
 {
     if (_queue.empty() || !_document || !_document->isLoaded() || _document->rendersHeld())
         return;
-    const auto best = best_queued();
+    const auto best = bestQueued();
     if (_running) {
         if (_running->request.priority >= best->priority)
             return;
         // Gives way, and goes back to the queue behind what it gave way to.
-        _queue.push_back(abort_running());
+        _queue.push_back(abortRunning());
     }
-    const auto next = best_queued();
+    const auto next = bestQueued();
     const Request request = *next;
     _queue.erase(next);
     start(request);
@@ -182,24 +182,24 @@ void RenderScheduler::start_next()
 
 void RenderScheduler::start(const Request &request)
 {
-    auto task = std::make_shared<PDFRenderWorker>(_document, request.key.page, request.key.task_zoom());
+    auto task = std::make_shared<PDFRenderWorker>(_document, request.key.page, request.key.taskZoom());
     const quint64 token = ++_last_token;
     _running = std::make_unique<Running>(Running{request, task, token});
     ++_started;
     // Registered, so closing the document cancels it like any other task.
     _document->add_worker(task);
     connect(task->signals, &PDFRenderSignals::render_finished, this,
-            [this, token](const QImage &image, int) { on_task_finished(token, image); });
+            [this, token](const QImage &image, int) { onTaskFinished(token, image); });
     _pool.start([this, task, token] {
         task->run();
         // A task that delivered nothing (cancelled, or failed without an
         // error page) must not keep the queue waiting.
         QMetaObject::invokeMethod(
-            this, [this, token] { on_task_finished(token, QImage()); }, Qt::QueuedConnection);
+            this, [this, token] { onTaskFinished(token, QImage()); }, Qt::QueuedConnection);
     });
 }
 
-void RenderScheduler::on_task_finished(quint64 token, const QImage &image)
+void RenderScheduler::onTaskFinished(quint64 token, const QImage &image)
 {
     if (!_running || _running->token != token)
         return;
@@ -213,10 +213,10 @@ void RenderScheduler::on_task_finished(quint64 token, const QImage &image)
         _cache.insert(key, pixmap, background);
         Q_EMIT imageReady(key, pixmap);
     }
-    start_next();
+    startNext();
 }
 
-RenderScheduler::Request RenderScheduler::abort_running()
+RenderScheduler::Request RenderScheduler::abortRunning()
 {
     const Request request = _running->request;
     _running->task->cancel();
@@ -227,7 +227,7 @@ RenderScheduler::Request RenderScheduler::abort_running()
     return request;
 }
 
-void RenderScheduler::emit_later(const PageRasterKey &key, const QPixmap &image)
+void RenderScheduler::emitLater(const PageRasterKey &key, const QPixmap &image)
 {
     QMetaObject::invokeMethod(
         this, [this, key, image] { Q_EMIT imageReady(key, image); }, Qt::QueuedConnection);

@@ -96,16 +96,16 @@ private:
         quint64 token = 0;
     };
 
-    void on_document_closed();
-    void on_renders_held_changed(bool held);
-    void start_next();
+    void onDocumentClosed();
+    void onRendersHeldChanged(bool held);
+    void startNext();
     void start(const Request &request);
-    void on_task_finished(quint64 token, const QImage &image);
+    void onTaskFinished(quint64 token, const QImage &image);
     // Stops the running task; returns its request.
-    Request abort_running();
-    void emit_later(const PageRasterKey &key, const QPixmap &image);
+    Request abortRunning();
+    void emitLater(const PageRasterKey &key, const QPixmap &image);
     std::vector<Request>::iterator queued(const PageRasterKey &key);
-    std::vector<Request>::iterator best_queued();
+    std::vector<Request>::iterator bestQueued();
 
     QThreadPool _pool;
     PageRasterCache _cache{CACHE_BYTES};

@@ -13,6 +13,8 @@
 
 namespace {
 constexpr double WHEEL_STEP = 120.0; // angle delta of one notch
+// One frame of the glide, taken as the notch arrives.
+constexpr int FIRST_FRAME_MS = 16;
 } // namespace
 
 SmoothScroller::SmoothScroller(QAbstractScrollArea *area)
@@ -79,5 +81,8 @@ bool SmoothScroller::glide(const QWheelEvent *wheel)
     _animation->setStartValue(bar->value());
     _animation->setEndValue(target);
     _animation->start();
+    // The animation's first tick comes a frame later: the page answers the
+    // wheel now instead.
+    _animation->setCurrentTime(FIRST_FRAME_MS);
     return true;
 }

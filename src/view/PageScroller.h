@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+
+#include <optional>
+
+class PageGraphicsView;
+class PageStack;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+// Moves through the document in both modes: the page keys (PageDown and
+// Space read on, PageUp and Shift+Space go back, Home and End go to the
+// first and last page), the wheel and the hand drag in continuous mode
+// (which Qt's own scroll bars cannot carry there), and where a page
+// turned to in single-page mode opens (its top, its bottom when reached by
+// reading back, or a given point). Turning a page is the view's: it is
+// asked for with `pageWanted`.
+class PageScroller : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Target { Keep, Top, Bottom, Point };
+
+    // The view's page and page count when a key arrives.
+    struct Position
+    {
+        int current = 1;
+        int count = 1;
+    };
+
+    PageScroller(PageGraphicsView *view, PageStack *stack, QObject *parent = nullptr);
+
+    // Handles a key pressed over the page; false for keys it leaves alone
+    // (the arrows keep the graphics view's handling in single-page mode).
+    bool handleKey(const QKeyEvent *event, Position position);
+    // Continuous mode: the wheel scrolls through the pages.
+    void scrollByWheel(const QWheelEvent *event);
+
+    // Single-page mode: where to scroll once `page`'s image is shown.
+    void aim(int page, Target target, const QPointF &point = QPointF());
+    bool isAimedAt(int page) const { return _page == page; }
+    void forgetAim();
+    // Scrolls to the aim when `page`, the page just shown, is the page aimed
+    // at; page points map to scene units by `scene_units_per_point`.
+    void applyAim(int page, double scene_units_per_point);
+
+Q_SIGNALS:
+    void pageWanted(int page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class KeyAction { None, ReadOn, ReadBack, LineDown, LineUp, First, Last };
+    static KeyAction actionFor(const QKeyEvent *event);
+    bool continuous() const;
+    void readOn(int direction, Position position);
+    void turnPageFromEdge(int step, Target target, Position position);
+    void scrollContinuousByPage(int direction, int page_count);
+    void scrollPointToTop(const QPointF &scene_point);
+    void dragVertically(const QMouseEvent *event);
+
+    PageGraphicsView *_view;
+    PageStack *_stack;
+    Target _target = Target::Keep;
+    int _page = 0;
+    QPointF _point; // page points, for Target::Point
+    // Where the pointer was at the last step of a hand drag, or none.
+    std::optional<QPointF> _drag_from;
+};
