@@ -15,9 +15,9 @@
 #include "navigation/ThumbnailModel.h"
 #include "navigation/ThumbnailRenderer.h"
 #include "view/PDFView.h"
+#include "view/PageLayout.h"
 
 #include <QAction>
-#include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QListView>
@@ -104,21 +104,16 @@ private:
             Qt::MatchExactly | Qt::MatchRecursive);
         return found.value(0);
     }
-    // Where a point of page 1 (PDF user space, y up) is in the viewport.
-    QPoint onPage(double x, double y) const
+    // Where a point of a page (PDF user space, y up) is shown in the viewport.
+    QPoint onPage(double x, double y, int page = 1) const
     {
-        QGraphicsPixmapItem *item = window->pdf_view->pixmap_item;
-        const QRectF image = item->boundingRect();
-        const QPointF in_image(image.left() + x * image.width() / 612,
-                               image.top() + (792 - y) * image.height() / 792);
-        return window->pdf_view->graphics_view->mapFromScene(item->mapToScene(in_image));
+        return window->pdf_view->viewportPositionOf(page, QPointF(x, 792 - y)).toPoint();
     }
-    QWidget *viewport() const { return window->pdf_view->graphics_view->viewport(); }
+    QWidget *viewport() const { return window->pdf_view->graphicsView()->viewport(); }
     // Scrolls the view so that (x, y) of page 1 is on screen.
     void bringIntoView(double x, double y)
     {
-        QGraphicsView *graphics = window->pdf_view->graphics_view;
-        graphics->centerOn(graphics->mapToScene(onPage(x, y)));
+        window->pdf_view->ensurePageRectVisible(1, QRectF(x, 792 - y, 1, 1), 50);
     }
     // Moves the pointer over (x, y) once the page's links are known.
     void pointAt(double x, double y)
@@ -145,6 +140,7 @@ private Q_SLOTS:
     void links_data();
     void links();
     void linksOnATurnedAndZoomedPage();
+    void linkOnALaterPageInContinuousMode();
     void pageWithManyLinks();
     void thumbnailsOnlyInSight();
     void sidebarRemembered();
@@ -362,6 +358,35 @@ void TestNavigation::linksOnATurnedAndZoomedPage()
     QTRY_COMPARE(page(), 7);
 }
 
+// Links are found on every page in sight, not only on the current one.
+void TestNavigation::linkOnALaterPageInContinuousMode()
+{
+    NavigationFixture fixture = manual();
+    fixture.page_links.prepend({}); // page 1 has none, page 2 the manual's
+    openFile(EngineMode::Full, fixture);
+    PDFView *view = window->pdf_view;
+    view->setContinuousScrolling(true);
+    QTest::qWait(200); // the window fits the width after opening
+    view->setZoomFactor(0.3);
+    view->go_first_page();
+    waitForPage();
+    const QRectF area(QPointF(0, 0), QSizeF(viewport()->size()));
+    QVERIFY(area.contains(view->pageRectInViewport(1)));
+    const QPoint at = onPage(120, 710, 2);
+    QVERIFY(area.contains(at));
+    QTRY_VERIFY(window->navigation->linkOverlay()->linkAt(at));
+    QTest::mouseMove(viewport(), at);
+    QCOMPARE(viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, at);
+
+    // Page 7, with the link's target (y 300) near the top once it is shown.
+    QTRY_COMPARE(page(), 7);
+    QCOMPARE(view->page_info_label->text(), QStringLiteral("Page 7 of 10"));
+    const auto target_y = [view] { return view->viewportPositionOf(7, QPointF(0, 792 - 300)).y(); };
+    QTRY_VERIFY2(target_y() >= 0 && target_y() <= 40, qPrintable(QString::number(target_y())));
+    QCOMPARE(view->pagePointAt(QPoint(viewport()->width() / 2, static_cast<int>(target_y()) + 2)).page, 7);
+}
+
 void TestNavigation::pageWithManyLinks()
 {
     NavigationFixture fixture;
@@ -432,9 +457,13 @@ void TestNavigation::sidebarRemembered()
 void TestNavigation::pageFollowsTheSidebar_data()
 {
     QTest::addColumn<QString>("fit");
-    QTest::newRow("fitted to the width") << QStringLiteral("width");
-    QTest::newRow("fitted as a whole") << QStringLiteral("page");
-    QTest::newRow("zoomed in") << QStringLiteral("zoom");
+    QTest::addColumn<bool>("continuous");
+    for (const bool continuous : {false, true}) {
+        const char *mode = continuous ? "continuous" : "single page";
+        QTest::addRow("%s, fitted to the width", mode) << QStringLiteral("width") << continuous;
+        QTest::addRow("%s, fitted as a whole", mode) << QStringLiteral("page") << continuous;
+        QTest::addRow("%s, zoomed in", mode) << QStringLiteral("zoom") << continuous;
+    }
 }
 
 // Opening and closing the sidebar narrows and widens the page area: a
@@ -443,17 +472,19 @@ void TestNavigation::pageFollowsTheSidebar_data()
 void TestNavigation::pageFollowsTheSidebar()
 {
     QFETCH(QString, fit);
+    QFETCH(bool, continuous);
     openFile(EngineMode::Full, manual());
     PDFView *view = window->pdf_view;
+    view->setContinuousScrolling(continuous);
     QTest::qWait(200); // the window fits the width after opening
     if (fit == QLatin1String("page"))
         view->fit_to_page();
     else if (fit == QLatin1String("zoom"))
         view->setZoomFactor(2.0);
     waitForPage();
-    QGraphicsView *graphics = view->graphics_view;
     QTest::mouseMove(viewport(), QPoint(viewport()->width() / 4, viewport()->height() / 2));
-    const QPointF middle = graphics->mapToScene(viewport()->rect().center());
+    const PageLayout::PagePoint middle = view->pagePointAt(viewport()->rect().center());
+    QVERIFY(middle.isValid());
     const int wide = viewport()->width();
 
     for (bool open : {true, false}) {
@@ -463,11 +494,12 @@ void TestNavigation::pageFollowsTheSidebar()
         waitForPage();
         QTest::qWait(50);
         waitForPage();
-        const QRect page = graphics->mapFromScene(view->pixmap_item->sceneBoundingRect()).boundingRect();
+        const QRect page = view->pageRectInViewport(view->currentPage()).toRect();
         const QRect area = viewport()->rect();
         if (fit == QLatin1String("zoom")) {
-            const QPointF now = graphics->mapToScene(area.center());
-            QVERIFY2(QLineF(now, middle).length() <= 2, qPrintable(QStringLiteral("%1,%2 not %3,%4").arg(now.x()).arg(now.y()).arg(middle.x()).arg(middle.y())));
+            const PageLayout::PagePoint now = view->pagePointAt(area.center());
+            QCOMPARE(now.page, middle.page);
+            QVERIFY2(QLineF(now.point, middle.point).length() <= 1.5, qPrintable(QStringLiteral("%1,%2 not %3,%4").arg(now.point.x()).arg(now.point.y()).arg(middle.point.x()).arg(middle.point.y())));
         } else {
             // The whole width of the page is in sight, with the fit's margin.
             QVERIFY2(page.left() >= 0 && page.right() <= area.right(), qPrintable(QStringLiteral("%1-%2 in %3").arg(page.left()).arg(page.right()).arg(area.width())));

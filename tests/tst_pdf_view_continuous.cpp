@@ -160,6 +160,8 @@ private Q_SLOTS:
     void fitCommandsUseThePagesInSight();
     void switchingModesKeepsThePage();
     void handDragMovesThePageWithThePointer_data();
+    void turnedPagesKeepTheirPlaceAndPoints_data();
+    void turnedPagesKeepTheirPlaceAndPoints();
     void handDragMovesThePageWithThePointer();
     void mixedSizesAndAFailingPage();
     void aMillionPagesAtEitherZoomExtreme_data();
@@ -433,6 +435,73 @@ void TestPdfViewContinuous::handDragMovesThePageWithThePointer()
     const QPointF now = f.view.viewportPositionOf(grabbed.page, grabbed.point);
     QVERIFY2(std::abs(now.y() - to.y()) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(now.y()).arg(to.y())));
     QCOMPARE(f.view.currentPage(), page);
+}
+
+void TestPdfViewContinuous::turnedPagesKeepTheirPlaceAndPoints_data()
+{
+    QTest::addColumn<int>("turns");
+    // Where the text line near the page's top-left corner ends up, as
+    // fractions of the shown page's width and height.
+    QTest::addColumn<QPointF>("text_at");
+    QTest::newRow("upright") << 0 << QPointF(0.16, 0.12);
+    QTest::newRow("a quarter turn") << 1 << QPointF(0.88, 0.16);
+    QTest::newRow("upside down") << 2 << QPointF(0.84, 0.88);
+    QTest::newRow("three quarter turns") << 3 << QPointF(0.12, 0.84);
+}
+
+bool showsInk(const PDFView &view, const QPointF &at, double radius)
+{
+    const QImage image = shown(view);
+    const double ratio = image.devicePixelRatio();
+    const QRect box = QRectF((at - QPointF(radius, radius)) * ratio, QSizeF(2 * radius, 2 * radius) * ratio)
+                          .toAlignedRect()
+                          .intersected(image.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                return true;
+    return false;
+}
+
+// A turned view turns every page: the current page stays, its size swaps
+// on a quarter turn, the text is drawn where the turn puts it, and a point
+// of the page is found where it is shown.
+void TestPdfViewContinuous::turnedPagesKeepTheirPlaceAndPoints()
+{
+    QFETCH(int, turns);
+    QFETCH(QPointF, text_at);
+    Fixture f;
+    f.loadFile(5);
+    f.view.setZoomFactor(0.5);
+    QVERIFY(f.view.goToPage(3));
+    f.waitForPages();
+    const QSizeF upright = f.view.pageRectInViewport(3).size();
+
+    f.view.rotateBy(turns);
+    f.waitForPages();
+
+    QCOMPARE(f.view.currentPage(), 3);
+    QCOMPARE(f.view.page_info_label->text(), QStringLiteral("Page 3 of 5"));
+    const QRectF page = f.view.pageRectInViewport(3);
+    const QSizeF expected = turns % 2 ? upright.transposed() : upright;
+    QVERIFY(std::abs(page.width() - expected.width()) <= 1 && std::abs(page.height() - expected.height()) <= 1);
+    QVERIFY(viewportRect(f.view).contains(page));
+
+    // "Page 3" is drawn from (72, 76) to about (140, 100) in page points.
+    const QPointF text_point(100, 92);
+    const QPointF shown_at = f.view.viewportPositionOf(3, text_point);
+    const QPointF expected_at(page.left() + text_at.x() * page.width(), page.top() + text_at.y() * page.height());
+    QVERIFY2(QLineF(shown_at, expected_at).length() <= 12,
+             qPrintable(QStringLiteral("%1,%2 not %3,%4").arg(shown_at.x()).arg(shown_at.y()).arg(expected_at.x()).arg(expected_at.y())));
+    QVERIFY(showsInk(f.view, shown_at, 12));
+    const PageLayout::PagePoint found = f.view.pagePointAt(shown_at.toPoint());
+    QCOMPARE(found.page, 3);
+    QVERIFY(QLineF(found.point, text_point).length() <= 2);
+    // The corner the text was in upright is blank once turned.
+    if (turns != 0) {
+        const QPointF upright_at(page.left() + 0.16 * page.width(), page.top() + 0.12 * page.height());
+        QVERIFY(!showsInk(f.view, upright_at, 6));
+    }
 }
 
 void TestPdfViewContinuous::mixedSizesAndAFailingPage()

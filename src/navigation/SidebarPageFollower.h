@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QObject>
-#include <QPointF>
-#include <QPointer>
-#include <QSize>
+#include "view/PDFView.h"
+#include "view/PageLayout.h"
 
-class PDFView;
+#include <QObject>
+#include <QPointer>
+
 class QDockWidget;
 
 // Opening or closing the sidebar changes the width of the page area; the
 // page follows: a page fitted to the width (or as a whole) is fitted
 // again, any other keeps the point that was in the middle of the view in
-// the middle, wherever the pointer is.
+// the middle, wherever the pointer is. The same in both scrolling modes.
 class SidebarPageFollower : public QObject
 {
     Q_OBJECT
@@ -28,15 +28,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Fit { None, Width, Page };
-
     void follow();
-    Fit currentFit() const;
 
     QPointer<PDFView> _view;
     QDockWidget *_sidebar;
     bool _pending = false;
     bool _follow_queued = false;
-    Fit _fit = Fit::None;
-    QPointF _centre; // scene point in the middle of the view before
+    PDFView::Fit _fit = PDFView::Fit::None;
+    PageLayout::PagePoint _centre; // in the middle of the view before
 };

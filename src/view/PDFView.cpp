@@ -371,52 +371,118 @@ QSizeF PDFView::pageSizeAtUnitZoom() const
     return _rotation % 2 ? upright.transposed() : upright;
 }
 
-void PDFView::fit_to_width()
+// Continuous mode fits the widest page in sight; a single page, itself.
+double PDFView::widthFitZoom(int extra_width) const
 {
+    const double available = graphics_view->viewport()->width() + extra_width - FIT_MARGIN;
     if (continuous()) {
         if (!hasLoadedDocument())
-            return;
-        // The widest page in sight, at zoom 1.0.
+            return 0;
         const PageLayout &layout = _stack->layout();
         const auto [first, last] = _stack->visiblePages();
         double widest = 0;
         for (int page = first; page <= last; ++page)
             widest = std::max(widest, layout.pageRect(page).width() / layout.zoom());
-        if (widest <= 0)
-            return;
-        setZoomFactor((graphics_view->viewport()->width() - FIT_MARGIN) / widest);
-        return;
+        return widest > 0 ? available / widest : 0;
     }
     if (_current_pixmap.isNull())
-        return;
-    const double available = graphics_view->viewport()->width() - FIT_MARGIN;
-    setZoomFactor(available / pageSizeAtUnitZoom().width());
+        return 0;
+    return available / pageSizeAtUnitZoom().width();
+}
+
+double PDFView::pageFitZoom() const
+{
+    QSizeF page;
+    if (continuous()) {
+        if (!hasLoadedDocument())
+            return 0;
+        const PageLayout &layout = _stack->layout();
+        page = layout.pageRect(_current_page).size() / layout.zoom();
+    } else if (!_current_pixmap.isNull()) {
+        page = pageSizeAtUnitZoom();
+    }
+    if (page.isEmpty())
+        return 0;
+    const QSize viewport = graphics_view->viewport()->size();
+    return std::min((viewport.width() - FIT_MARGIN) / page.width(), (viewport.height() - FIT_MARGIN) / page.height());
+}
+
+void PDFView::fit_to_width()
+{
+    const double zoom = widthFitZoom();
+    if (zoom > 0)
+        setZoomFactor(zoom);
 }
 
 void PDFView::fit_to_page()
 {
-    if (continuous()) {
-        if (!hasLoadedDocument())
-            return;
-        const PageLayout &layout = _stack->layout();
-        const QSizeF page = layout.pageRect(_current_page).size() / layout.zoom();
-        if (page.isEmpty())
-            return;
-        const QSize viewport = graphics_view->viewport()->size();
-        const int current = _current_page;
-        setZoomFactor(std::min((viewport.width() - FIT_MARGIN) / page.width(),
-                               (viewport.height() - FIT_MARGIN) / page.height()));
-        // The whole page in sight, from its top.
+    const double zoom = pageFitZoom();
+    if (zoom <= 0)
+        return;
+    const int current = _current_page;
+    setZoomFactor(zoom);
+    // The whole page in sight, from its top.
+    if (continuous())
         setCurrentPage(current);
+}
+
+namespace {
+// The fit commands settle on the whole percentage below the exact fit
+// (unless the slider stood there already); a little more for rounding.
+bool zoomFits(double zoom, double fit)
+{
+    constexpr double PERCENT = 0.01;
+    constexpr double TOLERANCE = 0.005;
+    return fit > 0 && zoom <= fit + TOLERANCE && zoom >= std::floor(fit / PERCENT) * PERCENT - TOLERANCE;
+}
+} // namespace
+
+PDFView::Fit PDFView::fitInForce() const
+{
+    const double width_fit = widthFitZoom();
+    const double page_fit = pageFitZoom();
+    // Fitted as a whole where the height is what holds the page back.
+    if (page_fit < width_fit && zoomFits(_zoom_factor, page_fit))
+        return Fit::Page;
+    if (zoomFits(_zoom_factor, width_fit))
+        return Fit::Width;
+    // Fitted to the width before the page grew taller than the view.
+    const QScrollBar *bar = graphics_view->verticalScrollBar();
+    if (!continuous() && bar->isVisible() && zoomFits(_zoom_factor, widthFitZoom(bar->width())))
+        return Fit::Width;
+    return Fit::None;
+}
+
+void PDFView::refit(Fit fit)
+{
+    if (fit == Fit::Width)
+        fit_to_width();
+    else if (fit == Fit::Page)
+        fit_to_page();
+}
+
+PageLayout::PagePoint PDFView::centrePoint() const
+{
+    const QPoint centre = graphics_view->viewport()->rect().center();
+    if (continuous())
+        return _stack->pagePointAt(centre);
+    if (_current_pixmap.isNull())
+        return {};
+    // Beside a small page too: the view keeps the spot, on the page or not.
+    return PageLayout::PagePoint{_last_rendered_page, graphics_view->mapToScene(centre) / sceneUnitsPerPoint()};
+}
+
+void PDFView::centreOn(const PageLayout::PagePoint &at)
+{
+    if (!at.isValid())
+        return;
+    if (continuous()) {
+        _stack->centreOn(at.page, at.point);
+        followCentrePage();
         return;
     }
-    if (_current_pixmap.isNull())
-        return;
-    const QSize viewport = graphics_view->viewport()->size();
-    const QSizeF page = pageSizeAtUnitZoom();
-    const double by_width = (viewport.width() - FIT_MARGIN) / page.width();
-    const double by_height = (viewport.height() - FIT_MARGIN) / page.height();
-    setZoomFactor(std::min(by_width, by_height));
+    if (at.page == _last_rendered_page && !_current_pixmap.isNull())
+        graphics_view->centerOn(at.point * sceneUnitsPerPoint());
 }
 
 // ---- display scale ---------------------------------------------------------------

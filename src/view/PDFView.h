@@ -67,6 +67,18 @@ public:
     // Scrolls as little as needed to show `points`, a rectangle on `page` in
     // page points, turning to the page first in single-page mode.
     void ensurePageRectVisible(int page, const QRectF &points, int margin);
+    // The page and point (page points) in the middle of the viewport, and
+    // back there; not valid where no page is (between pages).
+    PageLayout::PagePoint centrePoint() const;
+    void centreOn(const PageLayout::PagePoint &at);
+
+    // How the zoom in force fits the page to the viewport: as Fit Width or
+    // Fit Page would set it now (to the whole percentage they settle on),
+    // in either mode. A page fitted before its scroll bar appeared counts.
+    enum class Fit { None, Width, Page };
+    Fit fitInForce() const;
+    // Fits again as `fit` says (the viewport changed size); None does nothing.
+    void refit(Fit fit);
     // Renders the document's pages for anything else that shows them
     // (thumbnails, at RenderScheduler::Priority::Thumbnail).
     RenderScheduler &renderScheduler() { return _scheduler; }
@@ -177,6 +189,10 @@ private:
     bool hasLoadedDocument() const;
     bool documentRasterises() const;
     QSizeF pageSizeAtUnitZoom() const;
+    // The zoom Fit Width and Fit Page would set now (0 without a page),
+    // fitting into `extra_width` more pixels than the viewport has.
+    double widthFitZoom(int extra_width = 0) const;
+    double pageFitZoom() const;
     QPointF viewportCentreFraction() const;
     void centreOnFraction(const QPointF &fraction);
     bool continuous() const;

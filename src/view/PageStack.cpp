@@ -279,6 +279,15 @@ void PageStack::scrollPointToTop(int page, const QPointF &point, double margin)
         scrollHorizontallyTo(position.x(), margin);
 }
 
+void PageStack::centreOn(int page, const QPointF &point)
+{
+    if (_layout.pageRect(page).isEmpty())
+        return;
+    const QPointF position = _layout.positionOf(page, point);
+    scrollTo(position.y() - viewportHeight() / 2);
+    scrollHorizontallyTo(position.x(), _view->viewport()->width() / 2.0);
+}
+
 void PageStack::ensureVisible(int page, const QRectF &points, int margin)
 {
     if (_layout.pageRect(page).isEmpty())

@@ -61,6 +61,8 @@ public:
     void scrollToPageTop(int page);
     // Scrolls `point` of `page` to `margin` pixels below the viewport's top.
     void scrollPointToTop(int page, const QPointF &point, double margin);
+    // Scrolls `point` of `page` to the middle of the viewport.
+    void centreOn(int page, const QPointF &point);
     // Scrolls as little as needed to show `points` (a rectangle on `page`).
     void ensureVisible(int page, const QRectF &points, int margin);
     // A scroll the user asked for (wheel, keys, the scroll bar).
