@@ -2,6 +2,7 @@
 // properties dialog, through the real main window, headless. Printed PDFs
 // are checked with MuPDF's own command-line tool.
 
+#include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
@@ -153,6 +154,16 @@ private:
     std::shared_ptr<QSemaphore> _started = std::make_shared<QSemaphore>();
     bool _released = false;
 };
+
+// A Letter page shown turned a quarter right: lying on its side, with its
+// top-left corner at the top right.
+bool shownTurnedRight(const PDFView &view)
+{
+    const QRectF page = shownPageRect(view);
+    const QPointF corner = view.viewportPositionOf(view.currentPage(), QPointF(0, 0));
+    return page.width() > page.height() && std::abs(corner.x() - page.right()) <= 1
+           && std::abs(corner.y() - page.top()) <= 1;
+}
 
 } // namespace
 
@@ -627,7 +638,7 @@ private Q_SLOTS:
         QCOMPARE(prompts->records.size(), 2);
         QCOMPARE(prompts->records[0].text, QStringLiteral("Please open a PDF file first"));
         QCOMPARE(prompts->records[1].text, QStringLiteral("Please open a PDF file first"));
-        QVERIFY(w.pdf_view->graphics_view->transform().isIdentity());
+        QCOMPARE(w.pdf_view->rotation(), 0);
 
         // Open, but the first page has not arrived yet.
         PoolBlocker blocker(w.pdf_view->thread_pool);
@@ -661,7 +672,7 @@ private Q_SLOTS:
         QCOMPARE(fit_page->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
         fit_page->trigger();
         waitForPage();
-        QWidget *viewport = w.pdf_view->graphics_view->viewport();
+        QWidget *viewport = pageArea(*w.pdf_view);
         QVERIFY(w.pdf_view->currentPixmap().deviceIndependentSize().height() <= viewport->height() - 19);
 
         for (bool night : {false, true}) {
@@ -690,8 +701,7 @@ private Q_SLOTS:
         w.rotate_right();
         w.rotate_left();
         QCOMPARE(w.status_label->text(), QStringLiteral("Rotated left 90 degrees"));
-        const QTransform turned = w.pdf_view->graphics_view->transform();
-        QVERIFY(std::abs(turned.m12() - 1.0) < 1e-9 && std::abs(turned.m11()) < 1e-9); // a quarter turn right
+        QVERIFY(shownTurnedRight(*w.pdf_view));
 
         w.copy_page();
         QCOMPARE(w.status_label->text(), QStringLiteral("Current page copied to clipboard"));
@@ -702,7 +712,7 @@ private Q_SLOTS:
         // The turn holds through a new zoom and a page change.
         w.pdf_view->zoom_in();
         waitForPage();
-        QVERIFY(std::abs(w.pdf_view->graphics_view->transform().m11()) < 1e-9);
+        QVERIFY(shownTurnedRight(*w.pdf_view));
         QCOMPARE(w.pdf_view->rotation(), 1);
     }
 

@@ -1,3 +1,4 @@
+#include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/ScriptedEngine.h"
 #include "support/ShownPageView.h"
@@ -9,7 +10,6 @@
 #include "view/RenderScheduler.h"
 
 #include <QGraphicsScene>
-#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
@@ -63,21 +63,6 @@ private:
     bool _released = false;
 };
 
-QList<QGraphicsTextItem *> overlays(const PDFView &view)
-{
-    QList<QGraphicsTextItem *> texts;
-    for (QGraphicsItem *item : view.scene->items())
-        if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item))
-            texts.append(text);
-    return texts;
-}
-
-QString overlayText(const PDFView &view)
-{
-    const QList<QGraphicsTextItem *> texts = overlays(view);
-    return texts.size() == 1 ? texts.first()->toPlainText() : QString();
-}
-
 QList<double> factors(const QSignalSpy &spy)
 {
     QList<double> values;
@@ -107,8 +92,8 @@ struct Fixture : ShownPageView
         QVERIFY(!view.currentPixmap().isNull());
     }
 
-    double displayedWidth() const { return view.currentPixmap().width() * view.graphics_view->transform().m11(); }
-    double displayedHeight() const { return view.currentPixmap().height() * view.graphics_view->transform().m22(); }
+    double displayedWidth() const { return shownPageRect(view).width(); }
+    double displayedHeight() const { return shownPageRect(view).height(); }
 };
 } // namespace
 
@@ -274,7 +259,7 @@ void TestPdfView::navigationWithoutDocument()
     view.go_last_page();
     QCOMPARE(pages(page_spy), (QList<int>{1, 1}));
     QCOMPARE(view.renderRequestCount(), 0);
-    QVERIFY(overlays(view).isEmpty());
+    QVERIFY(shownMessages(view).isEmpty());
 }
 
 void TestPdfView::enableStates_data()
@@ -325,7 +310,7 @@ void TestPdfView::pageNavigationRendersAndShowsPages()
     Fixture f;
     f.load(3);
     QCOMPARE(f.view.pageCount(), 3);
-    QVERIFY(overlays(f.view).isEmpty());
+    QVERIFY(shownMessages(f.view).isEmpty());
     QSignalSpy page_spy(&f.view, &PDFView::pageChanged);
     const int before = f.view.renderRequestCount();
     const qint64 first_image = f.view.currentPixmap().cacheKey();
@@ -334,15 +319,15 @@ void TestPdfView::pageNavigationRendersAndShowsPages()
     QCOMPARE(f.view.currentPage(), 2);
     QCOMPARE(f.view.page_input->value(), 2);
     QVERIFY(f.view.isRendering());
-    QCOMPARE(overlayText(f.view), QStringLiteral("Rendering page..."));
-    const QGraphicsTextItem *loading = overlays(f.view).first();
-    QCOMPARE(loading->defaultTextColor(), QColor(100, 100, 100));
-    QCOMPARE(loading->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(loading->font().pointSize(), 16);
-    QCOMPARE(loading->pos(), QPointF(-loading->boundingRect().width() / 2, -loading->boundingRect().height() / 2));
+    QCOMPARE(shownMessageText(f.view), QStringLiteral("Rendering page..."));
+    const ShownMessage loading = shownMessages(f.view).first();
+    QCOMPARE(loading.colour, QColor(100, 100, 100));
+    QCOMPARE(loading.font.family(), QStringLiteral("Arial"));
+    QCOMPARE(loading.font.pointSize(), 16);
+    QCOMPARE(loading.centre_from_page_corner, QPointF(0, 0));
     settle(f.view);
     QVERIFY(!f.view.isRendering());
-    QVERIFY(overlays(f.view).isEmpty());
+    QVERIFY(shownMessages(f.view).isEmpty());
     QVERIFY(f.view.currentPixmap().cacheKey() != first_image);
 
     f.view.go_last_page();
@@ -384,12 +369,12 @@ void TestPdfView::returningToThePageOnScreenRequestsNothing()
     QCOMPARE(f.view.currentPage(), 1);
     QCOMPARE(f.view.currentPixmap().cacheKey(), page_one);
     QVERIFY(f.view.isRendering());
-    QCOMPARE(overlayText(f.view), QStringLiteral("Rendering page..."));
+    QCOMPARE(shownMessageText(f.view), QStringLiteral("Rendering page..."));
 
     f.view.zoom_slider->setValue(150);
     settle(f.view);
     QVERIFY(!f.view.isRendering());
-    QVERIFY(overlays(f.view).isEmpty());
+    QVERIFY(shownMessages(f.view).isEmpty());
     QCOMPARE(f.doc.workerCount(), 0);
 }
 
@@ -411,7 +396,7 @@ void TestPdfView::staleResultsAreDropped()
         QCOMPARE(f.view.currentPage(), 2);
         QVERIFY(f.view.isRendering());
         QCOMPARE(f.view.currentPixmap().cacheKey(), page_one);
-        QCOMPARE(overlayText(f.view), QStringLiteral("Rendering page..."));
+        QCOMPARE(shownMessageText(f.view), QStringLiteral("Rendering page..."));
         QCOMPARE(f.doc.workerCount(), 1);
     }
     settle(f.view);
@@ -470,7 +455,7 @@ void TestPdfView::fitGivesTheSameFactorTwice()
     const QSizeF page = full_engine ? QSizeF(612 * 1.5, 792 * 1.5) : QSizeF(800, 1000);
     QSize room;
     const auto fit = [&] {
-        room = f.view.graphics_view->viewport()->size() - QSize(20, 20);
+        room = pageAreaSize(f.view) - QSize(20, 20);
         whole_page ? f.view.fit_to_page() : f.view.fit_to_width();
         const double by_width = room.width() / page.width();
         return whole_page ? std::min(by_width, room.height() / page.height()) : by_width;
@@ -485,7 +470,7 @@ void TestPdfView::fitGivesTheSameFactorTwice()
     settle(f.view);
     if (full_engine) {
         // A raster made for the new zoom, shown pixel for pixel.
-        QVERIFY(f.view.graphics_view->transform().isIdentity());
+        QCOMPARE(shownPageRect(f.view).size(), f.view.currentPixmap().deviceIndependentSize());
         QVERIFY(std::abs(f.view.currentPixmap().width() - page.width() * f.view.zoomFactor()) <= 1);
     }
     QVERIFY(f.displayedWidth() <= room.width() + 1);
@@ -559,12 +544,12 @@ void TestPdfView::ctrlWheelZooms()
 
     Fixture f;
     f.load(1);
-    QScrollBar *vertical = f.view.graphics_view->verticalScrollBar();
+    QScrollBar *vertical = pageScrollBar(f.view);
     QVERIFY(vertical->maximum() > 0); // the page is taller than the viewport
     vertical->setValue(0);
     const int scrolled = vertical->value();
 
-    QWidget *target = over_page ? f.view.graphics_view->viewport() : static_cast<QWidget *>(&f.view);
+    QWidget *target = over_page ? pageArea(f.view) : static_cast<QWidget *>(&f.view);
     const QPointF pos(target->width() / 2, target->height() / 4);
     QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), delta, Qt::NoButton,
                       ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -574,13 +559,6 @@ void TestPdfView::ctrlWheelZooms()
     QCOMPARE(f.view.zoomFactor(), zoom);
     QCOMPARE(vertical->value() != scrolled, scrolls);
     settle(f.view);
-}
-
-// The page's rectangle as it shows in the viewport, rotation included.
-QRectF shownPageRect(const PDFView &view)
-{
-    const QRectF page(QPointF(), view.currentPixmap().deviceIndependentSize());
-    return view.graphics_view->viewportTransform().mapRect(page);
 }
 
 void TestPdfView::rotationHoldsThroughResizePageAndFit()
@@ -602,14 +580,14 @@ void TestPdfView::rotationHoldsThroughResizePageAndFit()
     // Fit works on the page as turned: its long side across the width.
     f.view.fit_to_width();
     settle(f.view);
-    const int available = f.view.graphics_view->viewport()->width() - 20;
+    const int available = pageAreaSize(f.view).width() - 20;
     // Within the slider's whole percentage below the exact fit.
     const double fitted = shownPageRect(f.view).width();
     QVERIFY2(fitted <= available + 1 && fitted >= available * 0.985,
              qPrintable(QStringLiteral("%1 of %2").arg(fitted).arg(available)));
     f.view.fit_to_page();
     settle(f.view);
-    QVERIFY(shownPageRect(f.view).height() <= f.view.graphics_view->viewport()->height() - 19);
+    QVERIFY(shownPageRect(f.view).height() <= pageAreaSize(f.view).height() - 19);
     QVERIFY(shownPageRect(f.view).width() > shownPageRect(f.view).height());
 
     // Turned back by three more quarter turns; a new document starts upright.
@@ -650,7 +628,7 @@ void TestPdfView::pageChangesOpenAtTheTop()
     f.view.setZoomFactor(1.5);
     QVERIFY(f.view.setCurrentPage(start));
     settle(f.view);
-    QScrollBar *bar = f.view.graphics_view->verticalScrollBar();
+    QScrollBar *bar = pageScrollBar(f.view);
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
 
@@ -697,9 +675,9 @@ void TestPdfView::goToPositionShowsThePointAtTheTop()
     QCOMPARE(f.view.currentPage(), page);
     QCOMPARE(pages(pages_spy), QList<int>{page});
     // Letter at 1.5 pixels per point, as rasterised at 100 %.
-    const QPoint shown = f.view.graphics_view->mapFromScene(point * 1.5);
+    const QPoint shown = f.view.viewportPositionOf(page, point).toPoint();
     QVERIFY2(std::abs(shown.y()) <= 1, qPrintable(QString::number(shown.y())));
-    QVERIFY(shown.x() >= 0 && shown.x() < f.view.graphics_view->viewport()->width());
+    QVERIFY(shown.x() >= 0 && shown.x() < pageAreaSize(f.view).width());
     // Hit-testing finds the point again, and the way back gives its position.
     const PageLayout::PagePoint hit = f.view.pagePointAt(shown);
     QCOMPARE(hit.page, page);
@@ -726,13 +704,13 @@ void TestPdfView::pageBoxClampsBeyondTheLastAndGivesTheKeysBack()
     QCOMPARE(f.view.page_input->value(), 4);
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.first().first().toString(), QStringLiteral("There is no page 99999: showing the last page, 4"));
-    QCOMPARE(f.view.focusWidget(), f.view.graphics_view);
+    QCOMPARE(f.view.focusWidget(), pageKeyTarget(f.view));
 
     f.view.page_input->setFocus();
     f.view.page_input->setValue(2);
     QTest::mouseClick(f.view.go_btn, Qt::LeftButton);
     QCOMPARE(f.view.currentPage(), 2);
-    QCOMPARE(f.view.focusWidget(), f.view.graphics_view);
+    QCOMPARE(f.view.focusWidget(), pageKeyTarget(f.view));
     QCOMPARE(notices.size(), 1);
 }
 
@@ -768,8 +746,9 @@ void TestPdfView::closingResetsTheView()
     QCOMPARE(f.view.page_info_label->text(), QStringLiteral("Page 1 of 1"));
     QVERIFY(!f.view.zoom_in_btn->isEnabled());
     QVERIFY(!f.view.next_btn->isEnabled());
-    QCOMPARE(f.view.scene->items().size(), 1);
-    QVERIFY(f.view.pixmap_item->pixmap().isNull());
+    QVERIFY(shownMessages(f.view).isEmpty());
+    QVERIFY(shownPageRect(f.view).isEmpty());
+    QVERIFY(f.view.currentPixmap().isNull());
 
     // The next document starts from page 1 at 100 %.
     f.load(2);
@@ -784,14 +763,14 @@ void TestPdfView::failedLoadShowsOverlay()
     QVERIFY(!f.doc.load(path));
     QVERIFY(!f.doc.errorString().isEmpty());
 
-    QCOMPARE(overlayText(f.view), QStringLiteral("Document load failed: %1").arg(f.doc.errorString()));
-    const QGraphicsTextItem *text = overlays(f.view).first();
-    QCOMPARE(text->defaultTextColor(), QColor(255, 50, 50));
-    QCOMPARE(text->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(text->font().pointSize(), 12);
-    QCOMPARE(text->pos(), QPointF(-text->boundingRect().width() / 2, -text->boundingRect().height() / 2));
+    QCOMPARE(shownMessageText(f.view), QStringLiteral("Document load failed: %1").arg(f.doc.errorString()));
+    const ShownMessage text = shownMessages(f.view).first();
+    QCOMPARE(text.colour, QColor(255, 50, 50));
+    QCOMPARE(text.font.family(), QStringLiteral("Arial"));
+    QCOMPARE(text.font.pointSize(), 12);
+    QCOMPARE(text.centre_from_page_corner, QPointF(0, 0));
     QVERIFY(f.view.currentPixmap().isNull());
-    QVERIFY(f.view.pixmap_item->pixmap().isNull());
+    QVERIFY(shownPageRect(f.view).isEmpty());
 }
 
 void TestPdfView::attachingAndDetachingDocuments()
@@ -859,7 +838,7 @@ void TestPdfView::cachedPagesAreShownWithoutNewTasks()
     for (int page : {1, 2, 3, 2, 1}) {
         QVERIFY(f.view.setCurrentPage(page));
         QVERIFY(!f.view.isRendering());
-        QVERIFY(overlays(f.view).isEmpty());
+        QVERIFY(shownMessages(f.view).isEmpty());
         QCOMPARE(f.view.currentPixmap().cacheKey(), cachedImage(f.view, page).cacheKey());
     }
     QCOMPARE(f.view.renderTaskCount() + f.view.renderAheadCount(), tasks);
@@ -904,13 +883,13 @@ void TestPdfView::pageKeysReadOnAcrossPages()
     f.load(3);
     QVERIFY(f.view.setCurrentPage(start_page));
     settle(f.view);
-    QScrollBar *bar = f.view.graphics_view->verticalScrollBar();
+    QScrollBar *bar = pageScrollBar(f.view);
     QVERIFY(bar->maximum() > 0); // the page is taller than the view
     bar->setValue(start_at == QLatin1String("top") ? bar->minimum() : bar->maximum());
     const int before = bar->value();
-    f.view.graphics_view->setFocus();
+    pageKeyTarget(f.view)->setFocus();
 
-    QTest::keyClick(f.view.graphics_view, Qt::Key(key), modifiers);
+    QTest::keyClick(pageKeyTarget(f.view), Qt::Key(key), modifiers);
     settle(f.view);
 
     QCOMPARE(f.view.currentPage(), page);
@@ -965,7 +944,7 @@ void TestPdfView::renderingAheadNeverDelaysTheRequestedPage()
     QCOMPARE(f.view.currentPage(), 4);
     QCOMPARE(engine.script().aborted_renders, 1);
     QCOMPARE(engine.script().timed_out_renders, 0);
-    QVERIFY(overlays(f.view).isEmpty());
+    QVERIFY(shownMessages(f.view).isEmpty());
 }
 
 // Asking for the page that is being rendered ahead takes that task's result
@@ -984,7 +963,7 @@ void TestPdfView::requestForThePageBeingRenderedAheadWaitsForIt()
 
     f.view.go_next_page();
     QVERIFY(f.view.isRendering());
-    QCOMPARE(overlayText(f.view), QStringLiteral("Rendering page..."));
+    QCOMPARE(shownMessageText(f.view), QStringLiteral("Rendering page..."));
     engine.release();
     QVERIFY(QTest::qWaitFor([&] { return !f.view.isRendering(); }, 20000));
     QCOMPARE(f.view.currentPage(), 2);
@@ -1074,7 +1053,7 @@ void TestPdfView::openFittedToWidthRendersOnce()
     QCOMPARE(f.view.renderTaskCount() - before, 1);
     const double fitted = f.view.zoomFactor();
     QVERIFY(fitted != 1.0);
-    QVERIFY(std::abs(f.displayedWidth() - (f.view.graphics_view->viewport()->width() - 20)) <= 2);
+    QVERIFY(std::abs(f.displayedWidth() - (pageAreaSize(f.view).width() - 20)) <= 2);
 
     f.view.fit_to_width();
     settle(f.view);

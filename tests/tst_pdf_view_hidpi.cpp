@@ -1,3 +1,4 @@
+#include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
@@ -57,7 +58,7 @@ void TestPdfViewHighDpi::rastersCarryTheScreensPixelRatio()
     PDFDocument &doc = shown_view.doc;
     PDFView &view = shown_view.view;
     const QTemporaryDir &dir = shown_view.dir;
-    QCOMPARE(view.graphics_view->viewport()->devicePixelRatioF(), 2.0);
+    QCOMPARE(pageArea(view)->devicePixelRatioF(), 2.0);
     QVERIFY(doc.load(writePdf(dir.filePath(QStringLiteral("letter.pdf")))));
     view.setZoomFactor(zoom);
     settle(view);
@@ -68,7 +69,7 @@ void TestPdfViewHighDpi::rastersCarryTheScreensPixelRatio()
     QVERIFY(std::abs(shown.width() - 2 * 612 * scale) <= 1);
     QVERIFY(std::abs(shown.height() - 2 * 792 * scale) <= 1);
     QVERIFY(std::abs(shown.deviceIndependentSize().width() - 612 * scale) <= 1);
-    QVERIFY(view.graphics_view->transform().isIdentity());
+    QCOMPARE(shownPageRect(view).size(), shown.deviceIndependentSize()); // pixel for pixel
     QCOMPARE(view.zoom_label->text(), QStringLiteral("%1%").arg(int(zoom * 100)));
 
     QImage reference;
@@ -85,7 +86,7 @@ void TestPdfViewHighDpi::rastersCarryTheScreensPixelRatio()
     // less what the whole percentage of the zoom cuts off.
     view.fit_to_width();
     settle(view);
-    const double room = view.graphics_view->viewport()->width() - 20;
+    const double room = pageAreaSize(view).width() - 20;
     const double width = view.currentPixmap().deviceIndependentSize().width();
     QVERIFY(width <= room + 1);
     QVERIFY(width >= room - 612 * 1.5 * 0.01 - 1);
