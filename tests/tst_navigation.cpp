@@ -141,6 +141,7 @@ private Q_SLOTS:
     void links();
     void linksOnATurnedAndZoomedPage();
     void linkOnALaterPageInContinuousMode();
+    void aZoomChosenRightAfterOpeningStays();
     void pageWithManyLinks();
     void thumbnailsOnlyInSight();
     void sidebarRemembered();
@@ -366,7 +367,6 @@ void TestNavigation::linkOnALaterPageInContinuousMode()
     openFile(EngineMode::Full, fixture);
     PDFView *view = window->pdf_view;
     view->setContinuousScrolling(true);
-    QTest::qWait(200); // the window fits the width after opening
     view->setZoomFactor(0.3);
     view->go_first_page();
     waitForPage();
@@ -385,6 +385,20 @@ void TestNavigation::linkOnALaterPageInContinuousMode()
     const auto target_y = [view] { return view->viewportPositionOf(7, QPointF(0, 792 - 300)).y(); };
     QTRY_VERIFY2(target_y() >= 0 && target_y() <= 40, qPrintable(QString::number(target_y())));
     QCOMPARE(view->pagePointAt(QPoint(viewport()->width() / 2, static_cast<int>(target_y()) + 2)).page, 7);
+}
+
+// The window fits the page to its width shortly after opening; a zoom the
+// reader chose before that stays, whether the first page came before it or not.
+void TestNavigation::aZoomChosenRightAfterOpeningStays()
+{
+    openFile(EngineMode::Full, manual());
+    PDFView *view = window->pdf_view;
+    view->setZoomFactor(2.0);
+    waitForPage();
+    QTest::qWait(300);
+    waitForPage();
+    QCOMPARE(view->zoomFactor(), 2.0);
+    QVERIFY(std::abs(view->pageRectInViewport(1).width() - 612 * 1.5 * 2.0) <= 1);
 }
 
 void TestNavigation::pageWithManyLinks()

@@ -241,7 +241,13 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         close_btn->setEnabled(true);
         restore_page_position();
         Logger::info(QStringLiteral("PDF loaded successfully: %1 pages").arg(total_pages));
-        QTimer::singleShot(FIT_AFTER_OPEN_DELAY_MS, this, &TarvikPDFReader::fit_to_width);
+        // The fit is for the page as it opened: a zoom the reader chose in
+        // the meantime stays, however soon the first page arrived.
+        const double opened_zoom = pdf_view->zoomFactor();
+        QTimer::singleShot(FIT_AFTER_OPEN_DELAY_MS, this, [this, opened_zoom] {
+            if (pdf_view->zoomFactor() == opened_zoom)
+                fit_to_width();
+        });
         hide_loading();
         status_label->setText(QStringLiteral("Opened %1, %2 pages, using %3 engine")
                                   .arg(name)
