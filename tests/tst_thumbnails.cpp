@@ -91,6 +91,7 @@ private Q_SLOTS:
     void thumbnailsLeavingSightAreWithdrawn();
     void thumbnailsAreSmallAndShareTheCache();
     void pagesAheadOutlastThumbnails();
+    void followedTurnsScrollOntoFinishedThumbnails();
 };
 
 // A thumbnail being rasterised gives way to the page the reader turns to,
@@ -204,6 +205,32 @@ void TestThumbnails::pagesAheadOutlastThumbnails()
     f.view.go_next_page();
     QVERIFY(!f.view.isRendering());
     QCOMPARE(f.view.renderTaskCount(), tasks);
+}
+
+// Following the reader page by page, the list scrolls onto thumbnails made
+// while the reader read: the row a turn brings into sight has its image.
+void TestThumbnails::followedTurnsScrollOntoFinishedThumbnails()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 600;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    ThumbnailFixture f;
+    f.load(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.sidebar));
+    RenderScheduler &scheduler = f.view.renderScheduler();
+    const int turns = 2 * f.rowsInSight();
+    for (int page = 1; page <= turns; ++page) {
+        QTRY_COMPARE(scheduler.pendingCount(), 0);
+        f.sidebar.followPage(page);
+        QVERIFY2(!f.shown(page).isNull(), qPrintable(QStringLiteral("page %1").arg(page)));
+    }
+    QVERIFY(f.list()->verticalScrollBar()->value() > 0);
+    // Back again, the same.
+    for (int page = turns - 1; page >= 1; --page) {
+        QTRY_COMPARE(scheduler.pendingCount(), 0);
+        f.sidebar.followPage(page);
+        QVERIFY2(!f.shown(page).isNull(), qPrintable(QStringLiteral("page %1").arg(page)));
+    }
 }
 
 QTEST_MAIN(TestThumbnails)

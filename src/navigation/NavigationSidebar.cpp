@@ -168,6 +168,19 @@ void NavigationSidebar::followPage(int page)
     if (thumbnail.isValid()) {
         _thumbnail_view->setCurrentIndex(thumbnail);
         _thumbnail_view->scrollTo(thumbnail);
+        prepareNextThumbnails(page);
+    }
+}
+
+// The pages the next turns bring into the list get their thumbnails while
+// the reader reads, so that the list scrolls onto finished images.
+void NavigationSidebar::prepareNextThumbnails(int page)
+{
+    if (!_thumbnail_view->isVisible())
+        return;
+    for (int next : {page + 1, page - 1, page + 2}) {
+        if (next <= _thumbnail_model->rowCount())
+            _renderer->prepare(next);
     }
 }
 

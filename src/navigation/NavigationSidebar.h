@@ -56,6 +56,7 @@ private:
     void expandAsStored(const QModelIndex &parent);
     void chooseOutlineEntry(const QModelIndex &index);
     void updateThumbnailsInSight();
+    void prepareNextThumbnails(int page);
 
     DocumentNavigation *_navigation;
     ThumbnailRenderer *_renderer;

@@ -35,6 +35,7 @@ void ThumbnailRenderer::reset()
     // The scheduler forgets the old document's requests by itself.
     _kept.clear();
     _requested.clear();
+    _ahead.clear();
     _page_points.clear();
     _first_in_sight = 0;
     _last_in_sight = -1;
@@ -85,12 +86,31 @@ QPixmap ThumbnailRenderer::thumbnail(int page)
 {
     if (const auto kept = _kept.constFind(page); kept != _kept.cend())
         return *kept;
-    if (rendersPages() && !_requested.contains(page)) {
+    if (const auto requested = _requested.constFind(page); requested != _requested.cend()) {
+        // Now in sight: it goes before the ones asked for ahead.
+        if (_ahead.remove(page))
+            _scheduler->request(*requested, RenderScheduler::Priority::Thumbnail);
+    } else if (rendersPages()) {
         const PageRasterKey key = keyFor(page);
         _requested.insert(page, key);
         _scheduler->request(key, RenderScheduler::Priority::Thumbnail);
     }
     return {};
+}
+
+void ThumbnailRenderer::prepare(int page)
+{
+    if (page < 1 || page > _document->pageCount() || _kept.contains(page) || _requested.contains(page)
+        || !rendersPages())
+        return;
+    const PageRasterKey key = keyFor(page);
+    if (const QPixmap cached = _scheduler->cachedImage(key); !cached.isNull()) {
+        keep(key, cached);
+        return;
+    }
+    _requested.insert(page, key);
+    _ahead.insert(page);
+    _scheduler->request(key, RenderScheduler::Priority::ThumbnailAhead);
 }
 
 void ThumbnailRenderer::setPagesInSight(int first, int last)
@@ -123,6 +143,7 @@ void ThumbnailRenderer::withdrawIf(const std::function<bool(int page)> &leaving)
             running.append(*request);
         else
             _scheduler->cancel(*request);
+        _ahead.remove(request.key());
         request = _requested.erase(request);
     }
     for (const PageRasterKey &key : running)
@@ -135,6 +156,12 @@ void ThumbnailRenderer::accept(const PageRasterKey &key, const QPixmap &image)
     if (requested == _requested.cend() || !(*requested == key))
         return;
     _requested.erase(requested);
+    _ahead.remove(key.page);
+    keep(key, image);
+}
+
+void ThumbnailRenderer::keep(const PageRasterKey &key, const QPixmap &image)
+{
     ++_render_count;
     const QSizeF shown = image.deviceIndependentSize();
     const double pixels_per_point = key.zoom * PDFRenderWorker::RASTER_SCALE_PER_ZOOM;

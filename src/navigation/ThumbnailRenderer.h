@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QSizeF>
 
 #include <functional>
@@ -34,6 +35,9 @@ public:
     void setPixelRatio(double ratio);
     // The image of `page` (1-based), or a null one after asking for it.
     QPixmap thumbnail(int page);
+    // Asks for the image of `page`, out of sight yet, behind every other
+    // request, so that it is ready when the list scrolls to it.
+    void prepare(int page);
     // The pages now in sight: requests for other pages are withdrawn, and
     // images farther than a screenful away are let go.
     void setPagesInSight(int first, int last);
@@ -55,6 +59,7 @@ private:
     PageRasterKey keyFor(int page) const;
     QSizeF pagePoints(int page) const;
     void accept(const PageRasterKey &key, const QPixmap &image);
+    void keep(const PageRasterKey &key, const QPixmap &image);
     void withdrawIf(const std::function<bool(int page)> &leaving);
     QPixmap fitted(const QPixmap &image) const;
 
@@ -62,6 +67,8 @@ private:
     RenderScheduler *_scheduler;
     QHash<int, QPixmap> _kept;
     QHash<int, PageRasterKey> _requested;
+    // Requested pages that were asked for ahead of sight.
+    QSet<int> _ahead;
     // Sizes of pages that differ from the first page, learnt from their
     // images, so that their next thumbnail is rasterised at its own size.
     QHash<int, QSizeF> _page_points;

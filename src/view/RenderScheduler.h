@@ -31,8 +31,9 @@ class RenderScheduler : public QObject
     Q_OBJECT
 
 public:
-    // Later entries leave the queue first.
-    enum class Priority { Print, Thumbnail, Behind, Ahead, Visible };
+    // Later entries leave the queue first. ThumbnailAhead: a thumbnail the
+    // list is about to show as it follows the reader.
+    enum class Priority { ThumbnailAhead, Print, Thumbnail, Behind, Ahead, Visible };
     Q_ENUM(Priority)
 
     // The page cache's limit, shared by every image of the document: its
