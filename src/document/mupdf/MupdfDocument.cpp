@@ -384,13 +384,15 @@ constexpr int LINKS_WORTH_A_PAGE_MAP = 32;
 
 // The map has room for every page the file claims: only a count that the
 // file's objects can back is worth one.
-bool loadPageTree(fz_context *ctx, pdf_document *pdf)
+//
+// Only the map from page objects to numbers is kept in use. In this MuPDF,
+// looking a page object up through the other direction of the map returns
+// a reference that nobody gives back, so that direction is set aside while
+// the map is loaded: MuPDF finds page objects by walking the tree, as
+// without a map, and this file reads the map itself (`mappedPageObject`)
+// or gives the reference back (`resolveLink`).
+bool loadPageTree(fz_context *ctx, pdf_document *pdf, int **page_objects)
 {
-    // Off for now: building the map and dropping it again leaks the objects
-    // it parsed in this MuPDF (seen under the address sanitizer), so outline
-    // entries and links look their pages up one by one.
-    if (ctx)
-        return false;
     int loaded = 0;
     fz_var(loaded);
     fz_try(ctx)
@@ -403,11 +405,16 @@ bool loadPageTree(fz_context *ctx, pdf_document *pdf)
     }
     fz_catch(ctx)
         loaded = 0;
+    if (loaded) {
+        *page_objects = pdf->fwd_page_map;
+        pdf->fwd_page_map = nullptr;
+    }
     return loaded != 0;
 }
 
-void dropPageTree(fz_context *ctx, pdf_document *pdf)
+void dropPageTree(fz_context *ctx, pdf_document *pdf, int *page_objects)
 {
+    pdf->fwd_page_map = page_objects;
     fz_try(ctx)
         pdf_drop_page_tree(ctx, pdf);
     fz_catch(ctx)
@@ -498,27 +505,63 @@ bool isExternal(fz_context *ctx, const char *uri)
     return external != 0;
 }
 
+// Page `pageIndex`'s object through the page tree's map, kept; null when
+// the map does not know it.
+pdf_obj *mappedPageObject(fz_context *ctx, pdf_document *pdf, const int *page_objects, int pageIndex)
+{
+    if (!pdf || !page_objects || pageIndex < 0 || pageIndex >= pdf->map_page_count
+        || page_objects[pageIndex] <= 0)
+        return nullptr;
+    return pdf_load_object(ctx, pdf, page_objects[pageIndex]);
+}
+
 // Zero-based page of `uri` and the point it names (NaN when none), or -1.
-int resolveLink(fz_context *ctx, fz_document *document, const char *uri, float *x, float *y)
+// With the page tree's map, MuPDF looks the target page's object up through
+// it exactly once and keeps a reference it never gives back: given back
+// here, so that the page object is freed with the document.
+int resolveLink(fz_context *ctx, fz_document *document, const int *page_objects, const char *uri,
+                float *x, float *y)
 {
     int page = -1;
     fz_var(page);
+    pdf_document *pdf = page_objects ? pdf_specifics(ctx, document) : nullptr;
     fz_try(ctx)
     {
+        if (pdf)
+            pdf->fwd_page_map = const_cast<int *>(page_objects);
         const fz_location location = fz_resolve_link(ctx, document, uri, x, y);
         page = location.page < 0 ? -1 : fz_page_number_from_location(ctx, document, location);
     }
+    fz_always(ctx)
+    {
+        if (pdf)
+            pdf->fwd_page_map = nullptr;
+    }
     fz_catch(ctx)
         page = -1;
+    if (page >= 0) {
+        fz_try(ctx)
+        {
+            if (pdf_obj *kept = mappedPageObject(ctx, pdf, page_objects, page)) {
+                pdf_drop_obj(ctx, kept);
+                pdf_drop_obj(ctx, kept);
+            }
+        }
+        fz_catch(ctx)
+        {
+        }
+    }
     return page;
 }
 
 // Where a page starts, for points given in MuPDF's page space.
-fz_rect pageBounds(fz_context *ctx, fz_document *document, int pageIndex)
+fz_rect pageBounds(fz_context *ctx, fz_document *document, const int *page_objects, int pageIndex)
 {
     fz_rect bounds = fz_empty_rect;
     fz_page *page = nullptr;
+    pdf_obj *mapped = nullptr;
     fz_var(page);
+    fz_var(mapped);
     fz_try(ctx)
     {
         // A PDF page's box comes from its object, without loading the page
@@ -526,7 +569,9 @@ fz_rect pageBounds(fz_context *ctx, fz_document *document, int pageIndex)
         if (pdf_document *pdf = pdf_specifics(ctx, document)) {
             fz_rect box;
             fz_matrix ctm;
-            pdf_page_obj_transform(ctx, pdf_lookup_page_obj(ctx, pdf, pageIndex), &box, &ctm);
+            mapped = mappedPageObject(ctx, pdf, page_objects, pageIndex);
+            pdf_page_obj_transform(ctx, mapped ? mapped : pdf_lookup_page_obj(ctx, pdf, pageIndex),
+                                   &box, &ctm);
             bounds = fz_transform_rect(box, ctm);
         } else {
             page = fz_load_page(ctx, document, pageIndex);
@@ -534,7 +579,10 @@ fz_rect pageBounds(fz_context *ctx, fz_document *document, int pageIndex)
         }
     }
     fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, mapped);
         fz_drop_page(ctx, page);
+    }
     fz_catch(ctx)
         bounds = fz_empty_rect;
     return bounds;
@@ -885,17 +933,17 @@ bool MupdfDocument::writePdfPages(const QString &path, const QList<int> &pageInd
 }
 
 int MupdfDocument::resolveTarget(fz_context *ctx, const char *uri, int page_count,
-                                 QPointF *position, bool *has_position)
+                                 const int *page_objects, QPointF *position, bool *has_position)
 {
     *has_position = false;
     float x = NAN, y = NAN;
-    const int index = resolveLink(ctx, _document, uri, &x, &y);
+    const int index = resolveLink(ctx, _document, page_objects, uri, &x, &y);
     if (index < 0 || index >= page_count)
         return 0;
     if (std::isfinite(x) && std::isfinite(y)) {
         auto known = _page_bounds.constFind(index);
         if (known == _page_bounds.constEnd())
-            known = _page_bounds.insert(index, pageBounds(ctx, _document, index));
+            known = _page_bounds.insert(index, pageBounds(ctx, _document, page_objects, index));
         const fz_rect bounds = *known;
         if (!fz_is_empty_rect(bounds)) {
             // A point beyond the page's edge means its nearest edge.
@@ -931,7 +979,8 @@ QList<PdfOutlineEntry> MupdfDocument::convertOutline(fz_context *ctx, pdf_docume
             limitedUtf8(raw.title, PdfNavigationLimits::MAX_TITLE_LENGTH * 2));
         entry.is_open = raw.open != 0;
         if (raw.uri && !isExternal(ctx, raw.uri))
-            entry.page = resolveTarget(ctx, raw.uri, page_count, &entry.position, &entry.has_position);
+            entry.page = resolveTarget(ctx, raw.uri, page_count, walk->page_objects, &entry.position,
+                                       &entry.has_position);
         fz_free(ctx, raw.uri);
         entry.children = convertOutline(ctx, pdf, raw.first, depth + 1, page_count, walk);
         entries.append(std::move(entry));
@@ -961,10 +1010,12 @@ bool MupdfDocument::outline(QList<PdfOutlineEntry> *entries, QString *error)
     walk.budget = PdfNavigationLimits::MAX_OUTLINE_ENTRIES;
     // Each entry looks its page up; without the page tree's map every
     // look-up walks the tree (seconds for thousands of entries).
-    const bool mapped = loadPageTree(ctx, pdf);
+    int *page_objects = nullptr;
+    const bool mapped = loadPageTree(ctx, pdf, &page_objects);
+    walk.page_objects = page_objects;
     *entries = convertOutline(ctx, pdf, first, 0, count, &walk);
     if (mapped)
-        dropPageTree(ctx, pdf);
+        dropPageTree(ctx, pdf, page_objects);
     return true;
 }
 
@@ -991,7 +1042,8 @@ bool MupdfDocument::pageLinks(int pageIndex, PdfPageLinks *links, QString *error
     const QRectF page(QPointF(0, 0), result.page_size);
     const int annotations = arrayLength(ctx, annots);
     // Many links each look their page up, as outline entries do.
-    const bool mapped = annotations > LINKS_WORTH_A_PAGE_MAP && loadPageTree(ctx, pdf);
+    int *page_objects = nullptr;
+    const bool mapped = annotations > LINKS_WORTH_A_PAGE_MAP && loadPageTree(ctx, pdf, &page_objects);
     for (int i = 0; i < annotations && result.links.size() < PdfNavigationLimits::MAX_PAGE_LINKS; ++i) {
         fz_rect box;
         char *uri = nullptr;
@@ -1011,12 +1063,12 @@ bool MupdfDocument::pageLinks(int pageIndex, PdfPageLinks *links, QString *error
         if (uri && isExternal(ctx, uri))
             link.uri = limitedUtf8(uri, PdfNavigationLimits::MAX_URI_LENGTH);
         else if (uri)
-            link.page = resolveTarget(ctx, uri, count, &link.position, &link.has_position);
+            link.page = resolveTarget(ctx, uri, count, page_objects, &link.position, &link.has_position);
         fz_free(ctx, uri);
         result.links.append(std::move(link));
     }
     if (mapped)
-        dropPageTree(ctx, pdf);
+        dropPageTree(ctx, pdf, page_objects);
     *links = std::move(result);
     return true;
 }

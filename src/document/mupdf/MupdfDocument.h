@@ -56,13 +56,15 @@ private:
     {
         int budget = 0;    // entries still to read
         QSet<int> seen;    // object numbers of the entries read
+        const int *page_objects = nullptr; // the page tree's map, when loaded
     };
     QList<PdfOutlineEntry> convertOutline(fz_context *ctx, pdf_document *pdf, pdf_obj *first,
                                           int depth, int page_count, OutlineWalk *walk);
     // 1-based page of `uri` inside this document, 0 when it has none;
     // `position` is set when the target names a point on the page.
-    int resolveTarget(fz_context *ctx, const char *uri, int page_count, QPointF *position,
-                      bool *has_position);
+    // `page_objects` is the page tree's map while it is loaded, or null.
+    int resolveTarget(fz_context *ctx, const char *uri, int page_count, const int *page_objects,
+                      QPointF *position, bool *has_position);
     bool lookupMetadata(fz_context *ctx, const char *key, QString *value, bool *found,
                         QString *error);
 
