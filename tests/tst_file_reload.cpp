@@ -14,7 +14,12 @@
 #include "app/TarvikPDFReader.h"
 #include "document/PDFDocument.h"
 #include "document/PdfEngine.h"
+#include "navigation/DocumentNavigation.h"
+#include "navigation/NavigationSidebar.h"
+#include "navigation/OutlineModel.h"
+#include "navigation/ReaderNavigation.h"
 #include "view/PDFView.h"
+#include "view/PageRasterKey.h"
 #include "workflow/ReaderPreferences.h"
 
 #include <QDir>
@@ -270,6 +275,45 @@ private Q_SLOTS:
         QCOMPARE(ScriptedEngine::versionOf(w.pdf_view->currentPixmap().toImage()), 2);
         QCOMPARE(mixed, 0);
         QVERIFY(!w.pdf_document->rendersHeld());
+    }
+
+    // Outline entries and links come from the version on screen: asked for
+    // while the reload of a file not held in memory is pending, they wait
+    // for the new version instead of reading the changed file through the
+    // old handle.
+    void outlineAndLinksWaitForTheReloadOfAFileNotHeldInMemory()
+    {
+        ScriptedEngine engine;
+        engine.script().pages = 6;
+        engine.script().reads_file_at_render = true;
+        engine.script().navigation_names_version = true;
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+        const QString file = writeBytes(path(NAME), ScriptedEngine::versionedFile(1));
+        w.open_file(file);
+        QVERIFY(w.is_pdf_loaded);
+        DocumentNavigation *navigation = w.navigation->documentNavigation();
+        const OutlineModel *outline = w.navigation->sidebar()->outlineModel();
+        const auto outline_title = [&] {
+            return outline->rowCount() > 0 ? outline->index(0, 0).data().toString() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(outline_title(), QStringLiteral("Version 1"), RELOAD_WAIT_MS);
+        // Page 2, rendered ahead, is on hand: turning to it shows it at once.
+        const PageRasterKey page_two{2, w.pdf_view->zoomFactor(),
+                                     w.pdf_view->graphicsView()->viewport()->devicePixelRatioF(), true};
+        QTRY_VERIFY_WITH_TIMEOUT(w.pdf_view->pageCache().contains(page_two), RELOAD_WAIT_MS);
+
+        rewriteInPlace(file, ScriptedEngine::versionedFile(2));
+        QVERIFY(QTest::qWaitFor([&] { return w.pdf_document->rendersHeld(); }, RELOAD_WAIT_MS));
+        w.pdf_view->setCurrentPage(2);
+        QVERIFY(!navigation->links(2));
+
+        QVERIFY2(waitForStatus(w, QStringLiteral("Reloaded report.pdf")), qPrintable(w.status_label->text()));
+        QTRY_COMPARE_WITH_TIMEOUT(outline_title(), QStringLiteral("Version 2"), RELOAD_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(navigation->links(2), RELOAD_WAIT_MS);
+        QCOMPARE(navigation->links(2)->links.value(0).uri, QStringLiteral("https://example.com/version/2"));
+        QCOMPARE(engine.script().stale_navigation_reads.load(), 0);
     }
 
     // Every page image on screen comes from the version the document holds:

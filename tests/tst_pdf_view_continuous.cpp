@@ -3,6 +3,7 @@
 // full engine) and with the scripted engine for sizes, failures and renders
 // held in the engine.
 
+#include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/ScriptedEngine.h"
 #include "support/ShownPageView.h"
@@ -43,7 +44,7 @@ QList<int> pages(const QSignalSpy &spy)
 
 void wheel(PDFView &view, const QPoint &at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QWidget *viewport = view.graphics_view->viewport();
+    QWidget *viewport = pageArea(view);
     QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &event);
@@ -51,7 +52,7 @@ void wheel(PDFView &view, const QPoint &at, int delta, Qt::KeyboardModifiers mod
 
 void mouse(PDFView &view, QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons)
 {
-    QWidget *viewport = view.graphics_view->viewport();
+    QWidget *viewport = pageArea(view);
     QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &event);
 }
@@ -68,13 +69,13 @@ void drag(PDFView &view, const QPoint &from, const QPoint &to)
 
 void key(PDFView &view, int key_code)
 {
-    QTest::keyClick(view.graphics_view, static_cast<Qt::Key>(key_code));
+    QTest::keyClick(pageKeyTarget(view), static_cast<Qt::Key>(key_code));
 }
 
 // What the viewport shows, as the user sees it.
 QImage shown(const PDFView &view)
 {
-    return view.graphics_view->viewport()->grab().toImage();
+    return pageAreaImage(view);
 }
 
 QColor colourAt(const PDFView &view, const QPointF &point)
@@ -91,7 +92,7 @@ QColor scriptedShade(int page)
 
 QRectF viewportRect(const PDFView &view)
 {
-    return QRectF(QPointF(0, 0), QSizeF(view.graphics_view->viewport()->size()));
+    return QRectF(QPointF(0, 0), QSizeF(pageAreaSize(view)));
 }
 
 bool showsRed(const PDFView &view, const QRectF &area)
@@ -131,7 +132,7 @@ struct Fixture : ShownPageView
         QVERIFY(QTest::qWaitFor([this] { return !view.isRendering(); }, 20000));
         QCoreApplication::processEvents();
     }
-    QPoint centre() const { return view.graphics_view->viewport()->rect().center(); }
+    QPoint centre() const { return pageArea(view)->rect().center(); }
     int pageAtCentre() const
     {
         // The centre line may fall into the gap below a page.
@@ -183,7 +184,7 @@ void TestPdfViewContinuous::pagesAreStackedAndShown()
     // 150 x 300 pixels a page at 100 %: the first four pages and part of
     // the fifth fill 700 pixels, one under another with a gap, centred.
     const double gap = PageLayout::PAGE_GAP;
-    const double width = f.view.graphics_view->viewport()->width();
+    const double width = pageAreaSize(f.view).width();
     for (int page = 1; page <= 4; ++page) {
         const QRectF rect = f.view.pageRectInViewport(page);
         QCOMPARE(rect.size(), QSizeF(300, 150));
@@ -251,7 +252,7 @@ void TestPdfViewContinuous::navigationScrollsToThePageTop()
     // At its top, unless it is the last page of a scroll range that ends first.
     if (page < 12)
         QCOMPARE(rect.top(), PageLayout::PAGE_GAP);
-    QVERIFY(rect.intersects(QRectF(f.view.graphics_view->viewport()->rect())));
+    QVERIFY(rect.intersects(viewportRect(f.view)));
     QCOMPARE(f.view.currentPixmap().isNull(), false);
 }
 
@@ -343,7 +344,7 @@ void TestPdfViewContinuous::fitCommandsUseThePagesInSight()
     Fixture f;
     f.loadScripted();
     f.waitForPages();
-    const QSize viewport = f.view.graphics_view->viewport()->size();
+    const QSize viewport = pageAreaSize(f.view);
 
     // Page 3 is small: with it in sight beside letter pages, the widest fills the width.
     f.view.goToPage(3);
@@ -356,7 +357,7 @@ void TestPdfViewContinuous::fitCommandsUseThePagesInSight()
     QCOMPARE(f.view.currentPage(), 3);
     const QRectF page = f.view.pageRectInViewport(3);
     QVERIFY(page.height() <= viewport.height() - 19);
-    QVERIFY(QRectF(QPointF(0, 0), QSizeF(f.view.graphics_view->viewport()->size())).contains(page));
+    QVERIFY(viewportRect(f.view).contains(page));
 }
 
 void TestPdfViewContinuous::switchingModesKeepsThePage()
@@ -386,7 +387,7 @@ void TestPdfViewContinuous::switchingModesKeepsThePage()
     QVERIFY(!f.view.pageItem(7));
     QVERIFY(f.view.pageItem(8));
     // The single page shows from its top, as page turns do.
-    QCOMPARE(f.view.graphics_view->verticalScrollBar()->value(), f.view.graphics_view->verticalScrollBar()->minimum());
+    QCOMPARE(pageScrollBar(f.view)->value(), pageScrollBar(f.view)->minimum());
 }
 
 // A 1 x 1 pt page next to a 14,400 x 14,400 pt one, a page that fails and a
@@ -565,17 +566,18 @@ void TestPdfViewContinuous::aMillionPagesAtEitherZoomExtreme()
     f.view.go_last_page();
     f.waitForPages();
     QCOMPARE(f.view.currentPage(), 1000000);
-    QScrollBar *bar = f.view.graphics_view->documentScrollBar();
+    QScrollBar *bar = pageScrollBar(f.view);
     QVERIFY(bar->isVisible());
     QVERIFY(bar->maximum() > 0 && bar->maximum() < INT_MAX);
     QVERIFY(bar->value() > bar->maximum() / 2);
-    const QRectF viewport(QPointF(0, 0), QSizeF(f.view.graphics_view->viewport()->size()));
+    const QRectF viewport = viewportRect(f.view);
     QVERIFY(f.view.pageRectInViewport(1000000).intersects(viewport));
     QCOMPARE(colourAt(f.view, f.view.pageRectInViewport(1000000).intersected(viewport).center()),
              scriptedShade(1000000));
-    QVERIFY(f.view.graphics_view->sceneRect().height() <= viewport.height());
-    QVERIFY(f.view.scene->itemsBoundingRect().height() < 5 * 792 * 1.5 * 4);
-    QVERIFY(f.view.scene->items().size() < 200);
+    const DrawnExtent drawn = drawnExtent(f.view);
+    QVERIFY(drawn.scroll_height <= viewport.height());
+    QVERIFY(drawn.drawn_height < 5 * 792 * 1.5 * 4);
+    QVERIFY(drawn.pieces < 200);
 
     // Half way down by the scroll bar.
     bar->setValue(bar->maximum() / 2);

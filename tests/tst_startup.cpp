@@ -14,6 +14,7 @@
 #include "app/EngineModuleLoader.h"
 #include "app/ExceptionHandler.h"
 #include "app/FacilityDetection.h"
+#include "app/HiddenWindowLayout.h"
 #include "app/ModernSplashScreen.h"
 #include "app/ReaderApplication.h"
 #include "app/ReaderStartup.h"
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void start_opens_the_page_asked_for();
     void start_prepares_the_file_while_the_window_is_built_data();
     void start_prepares_the_file_while_the_window_is_built();
+    void window_laid_out_before_it_shows_knows_the_opening_zoom_data();
+    void window_laid_out_before_it_shows_knows_the_opening_zoom();
 
     void splash_layout();
     void splash_progress_data();
@@ -701,6 +704,35 @@ void TestStartup::start_prepares_the_file_while_the_window_is_built()
              expected.convertToFormat(QImage::Format_RGB888));
     window->close();
     startup.splash()->close();
+}
+
+void TestStartup::window_laid_out_before_it_shows_knows_the_opening_zoom_data()
+{
+    QTest::addColumn<QSize>("window_size");
+    QTest::addColumn<QSizeF>("page_points");
+    QTest::newRow("default window, portrait page") << QSize(1200, 800) << QSizeF(612, 792);
+    QTest::newRow("default window, landscape page") << QSize(1200, 800) << QSizeF(842, 595);
+    QTest::newRow("smaller window, portrait page") << QSize(950, 650) << QSizeF(595, 842);
+}
+
+// The first page can be rendered before the window is on screen: laid out
+// while still hidden, the window gives the zoom the page will open at once
+// it shows.
+void TestStartup::window_laid_out_before_it_shows_knows_the_opening_zoom()
+{
+    QFETCH(QSize, window_size);
+    QFETCH(QSizeF, page_points);
+    TarvikPDFReader window(nullptr, nullptr);
+    window.resize(window_size);
+    window.view_stack->setCurrentWidget(window.pdf_view);
+    QCOMPARE(window.pdf_view->openingZoom(page_points), 0.0);
+
+    HiddenWindowLayout::settle(window);
+    const double before_show = window.pdf_view->openingZoom(page_points);
+    QVERIFY(before_show > 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.pdf_view->openingZoom(page_points), before_show);
 }
 
 void TestStartup::start_opens_the_page_asked_for_data()

@@ -1,3 +1,4 @@
+#include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
@@ -76,7 +77,7 @@ struct Reader
     // The pointer comes to the page, which has its text read.
     void pointAtPage()
     {
-        QWidget *viewport = view.graphics_view->viewport();
+        QWidget *viewport = pageArea(view);
         // Two points: a move to where the pointer already is is no move.
         QTest::mouseMove(viewport, viewport->rect().center());
         QTest::mouseMove(viewport, viewport->rect().center() + QPoint(5, 5));
@@ -91,17 +92,15 @@ struct Reader
         return QTest::qWaitFor([&] { return overlay.textPage() == page; }, 10000);
     }
 
-    // Page points (as shown) to scene coordinates.
-    QPointF toScene(const QPointF &point, const QSizeF &page_size) const
+    // Page points (as shown) to where they show in the page area.
+    QPointF toShown(const QPointF &point, const QSizeF &page_size) const
     {
-        const QRectF image = view.pixmap_item->boundingRect();
-        return view.pixmap_item->mapToScene(QPointF(point.x() * image.width() / page_size.width(),
-                                                    point.y() * image.height() / page_size.height()));
+        return shownPagePoint(view, point, page_size);
     }
 
     QPoint toViewport(const QPointF &point, const QSizeF &page_size) const
     {
-        return view.graphics_view->mapFromScene(toScene(point, page_size));
+        return toShown(point, page_size).toPoint();
     }
 };
 
@@ -205,20 +204,22 @@ void TestTextSelection::dragSelectsText()
     QVERIFY(reader.waitForPage(2));
 
     const QSizeF page(612, 792);
-    QWidget *viewport = reader.view.graphics_view->viewport();
+    QWidget *viewport = pageArea(reader.view);
     drag(viewport, reader.toViewport(glyphCentre(from.y(), from.x()), page),
          reader.toViewport(glyphCentre(to.y(), to.x()), page));
     QVERIFY(reader.overlay.hasSelection());
     QCOMPARE(reader.overlay.selectedText(), text);
 
     // One rectangle per line, starting at the first character selected.
-    const QList<QRectF> rects = reader.overlay.selectionSceneRects();
+    QList<QRectF> rects;
+    for (const QRectF &rect : reader.overlay.selectionSceneRects())
+        rects << shownRect(reader.view, rect);
     QCOMPARE(rects.size(), from.y() == to.y() ? 1 : 2);
     const int first_column = from.y() < to.y() ? from.x() : std::min(from.x(), to.x());
-    const QPointF corner = reader.toScene(QPointF(TEXT_LEFT + TEXT_ADVANCE * first_column, 0), page);
+    const QPointF corner = reader.toShown(QPointF(TEXT_LEFT + TEXT_ADVANCE * first_column, 0), page);
     QVERIFY2(qAbs(rects.first().left() - corner.x()) < 2, qPrintable(QStringLiteral("%1 vs %2").arg(rects.first().left()).arg(corner.x())));
-    QVERIFY(rects.first().contains(reader.toScene(glyphCentre(from.y(), from.x()), page)));
-    QVERIFY(rects.last().contains(reader.toScene(glyphCentre(to.y(), to.x()), page)));
+    QVERIFY(rects.first().contains(reader.toShown(glyphCentre(from.y(), from.x()), page)));
+    QVERIFY(rects.last().contains(reader.toShown(glyphCentre(to.y(), to.x()), page)));
 }
 
 void TestTextSelection::clickWithoutDragClears()
@@ -226,7 +227,7 @@ void TestTextSelection::clickWithoutDragClears()
     Reader reader;
     QVERIFY(reader.open(unicodePath()));
     const QSizeF page(612, 792);
-    QWidget *viewport = reader.view.graphics_view->viewport();
+    QWidget *viewport = pageArea(reader.view);
     reader.overlay.selectAll();
     QVERIFY(reader.overlay.hasSelection());
 
@@ -251,8 +252,8 @@ void TestTextSelection::selectAllThenCopy()
     QVERIFY(reader.overlay.hasSelection());
     QApplication::clipboard()->clear();
 
-    reader.view.graphics_view->setFocus();
-    QTest::keyClick(reader.view.graphics_view, Qt::Key_C, Qt::ControlModifier);
+    pageKeyTarget(reader.view)->setFocus();
+    QTest::keyClick(pageKeyTarget(reader.view), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), LINE_LATIN + QLatin1Char('\n') + LINE_CJK);
     QCOMPARE(QApplication::clipboard()->mimeData()->formats().contains(QStringLiteral("text/plain")), true);
 
@@ -282,7 +283,7 @@ void TestTextSelection::textIsReadOnceThePointerComes()
 
     // Once the pointer has left, no more.
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(reader.view.graphics_view->viewport(), &leave);
+    QApplication::sendEvent(pageArea(reader.view), &leave);
     reader.view.goToPage(1);
     QVERIFY(reader.waitForPageShown(1));
     reader.search.waitForIdle();
@@ -299,14 +300,14 @@ void TestTextSelection::copyKeyIsLeftToCopyPageWithoutSelection()
     QSignalSpy triggered(copy_page, &QAction::triggered);
     reader.view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&reader.view));
-    reader.view.graphics_view->setFocus();
+    pageKeyTarget(reader.view)->setFocus();
 
-    QTest::keyClick(reader.view.graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(pageKeyTarget(reader.view), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(triggered.size(), 1);
 
     reader.overlay.selectAll();
     QApplication::clipboard()->clear();
-    QTest::keyClick(reader.view.graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(pageKeyTarget(reader.view), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(triggered.size(), 1);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("First page"));
 }
@@ -349,16 +350,15 @@ void TestTextSelection::hitLandsOnTheText()
         centre = QPointF(792 - centre.y(), centre.x());
         page.transpose();
     }
-    const QRectF hit = reader.overlay.currentHitSceneRect();
-    const QPointF expected = reader.toScene(centre, page);
+    const QRectF hit = shownRect(reader.view, reader.overlay.currentHitSceneRect());
+    const QPointF expected = reader.toShown(centre, page);
     QVERIFY2(hit.contains(expected), qPrintable(QStringLiteral("(%1, %2) outside %3,%4 %5x%6")
                                                     .arg(expected.x()).arg(expected.y())
                                                     .arg(hit.x()).arg(hit.y()).arg(hit.width()).arg(hit.height())));
-    const double long_side = 8 * TEXT_ADVANCE * reader.view.pixmap_item->boundingRect().width() / page.width();
+    const double long_side = 8 * TEXT_ADVANCE * shownPageRect(reader.view).width() / (viewRotation % 180 ? page.height() : page.width());
     QVERIFY(qAbs(std::max(hit.width(), hit.height()) - long_side) < 3);
     // Scrolled into view.
-    QVERIFY(reader.view.graphics_view->viewport()->rect().contains(
-        reader.view.graphics_view->mapFromScene(hit.center())));
+    QVERIFY(QRectF(pageArea(reader.view)->rect()).contains(hit.center()));
 }
 
 // In continuous mode a hit on a far page scrolls into view, and text is
@@ -384,9 +384,9 @@ void TestTextSelection::continuousModeHitsAndSelectionOnAnyPage()
     QVERIFY(dialog.find_result_label->text().startsWith(QStringLiteral("Page 40: match 1 of 1")));
 
     QTRY_VERIFY(!reader.overlay.currentHitSceneRect().isEmpty());
-    QGraphicsView *graphics = reader.view.graphics_view;
-    const QRect hit = graphics->mapFromScene(reader.overlay.currentHitSceneRect()).boundingRect();
-    QVERIFY(graphics->viewport()->rect().contains(hit));
+    QWidget *area = pageArea(reader.view);
+    const QRect hit = shownRect(reader.view, reader.overlay.currentHitSceneRect()).toAlignedRect();
+    QVERIFY(area->rect().contains(hit));
     // On page 40, where "needle" is: characters 4 to 9 of line 20.
     const QPointF needle = reader.view.viewportPositionOf(40, glyphCentre(20, 6) * 1.0);
     QVERIFY(hit.contains(needle.toPoint()));
@@ -397,16 +397,16 @@ void TestTextSelection::continuousModeHitsAndSelectionOnAnyPage()
     reader.view.goToPage(10);
     QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
     const QRectF page_11 = reader.view.pageRectInViewport(11);
-    QVERIFY(graphics->viewport()->rect().intersects(page_11.toRect()));
+    QVERIFY(area->rect().intersects(page_11.toRect()));
     const QPoint from = reader.view.viewportPositionOf(11, glyphCentre(0, 0)).toPoint();
     const QPoint to = reader.view.viewportPositionOf(11, glyphCentre(0, 5)).toPoint();
-    QTest::mouseMove(graphics->viewport(), from - QPoint(3, 0));
-    QTest::mouseMove(graphics->viewport(), from);
+    QTest::mouseMove(area, from - QPoint(3, 0));
+    QTest::mouseMove(area, from);
     QVERIFY(QTest::qWaitFor([&] { return reader.overlay.textPage() == 11; }, 10000));
-    drag(graphics->viewport(), from, to);
+    drag(area, from, to);
     QCOMPARE(reader.overlay.selectedText(), QStringLiteral("page 1"));
     QVERIFY(!reader.overlay.selectionSceneRects().isEmpty());
-    QCOMPARE(reader.view.pagePointAt(graphics->mapFromScene(reader.overlay.selectionSceneRects().first().center())).page,
+    QCOMPARE(reader.view.pagePointAt(shownRect(reader.view, reader.overlay.selectionSceneRects().first()).center().toPoint()).page,
              11);
 }
 
@@ -442,7 +442,7 @@ void TestTextSelection::findDialogWalksTheHits()
     QCOMPARE(reader.overlay.hitSceneRects().size(), 1);
     // Where the hit shows, on screen, for the dialog to keep clear of.
     QTRY_COMPARE(hits_shown.size(), 1);
-    QWidget *viewport = reader.view.graphics_view->viewport();
+    QWidget *viewport = pageArea(reader.view);
     const QRect shown = hits_shown.first().first().toRect();
     QVERIFY(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()).contains(shown));
 
@@ -523,11 +523,11 @@ void TestTextSelection::windowSelectAllAndFind()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTRY_VERIFY(!window.pdf_view->currentPixmap().isNull());
     QApplication::clipboard()->clear();
-    QTest::keyClick(window.pdf_view->graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(pageKeyTarget(*window.pdf_view), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("First page"));
     QVERIFY(QApplication::clipboard()->image().isNull());
     window.text_overlay->clearSelection();
-    QTest::keyClick(window.pdf_view->graphics_view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(pageKeyTarget(*window.pdf_view), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(!QApplication::clipboard()->image().isNull());
     QCOMPARE(window.status_label->text(), QStringLiteral("Current page copied to clipboard"));
 

@@ -6,6 +6,7 @@
 #include "app/ExceptionHandler.h"
 #include "app/Facilities.h"
 #include "app/FacilityDetection.h"
+#include "app/HiddenWindowLayout.h"
 #include "app/Logger.h"
 #include "app/ModernSplashScreen.h"
 #include "app/ReaderApplication.h"
@@ -98,16 +99,21 @@ void ReaderStartup::start_main_window()
         _window->open_file_when_shown(request.file, request.page);
     else
         _window->open_last_file_when_shown();
+    if (_preparation && request.page.value_or(1) == 1)
+        render_first_page_early();
     _window->show();
-    // Laid out now: the first page can be rendered at the zoom it will be
-    // shown at, before the open asks for it.
-    if (_preparation && request.page.value_or(1) == 1) {
-        PDFView *view = _window->pdf_view;
-        _preparation->renderFirstPageFor([view](const QSizeF &points) {
-            return EarlyPreparation::FirstPage{view->openingZoom(points),
-                                               view->graphicsView()->viewport()->devicePixelRatioF(), QImage()};
-        });
-    }
+}
+
+void ReaderStartup::render_first_page_early()
+{
+    // Laid out before it is shown, the window tells at which zoom the first
+    // page will appear: the page renders while the window reaches the screen.
+    HiddenWindowLayout::settle(*_window);
+    PDFView *view = _window->pdf_view;
+    _preparation->renderFirstPageFor([view](const QSizeF &points) {
+        return EarlyPreparation::FirstPage{view->openingZoom(points),
+                                           view->graphicsView()->viewport()->devicePixelRatioF(), QImage()};
+    });
 }
 
 QString ReaderStartup::command_line_file(const QStringList &arguments)

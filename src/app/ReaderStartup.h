@@ -50,6 +50,8 @@ public:
     TarvikPDFReader *window() const { return _window.get(); }
 
 private:
+    void render_first_page_early();
+
     QStringList _arguments;
     std::unique_ptr<EarlyPreparation> _preparation;
     std::unique_ptr<ModernSplashScreen> _splash;

@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace {
 
 // The basic engine's handle is the task's own; the full engine's is the
@@ -39,6 +41,7 @@ DocumentNavigation::DocumentNavigation(PDFDocument *document, QObject *parent)
     _pool.setMaxThreadCount(1);
     connect(document, &PDFDocument::documentLoaded, this, &DocumentNavigation::reset);
     connect(document, &PDFDocument::documentClosed, this, &DocumentNavigation::reset);
+    connect(document, &PDFDocument::rendersHeldChanged, this, &DocumentNavigation::onRendersHeldChanged);
 }
 
 DocumentNavigation::~DocumentNavigation()
@@ -58,7 +61,35 @@ void DocumentNavigation::reset()
     _links.clear();
     _links_order.clear();
     _links_pending.clear();
+    _outline_waiting = false;
+    _links_waiting.clear();
     Q_EMIT outlineReady();
+}
+
+void DocumentNavigation::onRendersHeldChanged(bool held)
+{
+    if (held) {
+        // A read under way may already see the changed file: what it brings
+        // is dropped, and it is asked for again once the file is known.
+        ++_generation;
+        _pool.clear();
+        if (_outline_requested && !_outline_known) {
+            _outline_requested = false;
+            _outline_waiting = true;
+        }
+        for (int page : std::as_const(_links_pending)) {
+            if (!_links_waiting.contains(page))
+                _links_waiting.append(page);
+        }
+        _links_pending.clear();
+        return;
+    }
+    const bool outline_wanted = std::exchange(_outline_waiting, false);
+    const QList<int> pages = std::exchange(_links_waiting, {});
+    if (outline_wanted)
+        readOutline();
+    for (int page : pages)
+        requestLinks(page);
 }
 
 bool DocumentNavigation::readsLinks() const
@@ -70,6 +101,10 @@ void DocumentNavigation::readOutline()
 {
     if (_outline_requested || !_document->isLoaded())
         return;
+    if (_document->rendersHeld()) {
+        _outline_waiting = true;
+        return;
+    }
     _outline_requested = true;
     const bool full = FULL_ENGINE_AVAILABLE();
     if (!full && !BASIC_ENGINE_AVAILABLE()) {
@@ -123,6 +158,11 @@ void DocumentNavigation::requestLinks(int page)
 {
     if (!readsLinks() || page < 1 || page > _document->pageCount() || _links_pending.contains(page))
         return;
+    if (_document->rendersHeld()) {
+        if (!_links_waiting.contains(page))
+            _links_waiting.append(page);
+        return;
+    }
     _links_pending.append(page);
     const quint64 generation = _generation;
     PDFDocument *document = _document;

@@ -16,7 +16,10 @@ class PDFDocument;
 // the page on screen never waits for them: the full engine's handle under
 // the document's engine lock, the basic engine on a handle of its own, and
 // nothing in virtual mode. Results arrive as signals on the GUI thread.
-// Must be destroyed before the document it reads.
+// While the document holds its renders (the file on disk may no longer be
+// the version opened), nothing is read: requests wait and are made again
+// once the document is sure of its file. Must be destroyed before the
+// document it reads.
 class DocumentNavigation : public QObject
 {
     Q_OBJECT
@@ -46,6 +49,7 @@ Q_SIGNALS:
 private:
     void reset();
     void requestLinks(int page);
+    void onRendersHeldChanged(bool held);
     void acceptOutline(quint64 generation, const QList<PdfOutlineEntry> &entries, qint64 ms);
     void acceptLinks(quint64 generation, int page, const std::shared_ptr<const PdfPageLinks> &links);
 
@@ -59,4 +63,7 @@ private:
     QHash<int, std::shared_ptr<const PdfPageLinks>> _links;
     QList<int> _links_order; // oldest first
     QList<int> _links_pending;
+    // Asked for while the document held its renders.
+    bool _outline_waiting = false;
+    QList<int> _links_waiting;
 };

@@ -685,7 +685,10 @@ double PDFView::fitWidthOnOpen(const QSizeF &page) const
 
 double PDFView::openingZoom(const QSizeF &points) const
 {
-    if (!_fit_width_on_load || !isVisible() || points.isEmpty())
+    // A window laid out before it is shown already knows the view's width.
+    const bool laid_out = isVisible()
+                          || (isVisibleTo(window()) && !graphics_view->viewport()->testAttribute(Qt::WA_PendingResizeEvent));
+    if (!_fit_width_on_load || !laid_out || points.isEmpty())
         return 0;
     return std::clamp(fitWidthOnOpen(points * PDFRenderWorker::RASTER_SCALE_PER_ZOOM), MIN_ZOOM, MAX_ZOOM);
 }

@@ -118,7 +118,8 @@ public:
     void setFitWidthOnLoad(bool enabled) { _fit_width_on_load = enabled; }
     // The zoom a document loaded now opens at whose first page measures
     // `points`, fitted to the view's width as it is laid out; 0 when it
-    // would not open fitted (fitting off, or the view not on screen).
+    // would not open fitted (fitting off, or the view not laid out in its
+    // window).
     double openingZoom(const QSizeF &points) const;
 
     // The page cache's limit, shared with everything else that shows the

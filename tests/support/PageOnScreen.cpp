@@ -32,11 +32,33 @@ QRectF shownPageRect(const PDFView &view, int page)
     return view.pageRectInViewport(page > 0 ? page : view.currentPage());
 }
 
+QRectF shownRect(const PDFView &view, const QRectF &drawn)
+{
+    return view.graphicsView()->viewportTransform().mapRect(drawn);
+}
+
+QPointF shownPagePoint(const PDFView &view, const QPointF &point, const QSizeF &page_size)
+{
+    const int page = view.currentPage();
+    const QSizeF points = view.pagePoints(page);
+    if (points.isEmpty() || page_size.isEmpty())
+        return QPointF(-1, -1);
+    return view.viewportPositionOf(page, QPointF(point.x() * points.width() / page_size.width(),
+                                                 point.y() * points.height() / page_size.height()));
+}
+
 QScrollBar *pageScrollBar(const PDFView &view)
 {
     if (view.continuousScrolling())
         return view.graphics_view->documentScrollBar();
     return view.graphicsView()->verticalScrollBar();
+}
+
+DrawnExtent drawnExtent(const PDFView &view)
+{
+    const QGraphicsScene *scene = view.graphicsView()->scene();
+    return DrawnExtent{view.graphicsView()->sceneRect().height(), scene->itemsBoundingRect().height(),
+                       static_cast<int>(scene->items().size())};
 }
 
 QList<ShownMessage> shownMessages(const PDFView &view)

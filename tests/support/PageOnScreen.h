@@ -27,8 +27,25 @@ QImage pageAreaImage(const PDFView &view);
 // Where `page` (0: the current page) is shown in the page area, turned as
 // shown; empty when it is not shown.
 QRectF shownPageRect(const PDFView &view, int page = 0);
+// Where something the page area draws (a selection, a search hit, in the
+// drawing coordinates the text overlay reports) shows in the page area.
+QRectF shownRect(const PDFView &view, const QRectF &drawn);
+// Where a point of the page on screen shows, given in units of a page
+// `page_size` large (the page as the text knows it, turned as shown).
+QPointF shownPagePoint(const PDFView &view, const QPointF &point, const QSizeF &page_size);
 // The scroll bar that moves up and down through what is shown.
 QScrollBar *pageScrollBar(const PDFView &view);
+
+// How far what the page area draws reaches, in its own drawing coordinates
+// (the scene's), and how many pieces it is drawn from: both must stay small
+// however long the document and whatever the zoom.
+struct DrawnExtent
+{
+    double scroll_height = 0; // the height the page area scrolls through itself
+    double drawn_height = 0;  // the height of everything drawn
+    int pieces = 0;
+};
+DrawnExtent drawnExtent(const PDFView &view);
 
 // A message drawn over the page ("Rendering page...").
 struct ShownMessage

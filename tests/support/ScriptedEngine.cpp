@@ -101,7 +101,38 @@ public:
         return true;
     }
 
+    bool outline(QList<PdfOutlineEntry> *entries, QString *) override
+    {
+        entries->clear();
+        if (!_script->navigation_names_version)
+            return true;
+        PdfOutlineEntry entry;
+        entry.title = QStringLiteral("Version %1").arg(versionRead());
+        entry.page = 1;
+        *entries = {entry};
+        return true;
+    }
+    bool pageLinks(int pageIndex, PdfPageLinks *links, QString *) override
+    {
+        *links = PdfPageLinks{sizeOf(pageIndex), {}};
+        if (!_script->navigation_names_version)
+            return true;
+        PdfLink link;
+        link.rect = QRectF(10, 10, 100, 20);
+        link.uri = QStringLiteral("https://example.com/version/%1").arg(versionRead());
+        links->links = {link};
+        return true;
+    }
+
 private:
+    int versionRead() const
+    {
+        const int version = _script->reads_file_at_render ? versionInFile(_path) : _version;
+        if (version != _version)
+            ++_script->stale_navigation_reads;
+        return version;
+    }
+
     QSizeF sizeOf(int pageIndex) const
     {
         return _script->page_sizes.value(pageIndex + 1, QSizeF(_script->page_points));

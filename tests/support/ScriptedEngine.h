@@ -45,6 +45,11 @@ public:
         // (a file not held in memory): a page shows the version on disk at
         // the time of the render, not the one opened.
         bool reads_file_at_render = false;
+        // With it, an outline of one entry and one link per page, both
+        // naming the version they were read from; reads that saw another
+        // version than the one opened are counted.
+        bool navigation_names_version = false;
+        std::atomic<int> stale_navigation_reads{0};
     };
 
     ScriptedEngine();
