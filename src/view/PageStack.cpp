@@ -412,7 +412,8 @@ void PageStack::refresh()
             unmeasured << page;
     }
     _probe.measure(unmeasured);
-    _scheduler->cache().dropPagesOutside(keep_first - PAGES_BEHIND, keep_last + PAGES_AHEAD);
+    // Images of pages that lost their items go: memory stays level however far one reads.
+    _scheduler->cache().dropPagesOutside(keep_first, keep_last);
 }
 
 PageSheetItem *PageStack::ensureSheet(int page)

@@ -29,7 +29,7 @@ class PageStack : public QObject
 
 public:
     // Pages kept ready below and above the pages in sight.
-    static constexpr int PAGES_AHEAD = 2;
+    static constexpr int PAGES_AHEAD = 1;
     static constexpr int PAGES_BEHIND = 1;
     // At most this many pages have items at once (tiny pages at a small zoom).
     static constexpr int MAX_SHEETS = 200;
