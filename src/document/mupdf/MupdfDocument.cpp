@@ -515,6 +515,11 @@ pdf_obj *mappedPageObject(fz_context *ctx, pdf_document *pdf, const int *page_ob
     return pdf_load_object(ctx, pdf, page_objects[pageIndex]);
 }
 
+// MuPDF 1.21 keeps a reference when it looks a page object up through the
+// page tree's map. Other versions resolve links without the map: slower,
+// but no reference is given back that was never kept.
+constexpr bool MAP_LOOKUP_KEEPS_PAGE = FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 21;
+
 // Zero-based page of `uri` and the point it names (NaN when none), or -1.
 // With the page tree's map, MuPDF looks the target page's object up through
 // it exactly once and keeps a reference it never gives back: given back
@@ -524,7 +529,7 @@ int resolveLink(fz_context *ctx, fz_document *document, const int *page_objects,
 {
     int page = -1;
     fz_var(page);
-    pdf_document *pdf = page_objects ? pdf_specifics(ctx, document) : nullptr;
+    pdf_document *pdf = MAP_LOOKUP_KEEPS_PAGE && page_objects ? pdf_specifics(ctx, document) : nullptr;
     fz_try(ctx)
     {
         if (pdf)
@@ -539,7 +544,7 @@ int resolveLink(fz_context *ctx, fz_document *document, const int *page_objects,
     }
     fz_catch(ctx)
         page = -1;
-    if (page >= 0) {
+    if (pdf && page >= 0) {
         fz_try(ctx)
         {
             if (pdf_obj *kept = mappedPageObject(ctx, pdf, page_objects, page)) {
