@@ -77,10 +77,8 @@ void DocumentNavigation::onRendersHeldChanged(bool held)
             _outline_requested = false;
             _outline_waiting = true;
         }
-        for (int page : std::as_const(_links_pending)) {
-            if (!_links_waiting.contains(page))
-                _links_waiting.append(page);
-        }
+        for (int page : std::as_const(_links_pending))
+            waitForLinks(page);
         _links_pending.clear();
         return;
     }
@@ -90,6 +88,12 @@ void DocumentNavigation::onRendersHeldChanged(bool held)
         readOutline();
     for (int page : pages)
         requestLinks(page);
+}
+
+void DocumentNavigation::waitForLinks(int page)
+{
+    if (!_links_waiting.contains(page))
+        _links_waiting.append(page);
 }
 
 bool DocumentNavigation::readsLinks() const
@@ -159,8 +163,7 @@ void DocumentNavigation::requestLinks(int page)
     if (!readsLinks() || page < 1 || page > _document->pageCount() || _links_pending.contains(page))
         return;
     if (_document->rendersHeld()) {
-        if (!_links_waiting.contains(page))
-            _links_waiting.append(page);
+        waitForLinks(page);
         return;
     }
     _links_pending.append(page);

@@ -50,6 +50,8 @@ private:
     void reset();
     void requestLinks(int page);
     void onRendersHeldChanged(bool held);
+    // Asks for `page`'s links again once the held renders are let go.
+    void waitForLinks(int page);
     void acceptOutline(quint64 generation, const QList<PdfOutlineEntry> &entries, qint64 ms);
     void acceptLinks(quint64 generation, int page, const std::shared_ptr<const PdfPageLinks> &links);
 
