@@ -143,6 +143,7 @@ private Q_SLOTS:
     void cacheStaysUnderItsByteLimit();
     void farPagesLeaveTheCache();
     void closingWhileRenderingAheadNeitherWaitsNorLeaks();
+    void openFittedToWidthRendersOnce_data();
     void openFittedToWidthRendersOnce();
     void thumbnailsShareTheViewsScheduler();
 };
@@ -1040,25 +1041,38 @@ void TestPdfView::closingWhileRenderingAheadNeitherWaitsNorLeaks()
     QCOMPARE(engine.script().timed_out_renders, 0);
 }
 
+void TestPdfView::openFittedToWidthRendersOnce_data()
+{
+    QTest::addColumn<bool>("continuous");
+    QTest::newRow("single page") << false;
+    QTest::newRow("continuous") << true;
+}
+
 // In a window on screen, the first page is rendered once, at the zoom that
 // fits it to the width; fitting again changes nothing.
 void TestPdfView::openFittedToWidthRendersOnce()
 {
+    QFETCH(bool, continuous);
     ScriptedEngine engine;
     settle_facilities(Facilities{&engine, nullptr, false, false});
     Fixture f;
+    f.view.setContinuousScrolling(continuous);
     f.view.setFitWidthOnLoad(true);
     const int before = f.view.renderTaskCount();
     f.load(3);
-    QCOMPARE(f.view.renderTaskCount() - before, 1);
+    if (!continuous)
+        QCOMPARE(f.view.renderTaskCount() - before, 1);
     const double fitted = f.view.zoomFactor();
     QVERIFY(fitted != 1.0);
     QVERIFY(std::abs(f.displayedWidth() - (pageAreaSize(f.view).width() - 20)) <= 2);
+    const QImage opened = pageAreaImage(f.view);
 
     f.view.fit_to_width();
     settle(f.view);
     QCOMPARE(f.view.zoomFactor(), fitted);
-    QCOMPARE(f.view.renderTaskCount() - before, 1);
+    if (!continuous)
+        QCOMPARE(f.view.renderTaskCount() - before, 1);
+    QCOMPARE(pageAreaImage(f.view), opened);
 }
 
 // Small renders for a sidebar go through the view's scheduler, behind the

@@ -672,6 +672,10 @@ void PDFView::layOutBeforeFirstFit()
 // taller than the view, so the vertical scroll bar will take its room.
 double PDFView::fitWidthOnOpen(const QSizeF &page) const
 {
+    // Continuous mode keeps its document scroll bar beside the viewport all
+    // the time: the width is the viewport's, as Fit Width will find it.
+    if (continuous())
+        return (graphics_view->viewport()->width() - FIT_MARGIN) / page.width();
     const QScrollBar *bar = graphics_view->verticalScrollBar();
     const int bar_width = bar->isVisible() ? bar->width() : bar->sizeHint().width();
     int width = graphics_view->viewport()->width() + (bar->isVisible() ? bar_width : 0);
