@@ -143,6 +143,7 @@ private Q_SLOTS:
     void cacheStaysUnderItsByteLimit();
     void farPagesLeaveTheCache();
     void closingWhileRenderingAheadNeitherWaitsNorLeaks();
+    void aPageIsShownWhereItStays();
     void openFittedToWidthRendersOnce_data();
     void openFittedToWidthRendersOnce();
     void thumbnailsShareTheViewsScheduler();
@@ -1039,6 +1040,28 @@ void TestPdfView::closingWhileRenderingAheadNeitherWaitsNorLeaks()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(engine.script().live_cookies.load(), 0);
     QCOMPARE(engine.script().timed_out_renders, 0);
+}
+
+// The scroll bar a taller page needs is there as soon as the page is shown,
+// so the page does not move sideways a moment later.
+void TestPdfView::aPageIsShownWhereItStays()
+{
+    ScriptedEngine engine;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    Fixture f;
+    f.view.setFitWidthOnLoad(true);
+    // The page area as it would be painted the moment each page is shown.
+    QList<QImage> as_shown;
+    connect(&f.view, &PDFView::pageImageShown, &f.view, [&] { as_shown.append(pageAreaImage(f.view)); });
+    f.load(3);
+    QVERIFY(pageScrollBar(f.view)->isVisible());
+    QVERIFY(!as_shown.isEmpty());
+    QCOMPARE(as_shown.last(), pageAreaImage(f.view));
+
+    f.view.go_next_page();
+    settle(f.view);
+    QCOMPARE(f.view.currentPage(), 2);
+    QCOMPARE(as_shown.last(), pageAreaImage(f.view));
 }
 
 void TestPdfView::openFittedToWidthRendersOnce_data()

@@ -14,14 +14,17 @@
 #include "navigation/ThumbnailRenderer.h"
 #include "view/PDFView.h"
 #include "view/RenderScheduler.h"
+#include "workflow/ColorScheme.h"
 
 #include <QListView>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -70,6 +73,20 @@ void holdPages(ScriptedEngine &engine, const QSet<int> &pages)
     engine.script().held_pages = pages;
 }
 
+// Pixels of `row` in the list as the screen shows it that `wanted` picks.
+int pixelsOnScreen(QListView *list, int row, const std::function<bool(QColor)> &wanted)
+{
+    QWidget *window = list->window();
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect cell = list->visualRect(list->model()->index(row, 0)) & list->viewport()->rect();
+    const QRect shown(list->viewport()->mapTo(window, cell.topLeft()), cell.size());
+    int count = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x)
+            count += wanted(screen.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
 QSet<int> pageRange(int first, int last)
 {
     QSet<int> pages;
@@ -92,6 +109,9 @@ private Q_SLOTS:
     void thumbnailsAreSmallAndShareTheCache();
     void pagesAheadOutlastThumbnails();
     void followedTurnsScrollOntoFinishedThumbnails();
+    void listOnScreenShowsArrivingImagesAndTheMark();
+    void listBackgroundFollowsTheTheme_data();
+    void listBackgroundFollowsTheTheme();
 };
 
 // A thumbnail being rasterised gives way to the page the reader turns to,
@@ -231,6 +251,68 @@ void TestThumbnails::followedTurnsScrollOntoFinishedThumbnails()
         f.sidebar.followPage(page);
         QVERIFY2(!f.shown(page).isNull(), qPrintable(QStringLiteral("page %1").arg(page)));
     }
+}
+
+// What the list shows follows its rows: a thumbnail that arrives while its
+// row is in sight appears there, and the mark moves with the reader's page.
+void TestThumbnails::listOnScreenShowsArrivingImagesAndTheMark()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 60;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    ThumbnailFixture f;
+    // The scripted pages 45 to 50 are tinted; page 49's image is held.
+    holdPages(engine, {49});
+    f.load(60);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.sidebar));
+    const auto tinted = [](QColor pixel) { return pixel.red() < 225 && pixel.green() > 240; };
+    const auto accent = [](QColor pixel) { return pixel == QColor(0x25, 0x63, 0xEB); };
+    f.sidebar.followPage(48);
+    QTRY_VERIFY(!f.shown(48).isNull());
+    QTRY_VERIFY(pixelsOnScreen(f.list(), 47, tinted) > 1000);
+    QVERIFY(pixelsOnScreen(f.list(), 47, accent) > 0);
+
+    f.sidebar.followPage(49);
+    QTRY_VERIFY(pixelsOnScreen(f.list(), 48, accent) > 0);
+    QTRY_COMPARE(pixelsOnScreen(f.list(), 47, accent), 0);
+    QCOMPARE(pixelsOnScreen(f.list(), 48, tinted), 0);
+    engine.release();
+    QTRY_VERIFY(!f.shown(49).isNull());
+    QTRY_VERIFY(pixelsOnScreen(f.list(), 48, tinted) > 1000);
+    QVERIFY(pixelsOnScreen(f.list(), 47, tinted) > 1000);
+}
+
+void TestThumbnails::listBackgroundFollowsTheTheme_data()
+{
+    QTest::addColumn<bool>("night");
+    QTest::newRow("day") << false;
+    QTest::newRow("night") << true;
+}
+
+// Around the thumbnails and below the last one, the list shows the
+// theme's sidebar colour.
+void TestThumbnails::listBackgroundFollowsTheTheme()
+{
+    QFETCH(bool, night);
+    ScriptedEngine engine;
+    engine.script().pages = 2;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    ThumbnailFixture f;
+    f.load(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.sidebar));
+    const ColorScheme &scheme = ColorScheme::forNightMode(night);
+    f.sidebar.applyScheme(scheme);
+    const QColor background(scheme.value(QStringLiteral("sidebar_bg")));
+    const auto onScreen = [&f](QPoint in_list) {
+        const QImage screen = f.sidebar.screen()->grabWindow(f.sidebar.winId()).toImage();
+        return screen.pixelColor(f.list()->viewport()->mapTo(&f.sidebar, in_list));
+    };
+    const QRect first = f.list()->visualRect(f.sidebar.thumbnailModel()->index(0));
+    const QRect last = f.list()->visualRect(f.sidebar.thumbnailModel()->index(1));
+    QVERIFY(last.bottom() + 10 < f.list()->viewport()->height());
+    QTRY_COMPARE(onScreen(QPoint(first.left() + 2, first.top() + 2)), background);
+    QCOMPARE(onScreen(QPoint(last.center().x(), last.bottom() + 5)), background);
+    QCOMPARE(onScreen(QPoint(f.list()->viewport()->width() - 2, f.list()->viewport()->height() - 2)), background);
 }
 
 QTEST_MAIN(TestThumbnails)

@@ -3,6 +3,7 @@
 #include "DocumentNavigation.h"
 #include "OutlineModel.h"
 #include "ThumbnailDelegate.h"
+#include "ThumbnailListView.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderer.h"
 #include "workflow/ColorScheme.h"
@@ -78,10 +79,9 @@ void NavigationSidebar::buildThumbnailTab()
 {
     _thumbnail_model = new ThumbnailModel(_renderer, this);
     _thumbnail_delegate = new ThumbnailDelegate(this);
-    _thumbnail_view = new QListView(_tabs);
+    _thumbnail_view = new ThumbnailListView(_tabs);
     _thumbnail_view->setModel(_thumbnail_model);
     _thumbnail_view->setItemDelegate(_thumbnail_delegate);
-    _thumbnail_view->setUniformItemSizes(true);
     _thumbnail_view->setMouseTracking(true);
     _thumbnail_view->setSelectionMode(QAbstractItemView::SingleSelection);
     _thumbnail_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -104,6 +104,11 @@ void NavigationSidebar::buildThumbnailTab()
             &NavigationSidebar::updateThumbnailsInSight);
     _thumbnail_view->viewport()->installEventFilter(this);
     _tabs->addTab(_thumbnail_view, QStringLiteral("Thumbnails"));
+}
+
+QListView *NavigationSidebar::thumbnailView() const
+{
+    return _thumbnail_view;
 }
 
 void NavigationSidebar::startDocument(int pages, double aspect)
@@ -216,5 +221,5 @@ void NavigationSidebar::applyScheme(const ColorScheme &scheme)
         QColor(scheme.value(QStringLiteral("text_primary"))), QColor(scheme.value(QStringLiteral("primary"))),
         QColor(scheme.value(QStringLiteral("border_dark"))), QColor(Qt::white),
         QColor(scheme.value(QStringLiteral("hover")))});
-    _thumbnail_view->viewport()->update();
+    _thumbnail_view->setBackground(QColor(scheme.value(QStringLiteral("sidebar_bg"))));
 }

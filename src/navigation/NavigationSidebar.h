@@ -12,6 +12,7 @@ class QListView;
 class QTabWidget;
 class QTreeView;
 class ThumbnailDelegate;
+class ThumbnailListView;
 class ThumbnailModel;
 class ThumbnailRenderer;
 
@@ -34,7 +35,7 @@ public:
 
     QTabWidget *tabs() const { return _tabs; }
     QTreeView *outlineView() const { return _outline_view; }
-    QListView *thumbnailView() const { return _thumbnail_view; }
+    QListView *thumbnailView() const;
     OutlineModel *outlineModel() const { return _outline_model; }
     ThumbnailModel *thumbnailModel() const { return _thumbnail_model; }
 
@@ -63,7 +64,7 @@ private:
     QTabWidget *_tabs = nullptr;
     QTreeView *_outline_view = nullptr;
     OutlineModel *_outline_model = nullptr;
-    QListView *_thumbnail_view = nullptr;
+    ThumbnailListView *_thumbnail_view = nullptr;
     ThumbnailModel *_thumbnail_model = nullptr;
     ThumbnailDelegate *_thumbnail_delegate = nullptr;
     int _page = 0;

@@ -70,9 +70,7 @@ void offerFirstPage(PDFView &view, const EarlyPreparation::FirstPage &first_page
     if (key.zoom != first_page.zoom || key.device_pixel_ratio != first_page.device_pixel_ratio
         || !scheduler.isPending(key))
         return;
-    scheduler.cache().insert(key, RenderScheduler::toPixmap(first_page.image, key));
-    scheduler.cancel(key);
-    scheduler.request(key, RenderScheduler::Priority::Visible);
+    scheduler.supply(key, RenderScheduler::toPixmap(first_page.image, key));
 }
 } // namespace
 
