@@ -1083,8 +1083,13 @@ void TestPdfView::openFittedToWidthRendersOnce()
     f.view.setFitWidthOnLoad(true);
     const int before = f.view.renderTaskCount();
     f.load(3);
-    if (!continuous)
-        QCOMPARE(f.view.renderTaskCount() - before, 1);
+    // Continuous mode renders the page below too, and nothing at the zooms
+    // passed on the way to the fit.
+    const int rasterised = continuous ? 2 : 1;
+    if (continuous)
+        QCOMPARE(f.view.renderScheduler().startedCount(), rasterised);
+    else
+        QCOMPARE(f.view.renderTaskCount() - before, rasterised);
     const double fitted = f.view.zoomFactor();
     QVERIFY(fitted != 1.0);
     QVERIFY(std::abs(f.displayedWidth() - (pageAreaSize(f.view).width() - 20)) <= 2);
@@ -1093,8 +1098,10 @@ void TestPdfView::openFittedToWidthRendersOnce()
     f.view.fit_to_width();
     settle(f.view);
     QCOMPARE(f.view.zoomFactor(), fitted);
-    if (!continuous)
-        QCOMPARE(f.view.renderTaskCount() - before, 1);
+    if (continuous)
+        QCOMPARE(f.view.renderScheduler().startedCount(), rasterised);
+    else
+        QCOMPARE(f.view.renderTaskCount() - before, rasterised);
     QCOMPARE(pageAreaImage(f.view), opened);
 }
 

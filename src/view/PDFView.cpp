@@ -726,8 +726,10 @@ bool PDFView::openFittedToWidth()
     // computed factor itself in force, as a fit with the slider already at
     // that percentage does. One render request follows, at the final zoom.
     _holding_renders = true;
+    _stack->holdRequests(true);
     setZoomFactor(factor);
     setZoomFactor(factor);
+    _stack->holdRequests(false);
     _holding_renders = false;
     // A document opens at its top, whatever the zoom kept in the middle.
     if (continuous())
