@@ -141,6 +141,7 @@ private Q_SLOTS:
     void links();
     void linksOnATurnedAndZoomedPage();
     void linkOnALaterPageInContinuousMode();
+    void linkTargetAtTheTopOfAZoomedPage();
     void aZoomChosenRightAfterOpeningStays();
     void pageWithManyLinks();
     void thumbnailsOnlyInSight();
@@ -385,6 +386,23 @@ void TestNavigation::linkOnALaterPageInContinuousMode()
     const auto target_y = [view] { return view->viewportPositionOf(7, QPointF(0, 792 - 300)).y(); };
     QTRY_VERIFY2(target_y() >= 0 && target_y() <= 40, qPrintable(QString::number(target_y())));
     QCOMPARE(view->pagePointAt(QPoint(viewport()->width() / 2, static_cast<int>(target_y()) + 2)).page, 7);
+}
+
+// On a page taller than the view, a link's target point comes to the top.
+void TestNavigation::linkTargetAtTheTopOfAZoomedPage()
+{
+    openFile(EngineMode::Full, manual());
+    PDFView *view = window->pdf_view;
+    view->setZoomFactor(2.0);
+    waitForPage();
+    bringIntoView(200, 710);
+    pointAt(200, 710);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, onPage(200, 710));
+
+    QTRY_COMPARE(page(), 7);
+    waitForPage();
+    const auto target_y = [view] { return view->viewportPositionOf(7, QPointF(0, 792 - 300)).y(); };
+    QTRY_VERIFY2(target_y() >= 0 && target_y() <= 40, qPrintable(QString::number(target_y())));
 }
 
 // The window fits the page to its width shortly after opening; a zoom the

@@ -4,7 +4,6 @@
 #include "view/PDFView.h"
 
 #include <QAbstractSpinBox>
-#include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -86,25 +85,12 @@ bool PageViewAdapter::pagePointAt(const QPoint &viewport_pos, int page, const QS
 {
     if (!_view || page_size.isEmpty())
         return false;
-    if (_view->continuousScrolling()) {
-        const PageLayout::PagePoint at = _view->pagePointAt(viewport_pos);
-        const QSizeF shown = _view->pagePoints(page);
-        if (at.page != page || shown.isEmpty())
-            return false;
-        *point = QPointF(at.point.x() * page_size.width() / shown.width(),
-                         at.point.y() * page_size.height() / shown.height());
-        return true;
-    }
-    if (_view->currentPixmap().isNull() || page != currentPage())
+    const PageLayout::PagePoint at = _view->pagePointAt(viewport_pos);
+    const QSizeF shown = _view->pagePoints(page);
+    if (at.page != page || shown.isEmpty())
         return false;
-    const QRectF image = _view->pixmap_item->boundingRect();
-    if (image.isEmpty())
-        return false;
-    const QPointF in_image = _view->pixmap_item->mapFromScene(_view->graphics_view->mapToScene(viewport_pos));
-    if (!image.contains(in_image))
-        return false;
-    *point = QPointF((in_image.x() - image.left()) * page_size.width() / image.width(),
-                     (in_image.y() - image.top()) * page_size.height() / image.height());
+    *point = QPointF(at.point.x() * page_size.width() / shown.width(),
+                     at.point.y() * page_size.height() / shown.height());
     return true;
 }
 
@@ -115,28 +101,19 @@ NavigationPlace PageViewAdapter::currentPlace() const
         return {};
     NavigationPlace place = NavigationPlace::onPage(page);
     const QSizeF size = knownPageSize(page);
-    if (_view && _view->continuousScrolling()) {
-        // The top-left corner of the page's part in sight.
-        const QRectF shown = _view->pageRectInViewport(page);
-        const QSizeF points = _view->pagePoints(page);
-        if (size.isEmpty() || shown.isEmpty() || points.isEmpty())
-            return place;
-        const QPoint corner(static_cast<int>(std::ceil(std::max(0.0, shown.left()))),
-                            static_cast<int>(std::ceil(std::max(0.0, shown.top()))));
-        const PageLayout::PagePoint at = _view->pagePointAt(corner);
-        if (at.page == page)
-            place = NavigationPlace::at(page, QPointF(at.point.x() * size.width() / points.width(),
-                                                      at.point.y() * size.height() / points.height()));
+    if (!_view || size.isEmpty())
         return place;
-    }
-    if (_view && !size.isEmpty() && !_view->currentPixmap().isNull()) {
-        const QRectF image = _view->pixmap_item->boundingRect();
-        QPointF in_image = _view->pixmap_item->mapFromScene(_view->graphics_view->mapToScene(QPoint(0, 0)));
-        in_image.setX(qBound(image.left(), in_image.x(), image.right()));
-        in_image.setY(qBound(image.top(), in_image.y(), image.bottom()));
-        place = NavigationPlace::at(page, QPointF((in_image.x() - image.left()) * size.width() / image.width(),
-                                                  (in_image.y() - image.top()) * size.height() / image.height()));
-    }
+    // The top-left corner of the page's part in sight.
+    const QRectF shown = _view->pageRectInViewport(page);
+    const QSizeF points = _view->pagePoints(page);
+    if (shown.isEmpty() || points.isEmpty())
+        return place;
+    const QPoint corner(static_cast<int>(std::ceil(std::max(0.0, shown.left()))),
+                        static_cast<int>(std::ceil(std::max(0.0, shown.top()))));
+    const PageLayout::PagePoint at = _view->pagePointAt(corner);
+    if (at.page == page)
+        place = NavigationPlace::at(page, QPointF(at.point.x() * size.width() / points.width(),
+                                                  at.point.y() * size.height() / points.height()));
     return place;
 }
 
@@ -177,26 +154,28 @@ void PageViewAdapter::scrollToPending()
     const QSizeF size = knownPageSize(_pending.page);
     if (size.isEmpty())
         return; // asked for; scrolls when the links arrive
+    // In single-page mode an earlier page's image may still be up: the
+    // scroll waits for the page itself.
+    const QSizeF points = _view->pagePoints(_pending.page);
+    if (points.isEmpty()) {
+        if (_view->continuousScrolling())
+            _pending = {};
+        return;
+    }
+    const QPointF target(_pending.position.x() * points.width() / size.width(),
+                         _pending.position.y() * points.height() / size.height());
     if (_view->continuousScrolling()) {
-        const QSizeF points = _view->pagePoints(_pending.page);
-        if (!points.isEmpty())
-            _view->goToPosition(_pending.page,
-                                QPointF(_pending.position.x() * points.width() / size.width(),
-                                        _pending.position.y() * points.height() / size.height()),
-                                TOP_MARGIN);
+        _view->goToPosition(_pending.page, target, TOP_MARGIN);
         _pending = {};
         return;
     }
-    const QRectF image = _view->pixmap_item->boundingRect();
-    const QPointF in_image(image.left() + _pending.position.x() * image.width() / size.width(),
-                           image.top() + _pending.position.y() * image.height() / size.height());
+    const QPointF at = _view->viewportPositionOf(_pending.page, target);
     QGraphicsView *graphics = _view->graphics_view;
-    const QPoint at = graphics->mapFromScene(_view->pixmap_item->mapToScene(in_image));
     QScrollBar *vertical = graphics->verticalScrollBar();
-    vertical->setValue(vertical->value() + at.y() - TOP_MARGIN);
+    vertical->setValue(vertical->value() + qRound(at.y()) - TOP_MARGIN);
     if (at.x() < 0 || at.x() >= graphics->viewport()->width()) {
         QScrollBar *horizontal = graphics->horizontalScrollBar();
-        horizontal->setValue(horizontal->value() + at.x() - TOP_MARGIN);
+        horizontal->setValue(horizontal->value() + qRound(at.x()) - TOP_MARGIN);
     }
     _pending = {};
 }
