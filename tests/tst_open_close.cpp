@@ -314,6 +314,31 @@ private Q_SLOTS:
         QCOMPARE(w.recent_files, (QStringList{DocumentPath::normalised(first), DocumentPath::normalised(second)}));
     }
 
+    // An open starts by closing what was shown; the window goes straight
+    // to the new document's page area, without the welcome page between.
+    void openGoesStraightToThePageArea_data()
+    {
+        QTest::addColumn<bool>("another_open");
+        QTest::newRow("from the welcome page") << false;
+        QTest::newRow("over another document") << true;
+    }
+    void openGoesStraightToThePageArea()
+    {
+        QFETCH(bool, another_open);
+        TarvikPDFReader &w = newWindow();
+        if (another_open)
+            openCleanly(w, fixture(QStringLiteral("first.pdf"), 2));
+        QList<QWidget *> shown;
+        const QObject listening; // ends the listening with the test
+        connect(w.view_stack, &QStackedWidget::currentChanged, &listening,
+                [&w, &shown](int index) { shown << w.view_stack->widget(index); });
+        openCleanly(w, fixture(QStringLiteral("second.pdf"), 4));
+        const QList<QWidget *> expected =
+            another_open ? QList<QWidget *>{} : QList<QWidget *>{static_cast<QWidget *>(w.pdf_view)};
+        QCOMPARE(shown, expected);
+        QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.pdf_view));
+    }
+
     void closeCommand()
     {
         TarvikPDFReader &w = newWindow();

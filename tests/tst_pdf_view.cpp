@@ -143,6 +143,7 @@ private Q_SLOTS:
     void cacheStaysUnderItsByteLimit();
     void farPagesLeaveTheCache();
     void closingWhileRenderingAheadNeitherWaitsNorLeaks();
+    void aPageIsShownWhereItStays();
     void openFittedToWidthRendersOnce_data();
     void openFittedToWidthRendersOnce();
     void thumbnailsShareTheViewsScheduler();
@@ -1041,6 +1042,28 @@ void TestPdfView::closingWhileRenderingAheadNeitherWaitsNorLeaks()
     QCOMPARE(engine.script().timed_out_renders, 0);
 }
 
+// The scroll bar a taller page needs is there as soon as the page is shown,
+// so the page does not move sideways a moment later.
+void TestPdfView::aPageIsShownWhereItStays()
+{
+    ScriptedEngine engine;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    Fixture f;
+    f.view.setFitWidthOnLoad(true);
+    // The page area as it would be painted the moment each page is shown.
+    QList<QImage> as_shown;
+    connect(&f.view, &PDFView::pageImageShown, &f.view, [&] { as_shown.append(pageAreaImage(f.view)); });
+    f.load(3);
+    QVERIFY(pageScrollBar(f.view)->isVisible());
+    QVERIFY(!as_shown.isEmpty());
+    QCOMPARE(as_shown.last(), pageAreaImage(f.view));
+
+    f.view.go_next_page();
+    settle(f.view);
+    QCOMPARE(f.view.currentPage(), 2);
+    QCOMPARE(as_shown.last(), pageAreaImage(f.view));
+}
+
 void TestPdfView::openFittedToWidthRendersOnce_data()
 {
     QTest::addColumn<bool>("continuous");
@@ -1060,8 +1083,13 @@ void TestPdfView::openFittedToWidthRendersOnce()
     f.view.setFitWidthOnLoad(true);
     const int before = f.view.renderTaskCount();
     f.load(3);
-    if (!continuous)
-        QCOMPARE(f.view.renderTaskCount() - before, 1);
+    // Continuous mode renders the page below too, and nothing at the zooms
+    // passed on the way to the fit.
+    const int rasterised = continuous ? 2 : 1;
+    if (continuous)
+        QCOMPARE(f.view.renderScheduler().startedCount(), rasterised);
+    else
+        QCOMPARE(f.view.renderTaskCount() - before, rasterised);
     const double fitted = f.view.zoomFactor();
     QVERIFY(fitted != 1.0);
     QVERIFY(std::abs(f.displayedWidth() - (pageAreaSize(f.view).width() - 20)) <= 2);
@@ -1070,8 +1098,10 @@ void TestPdfView::openFittedToWidthRendersOnce()
     f.view.fit_to_width();
     settle(f.view);
     QCOMPARE(f.view.zoomFactor(), fitted);
-    if (!continuous)
-        QCOMPARE(f.view.renderTaskCount() - before, 1);
+    if (continuous)
+        QCOMPARE(f.view.renderScheduler().startedCount(), rasterised);
+    else
+        QCOMPARE(f.view.renderTaskCount() - before, rasterised);
     QCOMPARE(pageAreaImage(f.view), opened);
 }
 

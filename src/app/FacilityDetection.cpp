@@ -12,11 +12,15 @@
 Facilities FacilityDetection::detect(const QStringList &moduleFolders)
 {
     const EngineModuleLoader loader(moduleFolders);
+    return detect(loader, loader.startProbe(BASIC_ENGINE_MODULE));
+}
+
+Facilities FacilityDetection::detect(const EngineModuleLoader &loader, std::unique_ptr<ModuleProbe> basic_check)
+{
     Facilities found;
     // Beside the full engine the basic one is only a fallback: it is checked
     // (beside the full engine's loading) but loaded, with its libraries of
     // some MiB, on first use.
-    std::unique_ptr<ModuleProbe> basic_check = loader.startProbe(BASIC_ENGINE_MODULE);
     found.full_engine = loader.load(FULL_ENGINE_MODULE);
     found.basic_engine = found.full_engine ? loader.loadDeferred(BASIC_ENGINE_MODULE, std::move(basic_check))
                                            : loader.load(BASIC_ENGINE_MODULE);
@@ -45,13 +49,6 @@ void FacilityDetection::report(const Facilities &facilities)
 {
     for (const QString &line : report_lines(facilities))
         Logger::plain(line);
-}
-
-void FacilityDetection::settle_at_startup(const QString &executableFolder)
-{
-    const Facilities found = detect(EngineModuleLoader::defaultSearchFolders(executableFolder));
-    report(found);
-    settle_facilities(found);
 }
 
 QString FacilityDetection::executable_folder(const char *argv0)

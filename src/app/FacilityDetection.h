@@ -5,23 +5,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class EngineModuleLoader;
+class ModuleProbe;
+
 // Settles which optional facilities this run has: the two engine modules,
-// print support and the tray class. Runs before the application object
-// exists, so it relies on nothing that needs one.
+// print support and the tray class. Runs while the application object is
+// still being built, so it relies on nothing that needs one.
 class FacilityDetection
 {
 public:
     // Loads the engine modules from `moduleFolders`; print and tray support
     // follow from how Qt was built.
     static Facilities detect(const QStringList &moduleFolders);
+    // As detect(), with the basic engine's check already begun.
+    static Facilities detect(const EngineModuleLoader &loader, std::unique_ptr<ModuleProbe> basic_check);
 
     // The plain console lines for `facilities`, one per engine and one when
     // print support is missing.
     static QStringList report_lines(const Facilities &facilities);
     static void report(const Facilities &facilities);
-
-    // Start-up: detect from the executable's folder, report, settle.
-    static void settle_at_startup(const QString &executableFolder);
 
     // The folder of the running executable, found without an application
     // object; `argv0` is the fallback where the system cannot tell.

@@ -10,6 +10,7 @@
 #include "app/Logger.h"
 #include "app/ModernSplashScreen.h"
 #include "app/ReaderApplication.h"
+#include "app/StartupDetection.h"
 #include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
 #include "document/EarlyPreparation.h"
@@ -145,9 +146,10 @@ int ReaderStartup::run(int &argc, char **argv)
     if (const int status = refuse_without_display(arguments, early); status >= 0)
         return status;
 
-    FacilityDetection::settle_at_startup(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
+    StartupDetection detection(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
     apply_high_dpi_settings();
     ReaderApplication app(argc, argv);
+    detection.settle();
     prepare_application();
     // Only now are Qt's own options out of the way: what is left unknown is
     // refused rather than taken for a file name.

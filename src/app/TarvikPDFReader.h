@@ -150,6 +150,10 @@ private:
     void create_preference_helpers();
     void remember_page_position(int page);
 
+    // Set while an open replaces the document: the close it starts with
+    // leaves the page area up for the new one.
+    bool opening_file = false;
+
 public:
     // Settings store and document state.
     QSettings *settings = nullptr;

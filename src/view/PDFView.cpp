@@ -607,12 +607,23 @@ void PDFView::showPageImage(const QPixmap &pixmap, const PageRasterKey &key)
     }
     graphics_view->setSceneRect(pixmap_item->boundingRect());
     applyDisplayScale();
+    showScrollBarsNow();
     // A new raster of the same page keeps the part the user was looking at.
     if (same_page)
         centreOnFraction(centre);
     _scroller->applyAim(key.page, sceneUnitsPerPoint());
     clear_scene_overlay();
     Q_EMIT pageImageShown(key.page);
+}
+
+// Qt shows or hides the scroll bars for a new page size on a queued call,
+// after the page has been painted once without them: the page would move
+// sideways in a second paint. Laying them out now puts the page where it
+// stays in the first one.
+void PDFView::showScrollBarsNow()
+{
+    QEvent layout_request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(graphics_view, &layout_request);
 }
 
 // ---- screens --------------------------------------------------------------------
@@ -715,8 +726,10 @@ bool PDFView::openFittedToWidth()
     // computed factor itself in force, as a fit with the slider already at
     // that percentage does. One render request follows, at the final zoom.
     _holding_renders = true;
+    _stack->holdRequests(true);
     setZoomFactor(factor);
     setZoomFactor(factor);
+    _stack->holdRequests(false);
     _holding_renders = false;
     // A document opens at its top, whatever the zoom kept in the middle.
     if (continuous())

@@ -177,6 +177,7 @@ private:
     void zoomByWheel(const QWheelEvent *event);
     void forwardWheelToGraphicsView(QWheelEvent *event);
     void showPageImage(const QPixmap &pixmap, const PageRasterKey &key);
+    void showScrollBarsNow();
     PageRasterKey keyFor(int page) const;
     double screenPixelRatio() const;
     void rerenderForScreen();

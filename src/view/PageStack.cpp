@@ -87,7 +87,6 @@ void PageStack::open(int page_count)
     } else if (_document && !_document->firstPageSize().isEmpty()) {
         _layout.setPageSize(1, _document->firstPageSize());
     }
-    refresh();
 }
 
 void PageStack::close()
@@ -401,6 +400,11 @@ void PageStack::refresh()
     for (auto it = _requested.begin(); it != _requested.end();)
         it = it->first < keep_first || it->first > keep_last ? _requested.erase(it) : std::next(it);
 
+    if (_requests_held) {
+        for (int page = keep_first; page <= keep_last; ++page)
+            ensureSheet(page);
+        return;
+    }
     QList<int> unmeasured;
     // The pages in sight are asked for first, the ones around them after.
     for (int page = first; page <= last; ++page)

@@ -44,8 +44,12 @@ public:
     bool isActive() const { return _active; }
 
     void setDocument(PDFDocument *doc);
-    // A document was loaded with `page_count` pages.
+    // A document was loaded with `page_count` pages: they are laid out, and
+    // shown at the next refresh (the view settles on its zoom first).
     void open(int page_count);
+    // While held, a refresh places the pages but asks for no images or
+    // sizes: the view is changing its zoom in steps and asks once at the end.
+    void holdRequests(bool held) { _requests_held = held; }
     // Drops every page item and the layout (the document closed).
     void close();
 
@@ -118,6 +122,7 @@ private:
     double _bar_unit = 1.0; // layout pixels per step of the scroll bar
     bool _syncing_bar = false;
     bool _refresh_pending = false;
+    bool _requests_held = false;
     std::map<int, PageSheetItem *> _sheets;
     // The key each page was last asked for, to withdraw it when it changes.
     std::map<int, PageRasterKey> _requested;

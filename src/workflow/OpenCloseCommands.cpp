@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSettings>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -69,9 +70,7 @@ void offerFirstPage(PDFView &view, const EarlyPreparation::FirstPage &first_page
     if (key.zoom != first_page.zoom || key.device_pixel_ratio != first_page.device_pixel_ratio
         || !scheduler.isPending(key))
         return;
-    scheduler.cache().insert(key, RenderScheduler::toPixmap(first_page.image, key));
-    scheduler.cancel(key);
-    scheduler.request(key, RenderScheduler::Priority::Visible);
+    scheduler.supply(key, RenderScheduler::toPixmap(first_page.image, key));
 }
 } // namespace
 
@@ -214,7 +213,12 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         EarlyPreparation::FirstPage first_page;
         std::shared_ptr<PreparedDocument> prepared =
             early_preparation ? early_preparation->take(path, &first_page) : nullptr;
-        if (!pdf_document->load(path, ask_password, prepared)) {
+        bool loaded = false;
+        {
+            const QScopedValueRollback<bool> opening(opening_file, true);
+            loaded = pdf_document->load(path, ask_password, prepared);
+        }
+        if (!loaded) {
             hide_loading();
             if (pdf_document->loadCancelled()) {
                 status_label->setText(QStringLiteral("Opening %1 cancelled").arg(DocumentPath::fileName(path)));
@@ -255,6 +259,8 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
                                   .arg(openedEngineName()));
     } catch (const std::exception &failure) {
         const QString message = failureMessage(failure);
+        if (!is_pdf_loaded)
+            view_stack->setCurrentWidget(welcome_page);
         hide_loading();
         Logger::error(QStringLiteral("Error loading PDF file: %1").arg(message));
         UiPrompts::critical(
@@ -308,7 +314,10 @@ void TarvikPDFReader::on_view_closed()
     current_file.clear();
     total_pages = 0;
     is_pdf_loaded = false;
-    view_stack->setCurrentWidget(welcome_page);
+    // The new document's page area follows within the same open: putting
+    // the welcome page up in between would only cost time.
+    if (!opening_file)
+        view_stack->setCurrentWidget(welcome_page);
     update_file_info();
     page_info_label->clear();
     SteadyLabel::release(page_info_label);
