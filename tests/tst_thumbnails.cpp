@@ -238,19 +238,23 @@ void TestThumbnails::followedTurnsScrollOntoFinishedThumbnails()
     f.load(600);
     QVERIFY(QTest::qWaitForWindowExposed(&f.sidebar));
     RenderScheduler &scheduler = f.view.renderScheduler();
-    const int turns = 2 * f.rowsInSight();
-    for (int page = 1; page <= turns; ++page) {
+    const auto turnTo = [&](int page) {
+        // The reader reads the page before.
+        QTest::qWait(200);
         QTRY_COMPARE(scheduler.pendingCount(), 0);
         f.sidebar.followPage(page);
+        // The turn itself asks for nothing: what comes next waits until
+        // the page is on screen.
+        QCOMPARE(scheduler.pendingCount(), 0);
         QVERIFY2(!f.shown(page).isNull(), qPrintable(QStringLiteral("page %1").arg(page)));
-    }
+    };
+    const int turns = 2 * f.rowsInSight();
+    for (int page = 1; page <= turns && !QTest::currentTestFailed(); ++page)
+        turnTo(page);
     QVERIFY(f.list()->verticalScrollBar()->value() > 0);
     // Back again, the same.
-    for (int page = turns - 1; page >= 1; --page) {
-        QTRY_COMPARE(scheduler.pendingCount(), 0);
-        f.sidebar.followPage(page);
-        QVERIFY2(!f.shown(page).isNull(), qPrintable(QStringLiteral("page %1").arg(page)));
-    }
+    for (int page = turns - 1; page >= 1 && !QTest::currentTestFailed(); --page)
+        turnTo(page);
 }
 
 // What the list shows follows its rows: a thumbnail that arrives while its

@@ -18,6 +18,9 @@
 #include <QTreeView>
 
 namespace {
+// After a page turn, the next thumbnails are asked for this much later:
+// after the view has asked for the pages it renders ahead.
+constexpr int PREPARE_DELAY_MS = 60;
 const QString SIDEBAR_STYLE = QStringLiteral(
     "QDockWidget { color: {text_primary}; }"
     "QDockWidget::title { background-color: {toolbar_bg}; padding: 4px; }"
@@ -42,6 +45,9 @@ NavigationSidebar::NavigationSidebar(DocumentNavigation *navigation, ThumbnailRe
     setObjectName(QStringLiteral("navigation_sidebar"));
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    _prepare_timer.setSingleShot(true);
+    _prepare_timer.setInterval(PREPARE_DELAY_MS);
+    connect(&_prepare_timer, &QTimer::timeout, this, &NavigationSidebar::prepareNextThumbnails);
     _tabs = new QTabWidget(this);
     _tabs->setDocumentMode(true);
     buildOutlineTab();
@@ -114,6 +120,7 @@ QListView *NavigationSidebar::thumbnailView() const
 void NavigationSidebar::startDocument(int pages, double aspect)
 {
     _page = 0;
+    _prepare_timer.stop();
     _thumbnail_delegate->setPageAspect(aspect > 0 ? aspect : 11.0 / 8.5);
     _renderer->setPixelRatio(devicePixelRatioF());
     _thumbnail_model->setPageCount(qMin(pages, int(MAX_THUMBNAILS)));
@@ -173,17 +180,19 @@ void NavigationSidebar::followPage(int page)
     if (thumbnail.isValid()) {
         _thumbnail_view->setCurrentIndex(thumbnail);
         _thumbnail_view->scrollTo(thumbnail);
-        prepareNextThumbnails(page);
+        // Once the turn is on screen, and behind the page the view renders
+        // ahead: a thumbnail rendered meanwhile would slow the turn down.
+        _prepare_timer.start();
     }
 }
 
 // The pages the next turns bring into the list get their thumbnails while
 // the reader reads, so that the list scrolls onto finished images.
-void NavigationSidebar::prepareNextThumbnails(int page)
+void NavigationSidebar::prepareNextThumbnails()
 {
     if (!_thumbnail_view->isVisible())
         return;
-    for (int next : {page + 1, page - 1, page + 2}) {
+    for (int next : {_page + 1, _page - 1, _page + 2}) {
         if (next <= _thumbnail_model->rowCount())
             _renderer->prepare(next);
     }

@@ -4,6 +4,7 @@
 
 #include <QDockWidget>
 #include <QModelIndex>
+#include <QTimer>
 
 class ColorScheme;
 class DocumentNavigation;
@@ -57,7 +58,7 @@ private:
     void expandAsStored(const QModelIndex &parent);
     void chooseOutlineEntry(const QModelIndex &index);
     void updateThumbnailsInSight();
-    void prepareNextThumbnails(int page);
+    void prepareNextThumbnails();
 
     DocumentNavigation *_navigation;
     ThumbnailRenderer *_renderer;
@@ -68,5 +69,6 @@ private:
     ThumbnailModel *_thumbnail_model = nullptr;
     ThumbnailDelegate *_thumbnail_delegate = nullptr;
     int _page = 0;
+    QTimer _prepare_timer;
     QModelIndex _just_clicked;
 };
