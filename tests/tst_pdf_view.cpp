@@ -1,6 +1,7 @@
 #include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/ScriptedEngine.h"
+#include "support/EventCounter.h"
 #include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void enableStates_data();
     void enableStates();
     void pageNavigationRendersAndShowsPages();
+    void turningPagesLaysNothingOutAgain();
     void returningToThePageOnScreenRequestsNothing();
     void staleResultsAreDropped();
     void typingInThePageBoxNavigatesPerKeystroke();
@@ -305,6 +307,23 @@ void TestPdfView::enableStates()
         QCOMPARE(control->isEnabled(), loaded);
     QCOMPARE(f.view.page_input->maximum(), total);
     QCOMPARE(f.view.page_info_label->text(), QStringLiteral("Page %1 of %2").arg(page).arg(total));
+}
+
+// A turn changes the page field and label without laying the window out
+// again (which would repaint more than the page).
+void TestPdfView::turningPagesLaysNothingOutAgain()
+{
+    Fixture f;
+    f.load(12);
+    f.view.goToPage(9);
+    settle(f.view);
+    const EventCounter layout_requests(f.view.control_panel, QEvent::LayoutRequest);
+    const QSize label_size = f.view.page_info_label->size();
+    f.view.go_next_page();
+    settle(f.view);
+    QCOMPARE(f.view.page_info_label->text(), QStringLiteral("Page 10 of 12"));
+    QCOMPARE(f.view.page_info_label->size(), label_size);
+    QCOMPARE(layout_requests.count(), 0);
 }
 
 void TestPdfView::pageNavigationRendersAndShowsPages()

@@ -81,7 +81,9 @@ void PageControlBar::updateControls(bool loaded, int current, int total)
     next_btn->setEnabled(loaded && current < total);
     last_btn->setEnabled(loaded && current < total);
     page_input->setEnabled(loaded);
-    page_input->setMaximum(loaded ? total : 1);
+    // Setting even the same range makes the box ask for a new layout.
+    if (const int last = loaded ? total : 1; page_input->maximum() != last)
+        page_input->setMaximum(last);
     for (QWidget *control : {static_cast<QWidget *>(go_btn), static_cast<QWidget *>(zoom_slider),
                              static_cast<QWidget *>(zoom_out_btn), static_cast<QWidget *>(zoom_in_btn),
                              static_cast<QWidget *>(fit_width_btn), static_cast<QWidget *>(fit_page_btn)})
