@@ -1011,6 +1011,10 @@ bool MupdfDocument::outline(QList<PdfOutlineEntry> *entries, QString *error)
     pdf_obj *first = firstOutlineItem(ctx, pdf, error, &ok);
     if (!ok)
         return false;
+    // Without an outline there is nothing to look up: the page tree's map
+    // would cost a walk over every page for nothing.
+    if (!first)
+        return true;
     OutlineWalk walk;
     walk.budget = PdfNavigationLimits::MAX_OUTLINE_ENTRIES;
     // Each entry looks its page up; without the page tree's map every
