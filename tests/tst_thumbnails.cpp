@@ -10,6 +10,7 @@
 #include "app/Facilities.h"
 #include "navigation/DocumentNavigation.h"
 #include "navigation/NavigationSidebar.h"
+#include "navigation/ThumbnailListView.h"
 #include "navigation/ThumbnailModel.h"
 #include "navigation/ThumbnailRenderer.h"
 #include "view/PDFView.h"
@@ -61,6 +62,19 @@ struct ThumbnailFixture : ShownPageView
     }
     // Rows that fit in the list, a partly shown one at either end included.
     int rowsInSight() const { return list()->viewport()->height() / list()->sizeHintForRow(0) + 2; }
+    bool fullyShown(int page) const
+    {
+        return list()->viewport()->rect().contains(list()->visualRect(sidebar.thumbnailModel()->index(page - 1)));
+    }
+    QList<int> pagesFullyShown() const
+    {
+        QList<int> pages;
+        for (int page = 1; page <= sidebar.thumbnailModel()->rowCount(); ++page) {
+            if (fullyShown(page))
+                pages << page;
+        }
+        return pages;
+    }
     void scrollToPage(int page)
     {
         list()->scrollTo(sidebar.thumbnailModel()->index(page - 1), QAbstractItemView::PositionAtTop);
@@ -227,8 +241,9 @@ void TestThumbnails::pagesAheadOutlastThumbnails()
     QCOMPARE(f.view.renderTaskCount(), tasks);
 }
 
-// Following the reader page by page, the list scrolls onto thumbnails made
-// while the reader read: the row a turn brings into sight has its image.
+// Following the reader page by page, the list stays put while the page is
+// in sight and moves a screenful past its end, onto thumbnails made while
+// the reader read: every row a turn shows has its image.
 void TestThumbnails::followedTurnsScrollOntoFinishedThumbnails()
 {
     ScriptedEngine engine;
@@ -238,23 +253,47 @@ void TestThumbnails::followedTurnsScrollOntoFinishedThumbnails()
     f.load(600);
     QVERIFY(QTest::qWaitForWindowExposed(&f.sidebar));
     RenderScheduler &scheduler = f.view.renderScheduler();
-    const auto turnTo = [&](int page) {
+    QScrollBar *scroll_bar = f.list()->verticalScrollBar();
+    int moves = 0;
+    const auto turnTo = [&](int page, bool forward) {
+        const QString what = QStringLiteral("page %1").arg(page);
         // The reader reads the page before.
         QTest::qWait(200);
         QTRY_COMPARE(scheduler.pendingCount(), 0);
+        const bool was_shown = f.fullyShown(page);
+        const int scrolled = scroll_bar->value();
         f.sidebar.followPage(page);
         // The turn itself asks for nothing: what comes next waits until
         // the page is on screen.
         QCOMPARE(scheduler.pendingCount(), 0);
-        QVERIFY2(!f.shown(page).isNull(), qPrintable(QStringLiteral("page %1").arg(page)));
+        QVERIFY2(f.fullyShown(page), qPrintable(what));
+        if (was_shown) {
+            QCOMPARE(scroll_bar->value(), scrolled);
+        } else {
+            ++moves;
+            const QRect row = f.list()->visualRect(f.sidebar.thumbnailModel()->index(page - 1));
+            if (forward)
+                QCOMPARE(row.top(), 0);
+            else
+                QVERIFY2(scroll_bar->value() == 0 || row.bottom() == f.list()->viewport()->rect().bottom(),
+                         qPrintable(what));
+        }
+        for (int shown : f.pagesFullyShown())
+            QVERIFY2(!f.shown(shown).isNull(), qPrintable(what + QStringLiteral(", thumbnail %1").arg(shown)));
     };
-    const int turns = 2 * f.rowsInSight();
+    const int turns = 3 * f.rowsInSight();
     for (int page = 1; page <= turns && !QTest::currentTestFailed(); ++page)
-        turnTo(page);
-    QVERIFY(f.list()->verticalScrollBar()->value() > 0);
+        turnTo(page, true);
+    QVERIFY(scroll_bar->value() > 0);
+    // A screenful at a time, rather than a row on every turn.
+    const int screenfuls = turns / qobject_cast<ThumbnailListView *>(f.list())->rowsInSight() + 1;
+    QVERIFY2(moves <= screenfuls, qPrintable(QStringLiteral("%1 moves, %2 turns").arg(moves).arg(turns)));
     // Back again, the same.
+    moves = 0;
     for (int page = turns - 1; page >= 1 && !QTest::currentTestFailed(); --page)
-        turnTo(page);
+        turnTo(page, false);
+    QCOMPARE(scroll_bar->value(), 0);
+    QVERIFY2(moves <= screenfuls, qPrintable(QStringLiteral("%1 moves, %2 turns").arg(moves).arg(turns)));
 }
 
 // What the list shows follows its rows: a thumbnail that arrives while its

@@ -120,6 +120,7 @@ QListView *NavigationSidebar::thumbnailView() const
 void NavigationSidebar::startDocument(int pages, double aspect)
 {
     _page = 0;
+    _direction = 1;
     _prepare_timer.stop();
     _thumbnail_delegate->setPageAspect(aspect > 0 ? aspect : 11.0 / 8.5);
     _renderer->setPixelRatio(devicePixelRatioF());
@@ -166,6 +167,8 @@ void NavigationSidebar::chooseOutlineEntry(const QModelIndex &index)
 
 void NavigationSidebar::followPage(int page)
 {
+    if (_page > 0 && page != _page)
+        _direction = page > _page ? 1 : -1;
     _page = page;
     const QModelIndex section = _outline_model->sectionOf(page);
     if (section.isValid() && section != _outline_view->currentIndex()) {
@@ -178,8 +181,7 @@ void NavigationSidebar::followPage(int page)
     _thumbnail_model->setCurrentPage(page);
     const QModelIndex thumbnail = _thumbnail_model->index(page - 1);
     if (thumbnail.isValid()) {
-        _thumbnail_view->setCurrentIndex(thumbnail);
-        _thumbnail_view->scrollTo(thumbnail);
+        _thumbnail_view->follow(thumbnail);
         // Once the turn is on screen, and behind the page the view renders
         // ahead: a thumbnail rendered meanwhile would slow the turn down.
         _prepare_timer.start();
@@ -187,15 +189,22 @@ void NavigationSidebar::followPage(int page)
 }
 
 // The pages the next turns bring into the list get their thumbnails while
-// the reader reads, so that the list scrolls onto finished images.
+// the reader reads, so that the list scrolls onto finished images: the
+// pages on either side, and the screenful that a turn past the list's end
+// brings into sight in the direction the reader goes.
 void NavigationSidebar::prepareNextThumbnails()
 {
     if (!_thumbnail_view->isVisible())
         return;
-    for (int next : {_page + 1, _page - 1, _page + 2}) {
-        if (next <= _thumbnail_model->rowCount())
-            _renderer->prepare(next);
-    }
+    const auto prepare = [this](int page) {
+        if (page <= _thumbnail_model->rowCount())
+            _renderer->prepare(page);
+    };
+    prepare(_page + _direction);
+    prepare(_page - _direction);
+    const int screenful = _thumbnail_view->rowsInSight() + 1;
+    for (int step = 2; step <= screenful; ++step)
+        prepare(_page + step * _direction);
 }
 
 void NavigationSidebar::updateThumbnailsInSight()

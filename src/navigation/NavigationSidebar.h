@@ -69,6 +69,8 @@ private:
     ThumbnailModel *_thumbnail_model = nullptr;
     ThumbnailDelegate *_thumbnail_delegate = nullptr;
     int _page = 0;
+    // 1 while the reader goes forward, -1 going back.
+    int _direction = 1;
     QTimer _prepare_timer;
     QModelIndex _just_clicked;
 };

@@ -19,6 +19,30 @@ void ThumbnailListView::setBackground(const QColor &colour)
     viewport()->update();
 }
 
+void ThumbnailListView::follow(const QModelIndex &index)
+{
+    // Hidden, the item view scrolls to the current row when shown.
+    if (!isVisible()) {
+        setCurrentIndex(index);
+        return;
+    }
+    // The item view would scroll the current row just into sight, which
+    // moves (and repaints) the whole list on every turn.
+    setAutoScroll(false);
+    setCurrentIndex(index);
+    setAutoScroll(true);
+    const QRect row = visualRect(index);
+    const QRect area = viewport()->rect();
+    if (!area.contains(row))
+        scrollTo(index, row.top() > area.top() ? PositionAtTop : PositionAtBottom);
+}
+
+int ThumbnailListView::rowsInSight() const
+{
+    const int row_height = model() && model()->rowCount() > 0 ? sizeHintForRow(0) : 0;
+    return row_height > 0 ? qMax(1, viewport()->height() / row_height) : 1;
+}
+
 void ThumbnailListView::dataChanged(const QModelIndex &top_left, const QModelIndex &bottom_right,
                                     const QList<int> &roles)
 {

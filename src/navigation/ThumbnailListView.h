@@ -9,7 +9,8 @@
 // list is not laid out anew, which would repaint everything in sight. The
 // list paints its own background, so that scrolling moves the pixels
 // already on screen and only the rows that come into sight are painted,
-// without the widgets under the list.
+// without the widgets under the list. Following the reader's page, the
+// list moves a screenful at a time rather than a row on every turn.
 class ThumbnailListView : public QListView
 {
     Q_OBJECT
@@ -19,6 +20,12 @@ public:
 
     // The theme's colour behind the thumbnails.
     void setBackground(const QColor &colour);
+    // Makes `index` the current row and keeps it in sight: the list stays
+    // put while the row is fully shown; a row past the end comes to the
+    // top, a row before the start to the bottom.
+    void follow(const QModelIndex &index);
+    // Rows fully shown at once.
+    int rowsInSight() const;
 
 protected:
     void dataChanged(const QModelIndex &top_left, const QModelIndex &bottom_right,
