@@ -59,7 +59,6 @@ private Q_SLOTS:
     void duplicateRequestsAreMerged();
     void aSlowPageAheadGivesWayToTheRequestedOne();
     void pagesThatLeftTheViewportAreAborted();
-    void aSuppliedImageAnswersItsRequestAtOnce();
     void cacheStaysWithinItsBudget();
     void closingWhileRenderingNeitherWaitsNorLeaks();
 };
@@ -150,28 +149,6 @@ void TestRenderScheduler::pagesThatLeftTheViewportAreAborted()
     QCOMPARE(s.delivered, QList<int>{1});
     QCOMPARE(s.engine.script().timed_out_renders, 0);
     QCOMPARE(s.doc.workerCount(), 0);
-}
-
-// The first page rendered before the window showed takes the place of the
-// rasterisation the view asked for, and is there before the next paint.
-void TestRenderScheduler::aSuppliedImageAnswersItsRequestAtOnce()
-{
-    Scheduled s(3, {1});
-    s.scheduler.request(s.key(1), Priority::Visible);
-    s.scheduler.request(s.key(2), Priority::Ahead);
-    QVERIFY(s.engine.waitForHeld(1));
-
-    QImage early(40, 50, QImage::Format_RGB32);
-    early.fill(Qt::red);
-    s.scheduler.supply(s.key(1), QPixmap::fromImage(early));
-    QCOMPARE(s.delivered, QList<int>{1});
-    QCOMPARE(s.scheduler.cachedImage(s.key(1)).toImage().pixelColor(0, 0), QColor(Qt::red));
-    QVERIFY(!s.scheduler.isPending(s.key(1)));
-    // The held rasterisation gave way; the page ahead follows.
-    QTRY_COMPARE(s.engine.script().aborted_renders, 1);
-    QVERIFY(s.settle(2));
-    QCOMPARE(s.delivered, (QList<int>{1, 2}));
-    QCOMPARE(s.scheduler.cachedImage(s.key(1)).toImage().pixelColor(0, 0), QColor(Qt::red));
 }
 
 void TestRenderScheduler::cacheStaysWithinItsBudget()

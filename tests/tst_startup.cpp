@@ -661,7 +661,8 @@ void TestStartup::start_prepares_the_file_while_the_window_is_built_data()
 // The file named on the command line is prepared, and its first page
 // rendered, while the window is built; the open after show() takes that
 // over: the file is opened once, the page shown is the page as the view
-// renders it, and a password is still asked for once, after show().
+// renders it (and not rendered again), and a password is still asked for
+// once, after show().
 void TestStartup::start_prepares_the_file_while_the_window_is_built()
 {
     QFETCH(bool, scripted);
@@ -688,6 +689,9 @@ void TestStartup::start_prepares_the_file_while_the_window_is_built()
     PDFView *view = window->pdf_view;
     QTRY_VERIFY(!view->currentPixmap().isNull() && !view->isRendering());
 
+    // The page rendered early is the one shown: the view started no render
+    // of its own for it only to throw it away.
+    QCOMPARE(view->renderScheduler().abortedCount(), 0);
     QCOMPARE(window->total_pages, 3);
     QCOMPARE(recorder.records.size(), password.isEmpty() ? 0 : 1);
     if (scripted)

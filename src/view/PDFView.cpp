@@ -196,6 +196,9 @@ void PDFView::on_document_loaded()
     SteadyLabel::holdHeight(page_info_label);
     update_display();
     _scheduler.cache().clear();
+    if (!_offered_first_page.isNull() && _offered_file == _document->filePath())
+        _scheduler.cache().insert(_offered_key, _offered_first_page);
+    withdrawFirstPageOffer();
     _stack->open(_total_pages);
     // Fitting means something only in a window on screen; the view itself
     // may still be hidden behind the welcome page, then it fits when shown.
@@ -208,6 +211,18 @@ void PDFView::on_document_loaded()
             return;
     }
     render_current_page();
+}
+
+void PDFView::offerFirstPage(const QString &file_path, const PageRasterKey &key, const QPixmap &image)
+{
+    _offered_file = file_path;
+    _offered_key = key;
+    _offered_first_page = image;
+}
+
+void PDFView::withdrawFirstPageOffer()
+{
+    _offered_first_page = QPixmap();
 }
 
 void PDFView::on_document_load_failed(const QString &error)
@@ -622,8 +637,14 @@ void PDFView::showPageImage(const QPixmap &pixmap, const PageRasterKey &key)
 // stays in the first one.
 void PDFView::showScrollBarsNow()
 {
+    // The caller places the page itself. Anchored under the mouse, the view
+    // would ask the display server where the pointer is and wait for the
+    // answer behind the frame the server is still drawing.
+    const QGraphicsView::ViewportAnchor anchor = graphics_view->resizeAnchor();
+    graphics_view->setResizeAnchor(QGraphicsView::NoAnchor);
     QEvent layout_request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(graphics_view, &layout_request);
+    graphics_view->setResizeAnchor(anchor);
 }
 
 // ---- screens --------------------------------------------------------------------

@@ -121,6 +121,12 @@ public:
     // would not open fitted (fitting off, or the view not laid out in its
     // window).
     double openingZoom(const QSizeF &points) const;
+    // An image of the first page of `file_path` rendered before the document
+    // reached the view: loaded next, that document finds it in the cache,
+    // under `key`, instead of rasterising the page again. Withdrawn once the
+    // load ends, whether it used the image or not.
+    void offerFirstPage(const QString &file_path, const PageRasterKey &key, const QPixmap &image);
+    void withdrawFirstPageOffer();
 
     // The page cache's limit, shared with everything else that shows the
     // document's pages. Larger rasters (high zoom, high-DPI screens) leave
@@ -208,6 +214,9 @@ private:
     int _total_pages = 1;
     double _zoom_factor = 1.0;
     QPixmap _current_pixmap;
+    QString _offered_file;
+    PageRasterKey _offered_key;
+    QPixmap _offered_first_page;
     int _last_rendered_page = 0;
     bool _scene_rect_set = false;
     // The zoom at which the image on screen is shown pixel for pixel (in

@@ -97,21 +97,6 @@ QPixmap RenderScheduler::cachedImage(const PageRasterKey &key)
     return _cache.find(key);
 }
 
-void RenderScheduler::supply(const PageRasterKey &key, const QPixmap &image)
-{
-    if (image.isNull())
-        return;
-    if (auto found = queued(key); found != _queue.end())
-        _queue.erase(found);
-    const bool was_running = isRunning(key);
-    if (was_running)
-        abortRunning();
-    _cache.insert(key, image);
-    Q_EMIT imageReady(key, image);
-    if (was_running)
-        startNext();
-}
-
 void RenderScheduler::cancel(const PageRasterKey &key)
 {
     if (auto found = queued(key); found != _queue.end())

@@ -58,11 +58,6 @@ public:
     QPixmap cachedImage(const PageRasterKey &key);
     bool isCached(const PageRasterKey &key) const { return _cache.contains(key); }
 
-    // An image of `key` made elsewhere (the first page, rendered while the
-    // window was being built): cached and delivered at once, not from the
-    // event loop, so that it is on screen in the next paint; a request for it
-    // is answered and withdrawn.
-    void supply(const PageRasterKey &key, const QPixmap &image);
     // Withdraws a request; a running rasterisation of it is aborted.
     void cancel(const PageRasterKey &key);
     // Withdraws the requests at `priority` or above (the pages of a view)

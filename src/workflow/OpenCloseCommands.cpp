@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -59,18 +60,15 @@ QString openedEngineName()
 
 bool isPdfPath(const QString &local_path) { return local_path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive); }
 
-// A first page rendered while the window was built answers the request the
-// view has just made for it, in place of rendering it again.
-void offerFirstPage(PDFView &view, const EarlyPreparation::FirstPage &first_page)
+// Offered before the load, the page rendered while the window was built is
+// in the view's cache when the view asks for it: no render task starts, and
+// none is left running beside the first paint.
+void offerFirstPage(PDFView &view, const QString &file_path, const EarlyPreparation::FirstPage &first_page)
 {
-    if (first_page.image.isNull() || view.currentPage() != 1)
+    if (first_page.image.isNull())
         return;
-    const PageRasterKey key{1, view.zoomFactor(), view.graphicsView()->viewport()->devicePixelRatioF(), true};
-    RenderScheduler &scheduler = view.renderScheduler();
-    if (key.zoom != first_page.zoom || key.device_pixel_ratio != first_page.device_pixel_ratio
-        || !scheduler.isPending(key))
-        return;
-    scheduler.supply(key, RenderScheduler::toPixmap(first_page.image, key));
+    const PageRasterKey key{1, first_page.zoom, first_page.device_pixel_ratio, true};
+    view.offerFirstPage(file_path, key, RenderScheduler::toPixmap(first_page.image, key));
 }
 } // namespace
 
@@ -213,8 +211,12 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         EarlyPreparation::FirstPage first_page;
         std::shared_ptr<PreparedDocument> prepared =
             early_preparation ? early_preparation->take(path, &first_page) : nullptr;
+        if (prepared)
+            offerFirstPage(*pdf_view, prepared->filePath(), first_page);
         bool loaded = false;
         {
+            // The offer lasts for this load only, however it ends.
+            const auto withdraw_offer = qScopeGuard([this] { pdf_view->withdrawFirstPageOffer(); });
             const QScopedValueRollback<bool> opening(opening_file, true);
             loaded = pdf_document->load(path, ask_password, prepared);
         }
@@ -235,8 +237,6 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         is_pdf_loaded = true;
         // Shown again, the view asks for its first page now.
         view_stack->setCurrentWidget(pdf_view);
-        if (prepared)
-            offerFirstPage(*pdf_view, first_page);
         update_file_info();
         add_to_recent_files(path);
         const QString name = DocumentPath::fileName(path);
