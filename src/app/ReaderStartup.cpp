@@ -6,6 +6,7 @@
 #include "app/ExceptionHandler.h"
 #include "app/Facilities.h"
 #include "app/FacilityDetection.h"
+#include "app/FontWarmUp.h"
 #include "app/HiddenWindowLayout.h"
 #include "app/Logger.h"
 #include "app/ModernSplashScreen.h"
@@ -147,6 +148,9 @@ int ReaderStartup::run(int &argc, char **argv)
         return status;
 
     StartupDetection detection(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
+    // Only after the detection's child process is forked: that is done
+    // while the program still has one thread.
+    const FontWarmUp fonts;
     apply_high_dpi_settings();
     ReaderApplication app(argc, argv);
     detection.settle();

@@ -1,0 +1,20 @@
+#include "FontWarmUp.h"
+
+#if MEROLIN_HAS_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
+FontWarmUp::FontWarmUp()
+{
+#if MEROLIN_HAS_FONTCONFIG
+    // Qt's font database reads the same process-wide configuration. Should
+    // both load it at once, fontconfig keeps one and drops the other.
+    _loading = std::thread([] { FcInit(); });
+#endif
+}
+
+FontWarmUp::~FontWarmUp()
+{
+    if (_loading.joinable())
+        _loading.join();
+}
