@@ -266,6 +266,12 @@ void TestAppearance::font_family_by_system()
     // The status bar's own size is 9 points, but the sheet's 12px wins.
     QCOMPARE(window.status_bar->font().family(), chosen);
     QCOMPARE(window.status_bar->font().pixelSize(), 12);
+    // The support line's own text is drawn in the bar's font, as small as
+    // the fields beside it.
+    const auto *support = window.status_bar->findChild<QLabel *>(QStringLiteral("support_label"));
+    QVERIFY(support);
+    QCOMPARE(support->font().family(), chosen);
+    QCOMPARE(support->font().pointSize(), int(ThemeFonts::STATUS_BAR_POINT_SIZE));
 }
 
 void TestAppearance::welcome_page_per_engine_mode_data()

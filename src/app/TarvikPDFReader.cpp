@@ -81,6 +81,7 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
     setWindowIcon(create_app_icon());
 
     report_progress(30, QStringLiteral("Creating UI..."));
+    prepare_styles();
     init_ui();
     create_preference_helpers();
 

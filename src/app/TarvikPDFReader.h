@@ -67,6 +67,9 @@ public:
 
     // Appearance (src/workflow).
     void apply_styles();
+    // The theme's font and palette, put into force before the widgets are
+    // built: they are made with them instead of restyled by apply_styles().
+    void prepare_styles();
     void update_welcome_display();
     QString get_pdf_engine_installation_html(const QString &text_color) const;
 

@@ -19,6 +19,11 @@
 #include <QLabel>
 #include <QSettings>
 
+void TarvikPDFReader::prepare_styles()
+{
+    WindowTheme::apply_font_and_palette(*this, ColorScheme::forNightMode(night_mode));
+}
+
 void TarvikPDFReader::apply_styles()
 {
     WindowTheme::apply(*this, ColorScheme::forNightMode(night_mode),

@@ -29,12 +29,23 @@ QString ThemeFonts::chosenFamily()
     return family;
 }
 
-void ThemeFonts::apply(QMenuBar *menu_bar, QStatusBar *status_bar)
+void ThemeFonts::apply_to_application()
+{
+    const QFont application(chosenFamily(), APPLICATION_POINT_SIZE);
+    if (QApplication::font() != application)
+        QApplication::setFont(application);
+}
+
+void ThemeFonts::apply_to_bars(QMenuBar *menu_bar, QStatusBar *status_bar)
 {
     const QString family = chosenFamily();
-    QApplication::setFont(QFont(family, APPLICATION_POINT_SIZE));
-    if (menu_bar)
-        menu_bar->setFont(QFont(family, MENU_BAR_POINT_SIZE, QFont::Normal));
-    if (status_bar)
-        status_bar->setFont(QFont(family, STATUS_BAR_POINT_SIZE));
+    // The fonts stay the same for the whole run: each bar's is set once.
+    // (The sheet resizes the status bar's font; that does not call for
+    // setting it again.)
+    const auto set_font = [](QWidget *widget, const QFont &font) {
+        if (widget && !widget->testAttribute(Qt::WA_SetFont))
+            widget->setFont(font);
+    };
+    set_font(menu_bar, QFont(family, MENU_BAR_POINT_SIZE, QFont::Normal));
+    set_font(status_bar, QFont(family, STATUS_BAR_POINT_SIZE));
 }

@@ -23,5 +23,8 @@ public:
     // is not installed (so text never falls to an arbitrary substitute).
     static QString chosenFamily();
 
-    static void apply(QMenuBar *menu_bar, QStatusBar *status_bar);
+    // Setting a font restyles every widget it reaches: each is set only
+    // when it is not in force yet.
+    static void apply_to_application();
+    static void apply_to_bars(QMenuBar *menu_bar, QStatusBar *status_bar);
 };

@@ -21,14 +21,13 @@ void WindowTheme::apply(QMainWindow &window, const ColorScheme &scheme, const Pa
 {
     // Fonts and palette go first: widgets the sheet restyles take the font
     // and palette in force when it is set (the status bar's labels inherit
-    // the palette the sheet gives the bar).
-    ThemeFonts::apply(window.menuBar(), parts.status_bar);
-    // Widgets polished before (by sizing the toolbar) keep the family they
-    // were polished with; the window's own font reaches them all.
-    window.setFont(QApplication::font());
-    // For widgets the sheet does not name, dialogs and message boxes included.
-    QApplication::setPalette(ThemePalette::build(scheme));
-    window.setStyleSheet(ThemeStyleSheet::build(scheme));
+    // the font and palette the bar has then).
+    apply_font_and_palette(window, scheme);
+    ThemeFonts::apply_to_bars(window.menuBar(), parts.status_bar);
+    // Set again, even the same sheet would restyle every widget.
+    const QString sheet = ThemeStyleSheet::build(scheme);
+    if (window.styleSheet() != sheet)
+        window.setStyleSheet(sheet);
     if (parts.toolbar) {
         theme_logo_titles(*parts.toolbar, scheme);
         fit_toolbar_overflow_button(*parts.toolbar, scheme);
@@ -39,6 +38,19 @@ void WindowTheme::apply(QMainWindow &window, const ColorScheme &scheme, const Pa
         fit_page_view_buttons(*parts.page_controls);
     if (parts.page_area)
         set_page_off(*parts.page_area, scheme);
+}
+
+void WindowTheme::apply_font_and_palette(QMainWindow &window, const ColorScheme &scheme)
+{
+    ThemeFonts::apply_to_application();
+    // Widgets polished before (by sizing the toolbar) keep the family they
+    // were polished with; the window's own font reaches them all.
+    if (!window.testAttribute(Qt::WA_SetFont) || window.font() != QApplication::font())
+        window.setFont(QApplication::font());
+    // For widgets the sheet does not name, dialogs and message boxes included.
+    const QPalette palette = ThemePalette::build(scheme);
+    if (QApplication::palette() != palette)
+        QApplication::setPalette(palette);
 }
 
 void WindowTheme::set_page_off(QWidget &page_area, const ColorScheme &scheme)

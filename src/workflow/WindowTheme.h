@@ -24,6 +24,11 @@ public:
     };
 
     static void apply(QMainWindow &window, const ColorScheme &scheme, const Parts &parts);
+    // The part of `apply` that reaches every widget: the application's font
+    // and palette and the window's font, each set only when it changes. Put
+    // into force before the window's widgets are built, it spares restyling
+    // every one of them when `apply` runs.
+    static void apply_font_and_palette(QMainWindow &window, const ColorScheme &scheme);
 
     // The status bar's support line in the table's colours.
     static QString support_line_html(const ColorScheme &scheme);
