@@ -35,7 +35,9 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QGraphicsView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -734,8 +736,13 @@ void TestStartup::window_laid_out_before_it_shows_knows_the_opening_zoom()
     HiddenWindowLayout::settle(window);
     const double before_show = window.pdf_view->openingZoom(page_points);
     QVERIFY(before_show > 0);
+    // Laid out for that page, the window shows the page's scroll bar from
+    // its first frame on, and the page still fits as it would have.
+    window.pdf_view->reserveFirstPageArea(page_points, before_show);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.pdf_view->graphicsView()->verticalScrollBar()->isVisible());
+    QVERIFY(!window.pdf_view->graphicsView()->horizontalScrollBar()->isVisible());
     QCOMPARE(window.pdf_view->openingZoom(page_points), before_show);
 }
 

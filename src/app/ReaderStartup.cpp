@@ -113,8 +113,9 @@ void ReaderStartup::render_first_page_early()
     HiddenWindowLayout::settle(*_window);
     PDFView *view = _window->pdf_view;
     _preparation->renderFirstPageFor([view](const QSizeF &points) {
-        return EarlyPreparation::FirstPage{view->openingZoom(points),
-                                           view->graphicsView()->viewport()->devicePixelRatioF(), QImage()};
+        const double zoom = view->openingZoom(points);
+        view->reserveFirstPageArea(points, zoom);
+        return EarlyPreparation::FirstPage{zoom, view->graphicsView()->viewport()->devicePixelRatioF(), QImage()};
     });
 }
 

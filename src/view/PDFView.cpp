@@ -227,6 +227,10 @@ void PDFView::withdrawFirstPageOffer()
 
 void PDFView::on_document_load_failed(const QString &error)
 {
+    // An area laid out for a first page that never came would leave the
+    // message off centre.
+    if (_current_pixmap.isNull())
+        graphics_view->setSceneRect(QRectF());
     show_error_message(QStringLiteral("Document load failed: %1").arg(error));
 }
 
@@ -727,6 +731,17 @@ double PDFView::openingZoom(const QSizeF &points) const
     if (!_fit_width_on_load || !laid_out || points.isEmpty())
         return 0;
     return std::clamp(fitWidthOnOpen(points * PDFRenderWorker::RASTER_SCALE_PER_ZOOM), MIN_ZOOM, MAX_ZOOM);
+}
+
+void PDFView::reserveFirstPageArea(const QSizeF &points, double zoom)
+{
+    // Shown under the pointer, a scroll bar makes Qt ask the display server
+    // where the pointer is and wait for the answer behind the frame the
+    // server is drawing; in the hidden window nothing is asked.
+    if (continuous() || window()->isVisible() || points.isEmpty() || zoom <= 0)
+        return;
+    graphics_view->setSceneRect(QRectF(QPointF(0, 0), points * (zoom * PDFRenderWorker::RASTER_SCALE_PER_ZOOM)));
+    showScrollBarsNow();
 }
 
 // Renders the first page once, at the zoom that fits it to the view's width,

@@ -121,6 +121,10 @@ public:
     // would not open fitted (fitting off, or the view not laid out in its
     // window).
     double openingZoom(const QSizeF &points) const;
+    // Lays the hidden view out for a first page of `points` shown at `zoom`
+    // (single-page mode): its scroll bars come on screen with the window,
+    // not a moment later with the page. Nothing once the window is shown.
+    void reserveFirstPageArea(const QSizeF &points, double zoom);
     // An image of the first page of `file_path` rendered before the document
     // reached the view: loaded next, that document finds it in the cache,
     // under `key`, instead of rasterising the page again. Withdrawn once the
