@@ -94,6 +94,7 @@ class TestEngines : public QObject
 private Q_SLOTS:
     void initTestCase();
     void mupdfReadsDocument();
+    void pageReadAheadDrawsTheSamePage();
     void popplerReadsDocument();
     void hostileFiles_data();
     void hostileFiles();
@@ -157,6 +158,39 @@ void TestEngines::mupdfReadsDocument()
     QCOMPARE(image.format(), QImage::Format_RGB888);
     QVERIFY(!document->renderPage(-1, 1.0, nullptr, &image, &error));
     QVERIFY(!document->renderPage(0, 0.0, nullptr, &image, &error));
+}
+
+// A page read ahead of its render is drawn as it would have been without;
+// reading one page ahead changes nothing for the others.
+void TestEngines::pageReadAheadDrawsTheSamePage()
+{
+    FixtureOptions options;
+    options.pages = 3;
+    options.page_texts = {QStringLiteral("First page"), QStringLiteral("Second page")};
+    const QString file = writePdf(path(QStringLiteral("ahead.pdf")), options);
+    QString error;
+    auto plain = engineFor(Engine::Full)->open(file, &error);
+    auto ahead = engineFor(Engine::Full)->open(file, &error);
+    QVERIFY2(plain && ahead, qPrintable(error));
+    const auto render = [&error](PdfEngineDocument &document, int index) {
+        QImage image;
+        if (!document.renderPage(index, 1.37, nullptr, &image, &error))
+            return QImage();
+        return image;
+    };
+
+    ahead->readPageAhead(0);
+    const QImage first = render(*ahead, 0);
+    QVERIFY(!first.isNull());
+    QCOMPARE(first, render(*plain, 0));
+    // Read ahead, then another page rendered first.
+    ahead->readPageAhead(0);
+    QCOMPARE(render(*ahead, 1), render(*plain, 1));
+    QCOMPARE(render(*ahead, 0), first);
+    // A page that does not exist is refused as before.
+    ahead->readPageAhead(7);
+    QVERIFY(render(*ahead, 7).isNull());
+    QCOMPARE(error, QStringLiteral("Page 8 does not exist (page count: 3)"));
 }
 
 void TestEngines::popplerReadsDocument()
@@ -255,6 +289,7 @@ void TestEngines::hostileFiles()
             QVERIFY(!error.isEmpty());
         QImage image;
         error.clear();
+        document->readPageAhead(index);
         if (document->renderPage(index, 1.5, nullptr, &image, &error))
             QVERIFY(!image.isNull());
         else

@@ -62,6 +62,8 @@ void EarlyPreparation::start(const QString &file_path)
     _decided = false;
     std::thread([shared] {
         std::shared_ptr<PreparedDocument> prepared(PreparedDocument::prepare(shared->path).release());
+        // Only drawing the first page waits for the window to tell the zoom.
+        prepared->readFirstPageAhead();
         std::unique_lock<std::mutex> locker(shared->mutex);
         shared->prepared = prepared;
         shared->prepared_done = true;

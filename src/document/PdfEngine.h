@@ -155,6 +155,10 @@ public:
     // cannot rasterise report an error. `cookie` may be null.
     virtual bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie,
                             QImage *image, QString *error) = 0;
+    // Reads page `pageIndex` ahead of a render whose scale is not known yet,
+    // so that the next renderPage of that page only draws. Engines without
+    // such a step do nothing.
+    virtual void readPageAhead(int pageIndex) { Q_UNUSED(pageIndex); }
     // Writes the pages `pageIndexes` (zero-based, in this order) into a new
     // PDF file at `path` as vector pages of `paper` points, each scaled to
     // fit `area` (points from the paper's top-left) and centred in it.

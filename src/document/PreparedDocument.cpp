@@ -123,6 +123,12 @@ bool PreparedDocument::renderFirstPage(double scale, QImage *image)
     return _engine_doc->renderPage(0, scale, nullptr, image, &ignored);
 }
 
+void PreparedDocument::readFirstPageAhead()
+{
+    if (_ready && _keep_engine_doc && _engine_doc)
+        _engine_doc->readPageAhead(0);
+}
+
 bool PreparedDocument::needsPassword() const
 {
     return _engine_doc && _engine_doc->isLocked();

@@ -58,6 +58,9 @@ public:
     // document is not ready or has no such handle. Only while nobody else
     // uses the prepared document.
     bool renderFirstPage(double scale, QImage *image);
+    // Reads the first page ahead of renderFirstPage, while its scale is not
+    // known yet. Same conditions.
+    void readFirstPageAhead();
 
     // What further handles are opened from; the full engine's handle for
     // rendering (null without the full engine).

@@ -111,9 +111,10 @@ fz_page *loadPageBox(fz_context *ctx, fz_document *document, int pageIndex, floa
 
 // Rasterises `page` at `scale`, RGB without alpha, straight into `samples`
 // (rows `stride` bytes apart, covering `box`): the memory of the QImage the
-// caller hands out, so the page is not copied after drawing.
-bool rasterise(fz_context *ctx, fz_page *page, float scale, fz_irect box, fz_cookie *cookie,
-               unsigned char *samples, int stride, QString *error)
+// caller hands out, so the page is not copied after drawing. The page is
+// drawn from `read_ahead` when that holds it already interpreted.
+bool rasterise(fz_context *ctx, fz_page *page, fz_display_list *read_ahead, float scale, fz_irect box,
+               fz_cookie *cookie, unsigned char *samples, int stride, QString *error)
 {
     fz_device *device = nullptr;
     fz_pixmap *pixmap = nullptr;
@@ -127,7 +128,10 @@ bool rasterise(fz_context *ctx, fz_page *page, float scale, fz_irect box, fz_coo
         pixmap->y = box.y0;
         fz_clear_pixmap_with_value(ctx, pixmap, 0xff);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
-        fz_run_page(ctx, page, device, fz_scale(scale, scale), cookie);
+        if (read_ahead)
+            fz_run_display_list(ctx, read_ahead, device, fz_scale(scale, scale), fz_infinite_rect, cookie);
+        else
+            fz_run_page(ctx, page, device, fz_scale(scale, scale), cookie);
         fz_close_device(ctx, device);
     }
     fz_always(ctx)
@@ -686,6 +690,7 @@ MupdfDocument::~MupdfDocument()
     fz_context *ctx = MupdfEngine::threadContext();
     if (!ctx)
         return; // cannot happen once this thread made a context; leak rather than crash
+    fz_drop_display_list(ctx, takePageReadAhead(ctx, -1));
     fz_try(ctx)
         fz_drop_document(ctx, _document);
     fz_catch(ctx)
@@ -869,15 +874,19 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
     auto *mupdf_cookie = dynamic_cast<MupdfRenderCookie *>(cookie);
     if (mupdf_cookie && mupdf_cookie->aborted())
         return fail(error, QStringLiteral("Rendering cancelled"));
+    fz_display_list *read_ahead = takePageReadAhead(ctx, pageIndex);
     fz_irect box;
     fz_page *page = loadPageBox(ctx, _document, pageIndex, float(scale), &box, error);
-    if (!page)
+    if (!page) {
+        fz_drop_display_list(ctx, read_ahead);
         return false;
+    }
     QImage raster(box.x1 - box.x0, box.y1 - box.y0, QImage::Format_RGB888);
     const bool drawn = !raster.isNull()
-                       && rasterise(ctx, page, float(scale), box,
+                       && rasterise(ctx, page, read_ahead, float(scale), box,
                                     mupdf_cookie ? mupdf_cookie->cookie() : nullptr, raster.bits(),
                                     int(raster.bytesPerLine()), error);
+    fz_drop_display_list(ctx, read_ahead);
     fz_drop_page(ctx, page);
     releaseParsedObjects(ctx);
     if (raster.isNull())
@@ -888,6 +897,49 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
         return fail(error, QStringLiteral("Rendering cancelled"));
     *image = raster;
     return true;
+}
+
+// Interpreting a page's contents, with loading the fonts it uses, does not
+// depend on the scale: done while the scale is still being decided, it is
+// off the path of the render that follows, which only draws.
+void MupdfDocument::readPageAhead(int pageIndex)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    QString ignored;
+    if (!ctx || !checkUsable(ctx, pageIndex, &ignored))
+        return;
+    fz_drop_display_list(ctx, takePageReadAhead(ctx, -1));
+    fz_page *page = nullptr;
+    fz_display_list *list = nullptr;
+    fz_var(page);
+    fz_var(list);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, _document, pageIndex);
+        list = fz_new_display_list_from_page(ctx, page);
+    }
+    fz_always(ctx)
+        fz_drop_page(ctx, page);
+    fz_catch(ctx)
+    {
+        // The render reads the page itself, and reports what is wrong with it.
+        fz_drop_display_list(ctx, list);
+        return;
+    }
+    _read_ahead = list;
+    _read_ahead_page = pageIndex;
+}
+
+fz_display_list *MupdfDocument::takePageReadAhead(fz_context *ctx, int pageIndex)
+{
+    fz_display_list *list = _read_ahead;
+    const bool wanted = _read_ahead_page == pageIndex;
+    _read_ahead = nullptr;
+    _read_ahead_page = -1;
+    if (wanted)
+        return list;
+    fz_drop_display_list(ctx, list);
+    return nullptr;
 }
 
 bool MupdfDocument::writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper,

@@ -30,6 +30,7 @@ public:
     bool pageTextLayout(int pageIndex, PdfPageText *layout, QString *error) override;
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
+    void readPageAhead(int pageIndex) override;
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
     bool outline(QList<PdfOutlineEntry> *entries, QString *error) override;
     bool pageLinks(int pageIndex, PdfPageLinks *links, QString *error) override;
@@ -52,6 +53,9 @@ private:
     // Drops the objects a page parsed that nothing holds any more, so that
     // reading a long document does not keep every page it ever parsed.
     void releaseParsedObjects(fz_context *ctx);
+    // The page read ahead if it is `pageIndex` (the caller drops it), or
+    // null; a page read ahead that is not wanted now is dropped.
+    fz_display_list *takePageReadAhead(fz_context *ctx, int pageIndex);
     struct OutlineWalk
     {
         int budget = 0;    // entries still to read
@@ -75,4 +79,7 @@ private:
     QByteArray _contents; // the bytes a document opened from memory reads
     // Page bounds of link targets already looked up; pages never change.
     QHash<int, fz_rect> _page_bounds;
+    // One page interpreted ahead of its first render.
+    fz_display_list *_read_ahead = nullptr;
+    int _read_ahead_page = -1;
 };
