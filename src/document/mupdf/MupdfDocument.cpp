@@ -690,7 +690,7 @@ MupdfDocument::~MupdfDocument()
     fz_context *ctx = MupdfEngine::threadContext();
     if (!ctx)
         return; // cannot happen once this thread made a context; leak rather than crash
-    fz_drop_display_list(ctx, takePageReadAhead(ctx, -1));
+    dropPageReadAhead(ctx);
     fz_try(ctx)
         fz_drop_document(ctx, _document);
     fz_catch(ctx)
@@ -908,7 +908,7 @@ void MupdfDocument::readPageAhead(int pageIndex)
     QString ignored;
     if (!ctx || !checkUsable(ctx, pageIndex, &ignored))
         return;
-    fz_drop_display_list(ctx, takePageReadAhead(ctx, -1));
+    dropPageReadAhead(ctx);
     fz_page *page = nullptr;
     fz_display_list *list = nullptr;
     fz_var(page);
@@ -932,14 +932,21 @@ void MupdfDocument::readPageAhead(int pageIndex)
 
 fz_display_list *MupdfDocument::takePageReadAhead(fz_context *ctx, int pageIndex)
 {
+    if (_read_ahead_page != pageIndex) {
+        dropPageReadAhead(ctx);
+        return nullptr;
+    }
     fz_display_list *list = _read_ahead;
-    const bool wanted = _read_ahead_page == pageIndex;
     _read_ahead = nullptr;
     _read_ahead_page = -1;
-    if (wanted)
-        return list;
-    fz_drop_display_list(ctx, list);
-    return nullptr;
+    return list;
+}
+
+void MupdfDocument::dropPageReadAhead(fz_context *ctx)
+{
+    fz_drop_display_list(ctx, _read_ahead);
+    _read_ahead = nullptr;
+    _read_ahead_page = -1;
 }
 
 bool MupdfDocument::writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper,

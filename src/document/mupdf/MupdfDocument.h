@@ -56,6 +56,7 @@ private:
     // The page read ahead if it is `pageIndex` (the caller drops it), or
     // null; a page read ahead that is not wanted now is dropped.
     fz_display_list *takePageReadAhead(fz_context *ctx, int pageIndex);
+    void dropPageReadAhead(fz_context *ctx);
     struct OutlineWalk
     {
         int budget = 0;    // entries still to read
