@@ -95,6 +95,7 @@ private Q_SLOTS:
     void initTestCase();
     void mupdfReadsDocument();
     void pageReadAheadDrawsTheSamePage();
+    void largeRastersAreWholeImages();
     void popplerReadsDocument();
     void hostileFiles_data();
     void hostileFiles();
@@ -191,6 +192,49 @@ void TestEngines::pageReadAheadDrawsTheSamePage()
     ahead->readPageAhead(7);
     QVERIFY(render(*ahead, 7).isNull());
     QCOMPARE(error, QStringLiteral("Page 8 does not exist (page count: 3)"));
+}
+
+// Rasters of several megabytes get memory of their own: each is a whole,
+// independent image that outlives the document, and it shows the same page
+// as a small raster does.
+void TestEngines::largeRastersAreWholeImages()
+{
+    FixtureOptions options;
+    options.page_texts = {QStringLiteral("Large raster, WWW MMM ### ===")};
+    QString error;
+    auto document = engineFor(Engine::Full)->open(writePdf(path(QStringLiteral("large.pdf")), options), &error);
+    QVERIFY2(document, qPrintable(error));
+    QImage small;
+    QImage large;
+    QVERIFY(document->renderPage(0, 1.0, nullptr, &small, &error));
+    // An odd width, so that rows are padded.
+    QVERIFY(document->renderPage(0, 2.5, nullptr, &large, &error));
+    document.reset();
+
+    QCOMPARE(large.format(), QImage::Format_RGB888);
+    QVERIFY(large.width() % 4 != 0);
+    QVERIFY(qsizetype(large.width()) * large.height() * 3 > 4 * 1024 * 1024);
+    QCOMPARE(large.bytesPerLine(), (qsizetype(large.width()) * 3 + 3) / 4 * 4);
+    // Its last pixel is white page, readable after the document is gone.
+    QCOMPARE(large.pixelColor(large.width() - 1, large.height() - 1), QColor(Qt::white));
+    // A copy that is changed leaves the image alone.
+    QImage copy = large;
+    copy.fill(Qt::black);
+    QCOMPARE(large.pixelColor(large.width() - 1, large.height() - 1), QColor(Qt::white));
+
+    // Scaled down, the large raster is the small one give or take smoothing.
+    const QImage reduced = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_Grayscale8);
+    const QImage reference = small.convertToFormat(QImage::Format_Grayscale8);
+    qint64 difference = 0;
+    for (int y = 0; y < reference.height(); ++y) {
+        const uchar *a = reduced.constScanLine(y);
+        const uchar *b = reference.constScanLine(y);
+        for (int x = 0; x < reference.width(); ++x)
+            difference += std::abs(int(a[x]) - int(b[x]));
+    }
+    QVERIFY2(difference < qint64(reference.width()) * reference.height() * 2,
+             qPrintable(QStringLiteral("mean difference %1").arg(double(difference) / (reference.width() * reference.height()))));
 }
 
 void TestEngines::popplerReadsDocument()

@@ -20,17 +20,21 @@
 #include "app/ReaderStartup.h"
 #include "app/TarvikPDFReader.h"
 #include "app/Facilities.h"
+#include "document/EarlyPreparation.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 #include "document/PdfEngine.h"
 #include "view/PDFView.h"
 #include "workflow/WelcomeLabel.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMutexLocker>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPropertyAnimation>
@@ -43,6 +47,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QToolBar>
@@ -129,6 +134,8 @@ private Q_SLOTS:
     void start_opens_the_page_asked_for();
     void start_prepares_the_file_while_the_window_is_built_data();
     void start_prepares_the_file_while_the_window_is_built();
+    void window_first_frame_shows_the_early_first_page_data();
+    void window_first_frame_shows_the_early_first_page();
     void window_laid_out_before_it_shows_knows_the_opening_zoom_data();
     void window_laid_out_before_it_shows_knows_the_opening_zoom();
 
@@ -708,6 +715,113 @@ void TestStartup::start_prepares_the_file_while_the_window_is_built()
     }
     QCOMPARE(view->currentPixmap().toImage().convertToFormat(QImage::Format_RGB888),
              expected.convertToFormat(QImage::Format_RGB888));
+    window->close();
+    startup.splash()->close();
+}
+
+namespace {
+// What the page area of a window is about to put on screen, taken at its
+// first paint.
+class FirstPaintProbe : public QObject
+{
+public:
+    FirstPaintProbe(TarvikPDFReader *window)
+        : _window(window)
+    {
+        window->pdf_view->graphicsView()->viewport()->installEventFilter(this);
+    }
+    bool painted = false;
+    bool loaded = false;
+    QString page_text;
+    QString zoom_text;
+    QImage page;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || painted)
+            return false;
+        painted = true;
+        PDFView *view = _window->pdf_view;
+        loaded = _window->is_pdf_loaded;
+        page_text = view->page_info_label->text();
+        zoom_text = view->zoom_label->text();
+        const QRectF area = view->scene->sceneRect();
+        if (!area.isEmpty()) {
+            page = QImage(area.size().toSize(), QImage::Format_RGB888);
+            page.fill(Qt::black);
+            QPainter painter(&page);
+            view->scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+        }
+        return false;
+    }
+
+private:
+    TarvikPDFReader *_window;
+};
+} // namespace
+
+void TestStartup::window_first_frame_shows_the_early_first_page_data()
+{
+    QTest::addColumn<bool>("file_changes");
+    QTest::newRow("file unchanged") << false;
+    QTest::newRow("file rewritten before the open") << true;
+}
+
+// A first page rendered before the window reaches the screen comes with the
+// window's first frame, with the controls of the document it belongs to;
+// the open then shows that same page. Should the file change in between,
+// the open takes it away again and opens what is there now.
+void TestStartup::window_first_frame_shows_the_early_first_page()
+{
+    QFETCH(bool, file_changes);
+    QTemporaryDir folder;
+    const QString file = writePdf(folder.filePath(QStringLiteral("early.pdf")), FixtureOptions{.pages = 3});
+    PromptRecorder recorder;
+
+    ReaderStartup startup({QStringLiteral("reader"), file});
+    startup.start_preparing(file);
+    startup.show_splash();
+    startup.start_main_window();
+    TarvikPDFReader *window = startup.window();
+    EarlyPreparation *preparation = window->early_preparation;
+    QVERIFY(preparation);
+    // Only the preparation's own messages are handled: the window has not
+    // drawn a frame yet.
+    QDeadlineTimer deadline(20000);
+    while (preparation->renderedFirstPage().image.isNull() && !deadline.hasExpired()) {
+        QCoreApplication::sendPostedEvents(preparation, QEvent::MetaCall);
+        QThread::msleep(2);
+    }
+    const EarlyPreparation::FirstPage early = preparation->renderedFirstPage();
+    QVERIFY(!early.image.isNull());
+    if (file_changes)
+        writePdf(file, FixtureOptions{.pages = 5, .page_texts = {QStringLiteral("Rewritten")}});
+    FirstPaintProbe probe(window);
+
+    QTRY_VERIFY(window->is_pdf_loaded);
+    QVERIFY(recorder.records.isEmpty());
+    QVERIFY(probe.painted);
+    QVERIFY(!probe.loaded);
+    QCOMPARE(probe.page_text, QStringLiteral("Page 1 of 3"));
+    QCOMPARE(probe.page, early.image.convertToFormat(QImage::Format_RGB888));
+
+    PDFView *view = window->pdf_view;
+    QTRY_VERIFY(!view->currentPixmap().isNull() && !view->isRendering());
+    QCOMPARE(window->total_pages, file_changes ? 5 : 3);
+    QCOMPARE(view->page_info_label->text(), file_changes ? QStringLiteral("Page 1 of 5") : QStringLiteral("Page 1 of 3"));
+    // The same size of page: the open keeps the zoom the first frame showed.
+    QCOMPARE(view->zoom_label->text(), probe.zoom_text);
+    QImage expected;
+    QString error;
+    {
+        QMutexLocker locker(&window->pdf_document->engineLock());
+        QVERIFY(window->pdf_document->engineDocument()->renderPage(
+            0, view->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM, nullptr, &expected, &error));
+    }
+    QCOMPARE(view->currentPixmap().toImage().convertToFormat(QImage::Format_RGB888),
+             expected.convertToFormat(QImage::Format_RGB888));
+    QCOMPARE(expected == early.image, !file_changes);
     window->close();
     startup.splash()->close();
 }

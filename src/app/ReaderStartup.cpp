@@ -6,6 +6,7 @@
 #include "app/ExceptionHandler.h"
 #include "app/Facilities.h"
 #include "app/FacilityDetection.h"
+#include "app/FirstFrameHook.h"
 #include "app/FontWarmUp.h"
 #include "app/HiddenWindowLayout.h"
 #include "app/Logger.h"
@@ -101,9 +102,14 @@ void ReaderStartup::start_main_window()
         _window->open_file_when_shown(request.file, request.page);
     else
         _window->open_last_file_when_shown();
-    if (_preparation && request.page.value_or(1) == 1)
+    const bool early_first_page = _preparation && request.page.value_or(1) == 1;
+    if (early_first_page)
         render_first_page_early();
     _window->show();
+    if (early_first_page) {
+        TarvikPDFReader *window = _window.get();
+        FirstFrameHook::install(window->windowHandle(), [window] { window->preview_early_first_page(); });
+    }
 }
 
 void ReaderStartup::render_first_page_early()

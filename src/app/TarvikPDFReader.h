@@ -64,6 +64,10 @@ public:
     // The file named on the command line, prepared while the window was
     // built; its open takes the work over. Owned by the caller.
     void use_early_preparation(EarlyPreparation *preparation) { early_preparation = preparation; }
+    // Shows the first page rendered while the window was built, if it is
+    // ready, before the open that takes the work over: called just before
+    // the window's first frame, the page comes with that frame.
+    void preview_early_first_page();
 
     // Appearance (src/workflow).
     void apply_styles();

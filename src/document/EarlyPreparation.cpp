@@ -78,6 +78,7 @@ void EarlyPreparation::start(const QString &file_path)
                 first_page.zoom * first_page.device_pixel_ratio * PDFRenderWorker::RASTER_SCALE_PER_ZOOM;
             if (!prepared->renderFirstPage(scale, &first_page.image))
                 first_page.image = QImage();
+            first_page.page_count = prepared->pageCount();
         }
         locker.lock();
         shared->first_page = first_page;
@@ -111,6 +112,16 @@ void EarlyPreparation::on_progress()
     }
     if (finished && _wake)
         _wake();
+}
+
+QString EarlyPreparation::filePath() const { return _shared ? _shared->path : QString(); }
+
+EarlyPreparation::FirstPage EarlyPreparation::renderedFirstPage() const
+{
+    if (!_shared)
+        return {};
+    const std::lock_guard<std::mutex> locker(_shared->mutex);
+    return _shared->finished ? _shared->first_page : FirstPage{};
 }
 
 void EarlyPreparation::decide(const FirstPage &first_page)

@@ -25,6 +25,7 @@ public:
         double zoom = 0; // 0: not wanted
         double device_pixel_ratio = 1.0;
         QImage image; // null until rendered
+        int page_count = 0; // the document's, once rendered
     };
     // What the view will ask for, given the first page's size in points.
     using FirstPageRequest = std::function<FirstPage(const QSizeF &first_page_points)>;
@@ -41,6 +42,11 @@ public:
     // page if it was rendered. Null when nothing was started for that file
     // or the file changed since; only the first call gets it.
     std::shared_ptr<PreparedDocument> take(const QString &file_path, FirstPage *first_page);
+    // The file being prepared (absolute and clean); empty once taken.
+    QString filePath() const;
+    // The first page if it has been rendered by now, without waiting; its
+    // image is null otherwise.
+    FirstPage renderedFirstPage() const;
 
 private:
     struct Shared;

@@ -223,10 +223,50 @@ void PDFView::offerFirstPage(const QString &file_path, const PageRasterKey &key,
 void PDFView::withdrawFirstPageOffer()
 {
     _offered_first_page = QPixmap();
+    dropFirstPagePreview();
+}
+
+void PDFView::previewOfferedFirstPage(int page_count)
+{
+    if (_offered_first_page.isNull() || continuous() || (_document && _document->isLoaded()) || page_count < 1)
+        return;
+    pixmap_item->setPixmap(_offered_first_page);
+    // Pixel for pixel, as the load will show it at the zoom it was made for.
+    graphics_view->resetTransform();
+    graphics_view->setSceneRect(pixmap_item->boundingRect());
+    showScrollBarsNow();
+    graphics_view->verticalScrollBar()->setValue(graphics_view->verticalScrollBar()->minimum());
+    showControlsFor(1, page_count, _offered_key.zoom);
+    _showing_preview = true;
+}
+
+void PDFView::dropFirstPagePreview()
+{
+    if (!_showing_preview)
+        return;
+    _showing_preview = false;
+    pixmap_item->setPixmap(QPixmap());
+    graphics_view->setSceneRect(QRectF());
+    showControlsFor(1, 1, _zoom_factor);
+    update_controls();
+}
+
+// The controls as they are with `page` of `total` shown at `zoom`, set
+// without acting on it: the view itself is left as it is.
+void PDFView::showControlsFor(int page, int total, double zoom)
+{
+    _control_bar->showPage(page, total);
+    _control_bar->updateControls(true, page, total);
+    const QSignalBlocker quiet_page_input(page_input);
+    page_input->setValue(page);
+    const QSignalBlocker quiet_slider(zoom_slider);
+    zoom_slider->setValue(zoom_percent(zoom));
+    zoom_label->setText(zoom_text(zoom));
 }
 
 void PDFView::on_document_load_failed(const QString &error)
 {
+    dropFirstPagePreview();
     // An area laid out for a first page that never came would leave the
     // message off centre.
     if (_current_pixmap.isNull())
@@ -816,6 +856,7 @@ void PDFView::clear_view()
     _zoom_factor = 1.0;
     _current_pixmap = QPixmap();
     _scene_rect_set = false;
+    _showing_preview = false;
     _last_rendered_page = 0;
     _pixmap_zoom = 1.0;
     _requests.reset();

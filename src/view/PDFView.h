@@ -130,7 +130,14 @@ public:
     // under `key`, instead of rasterising the page again. Withdrawn once the
     // load ends, whether it used the image or not.
     void offerFirstPage(const QString &file_path, const PageRasterKey &key, const QPixmap &image);
+    // Withdrawing the offer takes a preview of it off the screen too.
     void withdrawFirstPageOffer();
+    // Shows the offered image before its document is loaded, as the load
+    // will show it, with the controls for page 1 of `page_count`
+    // (single-page mode, nothing loaded yet): the window can come on screen
+    // with its page. The load replaces it with the same image; a load that
+    // fails takes it away.
+    void previewOfferedFirstPage(int page_count);
 
     // The page cache's limit, shared with everything else that shows the
     // document's pages. Larger rasters (high zoom, high-DPI screens) leave
@@ -188,6 +195,8 @@ private:
     void forwardWheelToGraphicsView(QWheelEvent *event);
     void showPageImage(const QPixmap &pixmap, const PageRasterKey &key);
     void showScrollBarsNow();
+    void dropFirstPagePreview();
+    void showControlsFor(int page, int total, double zoom);
     PageRasterKey keyFor(int page) const;
     double screenPixelRatio() const;
     void rerenderForScreen();
@@ -221,6 +230,7 @@ private:
     QString _offered_file;
     PageRasterKey _offered_key;
     QPixmap _offered_first_page;
+    bool _showing_preview = false;
     int _last_rendered_page = 0;
     bool _scene_rect_set = false;
     // The zoom at which the image on screen is shown pixel for pixel (in

@@ -213,6 +213,8 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
             early_preparation ? early_preparation->take(path, &first_page) : nullptr;
         if (prepared)
             offerFirstPage(*pdf_view, prepared->filePath(), first_page);
+        else
+            pdf_view->withdrawFirstPageOffer(); // a preview of a version that changed since
         bool loaded = false;
         {
             // The offer lasts for this load only, however it ends.
@@ -430,6 +432,19 @@ void TarvikPDFReader::dropEvent(QDropEvent *event)
             return;
         }
     }
+}
+
+// The open that follows finds the same image in the cache, so the page
+// stays put.
+void TarvikPDFReader::preview_early_first_page()
+{
+    if (!early_preparation || is_pdf_loaded || view_stack->currentWidget() != pdf_view)
+        return;
+    const EarlyPreparation::FirstPage first_page = early_preparation->renderedFirstPage();
+    if (first_page.image.isNull())
+        return;
+    offerFirstPage(*pdf_view, early_preparation->filePath(), first_page);
+    pdf_view->previewOfferedFirstPage(first_page.page_count);
 }
 
 void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::optional<int> page)

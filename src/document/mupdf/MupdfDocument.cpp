@@ -2,6 +2,7 @@
 
 #include "MupdfEngine.h"
 #include "MupdfRenderCookie.h"
+#include "RasterMemory.h"
 
 #include <mupdf/pdf.h>
 
@@ -881,7 +882,7 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
         fz_drop_display_list(ctx, read_ahead);
         return false;
     }
-    QImage raster(box.x1 - box.x0, box.y1 - box.y0, QImage::Format_RGB888);
+    QImage raster = RasterMemory::newImage(QSize(box.x1 - box.x0, box.y1 - box.y0), QImage::Format_RGB888);
     const bool drawn = !raster.isNull()
                        && rasterise(ctx, page, read_ahead, float(scale), box,
                                     mupdf_cookie ? mupdf_cookie->cookie() : nullptr, raster.bits(),
