@@ -124,6 +124,7 @@ private Q_SLOTS:
     void pagesAheadOutlastThumbnails();
     void followedTurnsScrollOntoFinishedThumbnails();
     void listOnScreenShowsArrivingImagesAndTheMark();
+    void thumbnailsAreShownPixelForPixel();
     void listBackgroundFollowsTheTheme_data();
     void listBackgroundFollowsTheTheme();
 };
@@ -323,6 +324,33 @@ void TestThumbnails::listOnScreenShowsArrivingImagesAndTheMark()
     QTRY_VERIFY(!f.shown(49).isNull());
     QTRY_VERIFY(pixelsOnScreen(f.list(), 48, tinted) > 1000);
     QVERIFY(pixelsOnScreen(f.list(), 47, tinted) > 1000);
+}
+
+// A thumbnail made for its box is shown as it was rendered, pixel for pixel,
+// even where rounding its edges made it a pixel taller than the box.
+void TestThumbnails::thumbnailsAreShownPixelForPixel()
+{
+    useEngineMode(EngineMode::Full);
+    ThumbnailFixture f;
+    f.load(3);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.sidebar));
+    QTRY_VERIFY(!f.shown(2).isNull());
+    const QImage thumbnail = f.shown(2).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(thumbnail.width(), ThumbnailRenderer::THUMBNAIL_WIDTH);
+    f.list()->viewport()->repaint();
+
+    QWidget *window = f.list()->window();
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect cell = f.list()->visualRect(f.sidebar.thumbnailModel()->index(1));
+    const QPoint corner = f.list()->viewport()->mapTo(window, cell.topLeft());
+    // The page's border is drawn over the image's outermost pixels.
+    const QRect inner = thumbnail.rect().adjusted(1, 1, -1, -1);
+    const QImage expected = thumbnail.copy(inner);
+    bool found = false;
+    for (int y = 0; y + thumbnail.height() <= cell.height() && !found; ++y)
+        for (int x = 0; x + thumbnail.width() <= cell.width() && !found; ++x)
+            found = screen.copy(inner.translated(corner + QPoint(x, y))) == expected;
+    QVERIFY(found);
 }
 
 void TestThumbnails::listBackgroundFollowsTheTheme_data()

@@ -52,7 +52,11 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QSize shown = box;
     if (!image.isNull() && image.width() > 1) {
         const QSizeF logical = image.deviceIndependentSize();
-        shown = logical.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize();
+        // Made for the box, the image is drawn as it is: rounding its edges
+        // may have added a pixel, and scaling it for that on every paint
+        // costs more than the rest of the cell.
+        const bool made_for_box = logical.width() <= box.width() + 1 && logical.height() <= box.height() + 1;
+        shown = made_for_box ? logical.toSize() : logical.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize();
     }
     const QRect page(cell.left() + (cell.width() - shown.width()) / 2,
                      cell.top() + PADDING + (box.height() - shown.height()) / 2, shown.width(),
