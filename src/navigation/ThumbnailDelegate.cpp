@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cmath>
+
 namespace {
 constexpr int PADDING = 8;
 constexpr int NUMBER_HEIGHT = 18;
@@ -55,7 +57,9 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         // Made for the box, the image is drawn as it is: rounding its edges
         // may have added a pixel, and scaling it for that on every paint
         // costs more than the rest of the cell.
-        const bool made_for_box = logical.width() <= box.width() + 1 && logical.height() <= box.height() + 1;
+        const bool fits = logical.width() <= box.width() + 1 && logical.height() <= box.height() + 1;
+        const bool fills = std::abs(logical.width() - box.width()) <= 1 || std::abs(logical.height() - box.height()) <= 1;
+        const bool made_for_box = fits && fills;
         shown = made_for_box ? logical.toSize() : logical.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize();
     }
     const QRect page(cell.left() + (cell.width() - shown.width()) / 2,
