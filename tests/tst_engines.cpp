@@ -201,17 +201,19 @@ void TestEngines::largeRastersAreWholeImages()
 {
     FixtureOptions options;
     options.page_texts = {QStringLiteral("Large raster, WWW MMM ### ===")};
+    // An odd width, so that the large raster's rows are padded.
+    options.width = 613;
     QString error;
     auto document = engineFor(Engine::Full)->open(writePdf(path(QStringLiteral("large.pdf")), options), &error);
     QVERIFY2(document, qPrintable(error));
     QImage small;
     QImage large;
     QVERIFY(document->renderPage(0, 1.0, nullptr, &small, &error));
-    // An odd width, so that rows are padded.
-    QVERIFY(document->renderPage(0, 2.5, nullptr, &large, &error));
+    QVERIFY(document->renderPage(0, 2.0, nullptr, &large, &error));
     document.reset();
 
     QCOMPARE(large.format(), QImage::Format_RGB888);
+    QCOMPARE(large.size(), small.size() * 2);
     QVERIFY(large.width() % 4 != 0);
     QVERIFY(qsizetype(large.width()) * large.height() * 3 > 4 * 1024 * 1024);
     QCOMPARE(large.bytesPerLine(), (qsizetype(large.width()) * 3 + 3) / 4 * 4);
@@ -222,19 +224,22 @@ void TestEngines::largeRastersAreWholeImages()
     copy.fill(Qt::black);
     QCOMPARE(large.pixelColor(large.width() - 1, large.height() - 1), QColor(Qt::white));
 
-    // Scaled down, the large raster is the small one give or take smoothing.
-    const QImage reduced = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                               .convertToFormat(QImage::Format_Grayscale8);
-    const QImage reference = small.convertToFormat(QImage::Format_Grayscale8);
+    // Each 2 x 2 block of the large raster averages to the small raster's
+    // pixel, give or take the smoothing of the glyphs' edges.
+    const QImage fine = large.convertToFormat(QImage::Format_Grayscale8);
+    const QImage coarse = small.convertToFormat(QImage::Format_Grayscale8);
     qint64 difference = 0;
-    for (int y = 0; y < reference.height(); ++y) {
-        const uchar *a = reduced.constScanLine(y);
-        const uchar *b = reference.constScanLine(y);
-        for (int x = 0; x < reference.width(); ++x)
-            difference += std::abs(int(a[x]) - int(b[x]));
+    for (int y = 0; y < coarse.height(); ++y) {
+        const uchar *upper = fine.constScanLine(2 * y);
+        const uchar *lower = fine.constScanLine(2 * y + 1);
+        const uchar *reference = coarse.constScanLine(y);
+        for (int x = 0; x < coarse.width(); ++x) {
+            const int block = upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1];
+            difference += std::abs(block / 4 - int(reference[x]));
+        }
     }
-    QVERIFY2(difference < qint64(reference.width()) * reference.height() * 2,
-             qPrintable(QStringLiteral("mean difference %1").arg(double(difference) / (reference.width() * reference.height()))));
+    const double mean = double(difference) / (qint64(coarse.width()) * coarse.height());
+    QVERIFY2(mean < 2.0, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
 }
 
 void TestEngines::popplerReadsDocument()
