@@ -221,24 +221,25 @@ void TestEngines::largeRastersAreWholeImages()
     QCOMPARE(large.pixelColor(large.width() - 1, large.height() - 1), QColor(Qt::white));
     // A copy that is changed leaves the image alone.
     QImage copy = large;
-    copy.fill(Qt::black);
+    copy.setPixelColor(large.width() - 1, large.height() - 1, Qt::black);
     QCOMPARE(large.pixelColor(large.width() - 1, large.height() - 1), QColor(Qt::white));
 
     // Each 2 x 2 block of the large raster averages to the small raster's
-    // pixel, give or take the smoothing of the glyphs' edges.
-    const QImage fine = large.convertToFormat(QImage::Format_Grayscale8);
-    const QImage coarse = small.convertToFormat(QImage::Format_Grayscale8);
+    // pixel, give or take the smoothing of the glyphs' edges. (Read byte by
+    // byte: Qt converts large images on threads of its own.)
+    const auto level = [](const QImage &image, int x, int y) {
+        const uchar *pixel = image.constScanLine(y) + 3 * x;
+        return (pixel[0] + pixel[1] + pixel[2]) / 3;
+    };
     qint64 difference = 0;
-    for (int y = 0; y < coarse.height(); ++y) {
-        const uchar *upper = fine.constScanLine(2 * y);
-        const uchar *lower = fine.constScanLine(2 * y + 1);
-        const uchar *reference = coarse.constScanLine(y);
-        for (int x = 0; x < coarse.width(); ++x) {
-            const int block = upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1];
-            difference += std::abs(block / 4 - int(reference[x]));
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            const int block = level(large, 2 * x, 2 * y) + level(large, 2 * x + 1, 2 * y)
+                              + level(large, 2 * x, 2 * y + 1) + level(large, 2 * x + 1, 2 * y + 1);
+            difference += std::abs(block / 4 - level(small, x, y));
         }
     }
-    const double mean = double(difference) / (qint64(coarse.width()) * coarse.height());
+    const double mean = double(difference) / (qint64(small.width()) * small.height());
     QVERIFY2(mean < 2.0, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
 }
 
