@@ -659,6 +659,21 @@ void TestStartup::start_shows_window_and_opens_command_line_file()
     QVERIFY(window->welcome_label->text().contains(QStringLiteral("System Status")));
 }
 
+namespace {
+// The open document's first page rendered directly at the zoom the view
+// shows it at; null if it cannot be rendered.
+QImage firstPageAsRenderedAtTheViewZoom(TarvikPDFReader *window)
+{
+    QImage image;
+    QString error;
+    QMutexLocker locker(&window->pdf_document->engineLock());
+    if (!window->pdf_document->engineDocument()->renderPage(
+            0, window->pdf_view->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM, nullptr, &image, &error))
+        return QImage();
+    return image;
+}
+} // namespace
+
 void TestStartup::start_prepares_the_file_while_the_window_is_built_data()
 {
     QTest::addColumn<bool>("scripted");
@@ -706,13 +721,8 @@ void TestStartup::start_prepares_the_file_while_the_window_is_built()
     if (scripted)
         QCOMPARE(engine.script().opens.load(), 1);
     // The first page as the view renders it itself at the zoom it shows.
-    QImage expected;
-    QString error;
-    {
-        QMutexLocker locker(&window->pdf_document->engineLock());
-        QVERIFY(window->pdf_document->engineDocument()->renderPage(
-            0, view->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM, nullptr, &expected, &error));
-    }
+    const QImage expected = firstPageAsRenderedAtTheViewZoom(window);
+    QVERIFY(!expected.isNull());
     QCOMPARE(view->currentPixmap().toImage().convertToFormat(QImage::Format_RGB888),
              expected.convertToFormat(QImage::Format_RGB888));
     window->close();
@@ -812,13 +822,8 @@ void TestStartup::window_first_frame_shows_the_early_first_page()
     QCOMPARE(view->page_info_label->text(), file_changes ? QStringLiteral("Page 1 of 5") : QStringLiteral("Page 1 of 3"));
     // The same size of page: the open keeps the zoom the first frame showed.
     QCOMPARE(view->zoom_label->text(), probe.zoom_text);
-    QImage expected;
-    QString error;
-    {
-        QMutexLocker locker(&window->pdf_document->engineLock());
-        QVERIFY(window->pdf_document->engineDocument()->renderPage(
-            0, view->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM, nullptr, &expected, &error));
-    }
+    const QImage expected = firstPageAsRenderedAtTheViewZoom(window);
+    QVERIFY(!expected.isNull());
     QCOMPARE(view->currentPixmap().toImage().convertToFormat(QImage::Format_RGB888),
              expected.convertToFormat(QImage::Format_RGB888));
     QCOMPARE(expected == early.image, !file_changes);
