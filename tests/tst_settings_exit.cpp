@@ -6,6 +6,7 @@
 #include "support/TestFacilities.h"
 
 #include "app/ReaderStartup.h"
+#include "app/SettingsWriteBack.h"
 #include "app/TarvikPDFReader.h"
 #include "workflow/DocumentSession.h"
 #include "workflow/WelcomeLabel.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGraphicsView>
 #include <QGroupBox>
@@ -121,6 +123,8 @@ private Q_SLOTS:
     void apply_then_cancel_keeps_applied_values();
     void ok_without_confirm_skips_next_question();
     void failed_write_shows_error_and_closes_on_ok();
+    void writes_held_while_the_window_comes_up_data();
+    void writes_held_while_the_window_comes_up();
 
     void exit_flow_data();
     void exit_flow();
@@ -290,6 +294,60 @@ void TestSettingsExit::failed_write_shows_error_and_closes_on_ok()
     QVERIFY2(error.text.startsWith(QStringLiteral("Failed to save settings:\n")), qPrintable(error.text));
     QVERIFY(error.text.size() > QStringLiteral("Failed to save settings:\n").size());
     QCOMPARE(window.status_label->text(), QStringLiteral("Ready"));
+}
+
+void TestSettingsExit::writes_held_while_the_window_comes_up_data()
+{
+    QTest::addColumn<bool>("window_drawn");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("window drawn") << true << true;
+    QTest::newRow("window never drawn: the hold runs out") << false << true;
+    QTest::newRow("store that cannot be written") << true << false;
+}
+
+// Writes asked for while the window comes up, Qt's own write-back of a
+// changed value as much as an explicit one, reach the disk once the window's
+// first frame is drawn (or the longest hold is over); a failed write is told
+// then.
+void TestSettingsExit::writes_held_while_the_window_comes_up()
+{
+    QFETCH(bool, window_drawn);
+    QFETCH(bool, writable);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("store.ini"));
+    if (!writable)
+        QVERIFY(QDir().mkpath(path)); // a folder where the file should be
+    QSettings settings(path, QSettings::IniFormat);
+    SettingsWriteBack write_back(&settings);
+    QWidget window;
+    window.resize(200, 100);
+    window.winId();
+    write_back.holdUntilFirstFrame(window.windowHandle());
+
+    settings.setValue(QStringLiteral("own"), 1);
+    settings.setValue(QStringLiteral("explicit"), 2);
+    QList<bool> told;
+    write_back.sync([&told](bool failed) { told.append(failed); });
+    QCoreApplication::processEvents(); // Qt's own write-back is due by now
+    QVERIFY(told.isEmpty());
+    QVERIFY(!QFileInfo(path).isFile());
+
+    if (window_drawn) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    const int wait_ms = window_drawn ? 1000 : SettingsWriteBack::LONGEST_HOLD_MS + 2000;
+    QTRY_COMPARE_WITH_TIMEOUT(told, QList<bool>{!writable}, wait_ms);
+    if (writable) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray contents = file.readAll();
+        QVERIFY(contents.contains("own=1"));
+        QVERIFY(contents.contains("explicit=2"));
+    }
+    // Held no more: a write happens at once.
+    write_back.sync([&told](bool failed) { told.append(failed); });
+    QCOMPARE(told.size(), 2);
 }
 
 void TestSettingsExit::exit_flow_data()

@@ -730,8 +730,14 @@ void TestStartup::start_prepares_the_file_while_the_window_is_built()
 }
 
 namespace {
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // What the page area of a window is about to put on screen, taken at its
-// first paint.
+// first paint, with what the settings file held on disk by then.
 class FirstPaintProbe : public QObject
 {
 public:
@@ -745,6 +751,7 @@ public:
     QString page_text;
     QString zoom_text;
     QImage page;
+    QByteArray settings_on_disk;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -756,6 +763,7 @@ protected:
         loaded = _window->is_pdf_loaded;
         page_text = view->page_info_label->text();
         zoom_text = view->zoom_label->text();
+        settings_on_disk = fileContents(_window->settings->fileName());
         const QRectF area = view->scene->sceneRect();
         if (!area.isEmpty()) {
             page = QImage(area.size().toSize(), QImage::Format_RGB888);
@@ -781,7 +789,9 @@ void TestStartup::window_first_frame_shows_the_early_first_page_data()
 // A first page rendered before the window reaches the screen comes with the
 // window's first frame, with the controls of the document it belongs to;
 // the open then shows that same page. Should the file change in between,
-// the open takes it away again and opens what is there now.
+// the open takes it away again and opens what is there now. What the open
+// writes to the settings (its folder, the recent files) waits for that frame
+// instead of holding it up, and reaches the disk once it is drawn.
 void TestStartup::window_first_frame_shows_the_early_first_page()
 {
     QFETCH(bool, file_changes);
@@ -827,6 +837,9 @@ void TestStartup::window_first_frame_shows_the_early_first_page()
     QCOMPARE(view->currentPixmap().toImage().convertToFormat(QImage::Format_RGB888),
              expected.convertToFormat(QImage::Format_RGB888));
     QCOMPARE(expected == early.image, !file_changes);
+    const QByteArray folder_name = QFileInfo(folder.path()).fileName().toUtf8();
+    QVERIFY(!probe.settings_on_disk.contains(folder_name));
+    QTRY_VERIFY(fileContents(window->settings->fileName()).contains(folder_name));
     window->close();
     startup.splash()->close();
 }

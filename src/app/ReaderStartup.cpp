@@ -12,6 +12,7 @@
 #include "app/Logger.h"
 #include "app/ModernSplashScreen.h"
 #include "app/ReaderApplication.h"
+#include "app/SettingsWriteBack.h"
 #include "app/StartupDetection.h"
 #include "app/TarvikPDFReader.h"
 #include "app/UiPrompts.h"
@@ -20,6 +21,7 @@
 
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QStackedWidget>
 
 #include <QStyleFactory>
 
@@ -93,31 +95,38 @@ void ReaderStartup::warn_when_no_engine()
 
 void ReaderStartup::start_main_window()
 {
-    _window = std::make_unique<TarvikPDFReader>(nullptr, _splash.get());
-    // Asked before show(): a window that opens a file starts on the page area.
     const CommandLine::Request request = CommandLine::parse(_arguments);
+    const bool early_first_page = _preparation && request.page.value_or(1) == 1;
+    TarvikPDFReader::StyledHook when_styled;
+    if (early_first_page)
+        when_styled = [this](TarvikPDFReader &window) { render_first_page_early(window); };
+    _window = std::make_unique<TarvikPDFReader>(nullptr, _splash.get(), when_styled);
+    // Asked before show(): a window that opens a file starts on the page area.
     if (_preparation)
         _window->use_early_preparation(_preparation.get());
     if (!request.file.isEmpty())
         _window->open_file_when_shown(request.file, request.page);
     else
         _window->open_last_file_when_shown();
-    const bool early_first_page = _preparation && request.page.value_or(1) == 1;
-    if (early_first_page)
-        render_first_page_early();
     _window->show();
+    // An open at start-up writes the settings (the folder, the recent
+    // files); the window's first frame need not wait for the disk.
+    _window->settings_write_back->holdUntilFirstFrame(_window->windowHandle());
     if (early_first_page) {
         TarvikPDFReader *window = _window.get();
         FirstFrameHook::install(window->windowHandle(), [window] { window->preview_early_first_page(); });
     }
 }
 
-void ReaderStartup::render_first_page_early()
+void ReaderStartup::render_first_page_early(TarvikPDFReader &window)
 {
-    // Laid out before it is shown, the window tells at which zoom the first
-    // page will appear: the page renders while the window reaches the screen.
-    HiddenWindowLayout::settle(*_window);
-    PDFView *view = _window->pdf_view;
+    // Built and styled, the window laid out before it is shown tells at which
+    // zoom the first page will appear: the page renders while the window is
+    // finished and reaches the screen. It opens on its page area, as
+    // open_file_when_shown will have it.
+    window.view_stack->setCurrentWidget(window.pdf_view);
+    HiddenWindowLayout::settle(window);
+    PDFView *view = window.pdf_view;
     _preparation->renderFirstPageFor([view](const QSizeF &points) {
         const double zoom = view->openingZoom(points);
         view->reserveFirstPageArea(points, zoom);

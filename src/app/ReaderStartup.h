@@ -50,7 +50,7 @@ public:
     TarvikPDFReader *window() const { return _window.get(); }
 
 private:
-    void render_first_page_early();
+    void render_first_page_early(TarvikPDFReader &window);
 
     QStringList _arguments;
     std::unique_ptr<EarlyPreparation> _preparation;

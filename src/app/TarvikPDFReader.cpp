@@ -5,6 +5,7 @@
 #include "app/Facilities.h"
 #include "app/Logger.h"
 #include "app/ModernSplashScreen.h"
+#include "app/SettingsWriteBack.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
 #include "workflow/ColorScheme.h"
@@ -59,7 +60,7 @@ QLabel *status_field(QWidget *parent, const QString &text, const QString &style)
 }
 } // namespace
 
-TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
+TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash, const StyledHook &when_styled)
     : QMainWindow(parent)
     , splash_screen(splash)
 {
@@ -69,6 +70,7 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
     Logger::info(QStringLiteral("PDF processing library: %1 %2").arg(BASIC_ENGINE_LABEL, availability(BASIC_ENGINE_AVAILABLE())));
 
     settings = new QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"), this);
+    settings_write_back = new SettingsWriteBack(settings, this);
     report_progress(20, QStringLiteral("Loading settings..."));
 
     // The document state starts at its declared values (no document).
@@ -90,6 +92,8 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash)
 
     report_progress(60, QStringLiteral("Applying styles..."));
     apply_styles();
+    if (when_styled)
+        when_styled(*this);
 
     report_progress(70, QStringLiteral("Initializing system tray..."));
     if (TRAY_AVAILABLE())

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <optional>
 
 class FindDialog;
@@ -28,6 +29,7 @@ class QSettings;
 class QStackedWidget;
 class QStatusBar;
 class QToolBar;
+class SettingsWriteBack;
 class QToolButton;
 class ScrollModeCommand;
 class SmoothScroller;
@@ -40,7 +42,12 @@ class TarvikPDFReader : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TarvikPDFReader(QWidget *parent = nullptr, ModernSplashScreen *splash_screen = nullptr);
+    // Called during construction once the widgets are built and styled: the
+    // page area then has the width it is shown at.
+    using StyledHook = std::function<void(TarvikPDFReader &window)>;
+
+    explicit TarvikPDFReader(QWidget *parent = nullptr, ModernSplashScreen *splash_screen = nullptr,
+                             const StyledHook &when_styled = {});
     ~TarvikPDFReader() override;
 
     static QIcon create_app_icon();
@@ -164,6 +171,8 @@ private:
 public:
     // Settings store and document state.
     QSettings *settings = nullptr;
+    // Writes the store to disk, or holds the writes while the window comes up.
+    SettingsWriteBack *settings_write_back = nullptr;
     ModernSplashScreen *splash_screen = nullptr;
     QString current_file;
     int total_pages = 0;

@@ -5,7 +5,7 @@
 #include "DocumentPath.h"
 #include "RecentFilesList.h"
 #include "app/Logger.h"
-#include "app/SettingsWriteCheck.h"
+#include "app/SettingsWriteBack.h"
 #include "app/UiPrompts.h"
 
 #include <QAction>
@@ -29,9 +29,10 @@ void TarvikPDFReader::save_recent_files()
 {
     try {
         settings->setValue(RECENT_FILES_KEY, RecentFilesList::toJson(recent_files));
-        settings->sync();
-        if (settings_write_failed(*settings))
-            Logger::error(QStringLiteral("Save recent files failed: cannot write %1").arg(settings->fileName()));
+        settings_write_back->sync([file = settings->fileName()](bool failed) {
+            if (failed)
+                Logger::error(QStringLiteral("Save recent files failed: cannot write %1").arg(file));
+        });
     } catch (const std::exception &failure) {
         Logger::error(QStringLiteral("Save recent files failed: %1").arg(QString::fromLocal8Bit(failure.what())));
     }
