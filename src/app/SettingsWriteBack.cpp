@@ -11,11 +11,10 @@
 SettingsWriteBack::SettingsWriteBack(QSettings *settings, QObject *parent)
     : QObject(parent)
     , _settings(settings)
-    , _longest_hold(new QTimer(this))
+    , _release_timer(new QTimer(this))
 {
-    _longest_hold->setSingleShot(true);
-    _longest_hold->setInterval(LONGEST_HOLD_MS);
-    connect(_longest_hold, &QTimer::timeout, this, &SettingsWriteBack::release);
+    _release_timer->setSingleShot(true);
+    connect(_release_timer, &QTimer::timeout, this, &SettingsWriteBack::release);
     if (settings)
         settings->installEventFilter(this);
 }
@@ -27,13 +26,11 @@ void SettingsWriteBack::holdUntilFirstFrame(QWindow *window)
     if (!window || !_settings)
         return;
     _holding = true;
-    _longest_hold->start();
-    // The hook runs just before the frame is drawn; the write waits for the
-    // event after it.
+    _release_timer->start(LONGEST_HOLD_MS);
     const QPointer<SettingsWriteBack> self(this);
     FirstFrameHook::install(window, [self] {
         if (self)
-            QMetaObject::invokeMethod(self.data(), &SettingsWriteBack::release, Qt::QueuedConnection);
+            self->_release_timer->start(AFTER_FIRST_FRAME_MS);
     });
 }
 
@@ -61,7 +58,7 @@ void SettingsWriteBack::release()
     if (!_holding)
         return;
     _holding = false;
-    _longest_hold->stop();
+    _release_timer->stop();
     if (_write_due)
         write();
 }

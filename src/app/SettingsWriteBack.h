@@ -20,14 +20,17 @@ public:
     // Told whether the write failed (the store could not be written).
     using Written = std::function<void(bool failed)>;
 
+    // How long the writes wait after the window's first frame: the open
+    // that puts the page on screen goes first.
+    static constexpr int AFTER_FIRST_FRAME_MS = 250;
     // The longest a hold lasts, should the window never be drawn.
     static constexpr int LONGEST_HOLD_MS = 2000;
 
     explicit SettingsWriteBack(QSettings *settings, QObject *parent = nullptr);
     ~SettingsWriteBack() override;
 
-    // Holds every write, Qt's own write-back included, until the window's
-    // first frame is on screen.
+    // Holds every write, Qt's own write-back included, until a moment after
+    // the window's first frame is on screen.
     void holdUntilFirstFrame(QWindow *window);
     bool isHolding() const { return _holding; }
 
@@ -42,7 +45,7 @@ private:
     void write();
 
     QPointer<QSettings> _settings;
-    QTimer *_longest_hold = nullptr;
+    QTimer *_release_timer = nullptr;
     bool _holding = false;
     bool _write_due = false;
     QList<Written> _waiting;
