@@ -1,6 +1,7 @@
 // Colour themes, the style sheet and fonts built from them, the welcome page
 // and the night-mode command.
 
+#include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -164,6 +166,7 @@ private Q_SLOTS:
     void status_bar_and_overflow_are_readable_data();
     void status_bar_and_overflow_are_readable();
     void default_width_shows_every_toolbar_button();
+    void area_around_the_page_follows_the_theme();
 };
 void TestAppearance::init()
 {
@@ -513,6 +516,35 @@ void TestAppearance::default_width_shows_every_toolbar_button()
     }
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
     QVERIFY(!window.main_toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))->isVisible());
+}
+
+// The page view paints the area around its pages itself, nothing beneath
+// it: on screen it takes the theme's grey, in both themes and after a switch.
+void TestAppearance::area_around_the_page_follows_the_theme()
+{
+    QTemporaryDir folder;
+    const QString file = writePdf(folder.filePath(QStringLiteral("small.pdf")),
+                                  FixtureOptions{.pages = 2, .width = 200, .height = 150});
+    TarvikPDFReader window;
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.open_file(file);
+    PDFView *view = window.pdf_view;
+    QTRY_VERIFY(!view->currentPixmap().isNull() && !view->isRendering());
+    QWidget *viewport = view->graphicsView()->viewport();
+    for (const bool night : {false, true}) {
+        QCOMPARE(window.night_mode, night);
+        const QColor grey(ColorScheme::forNightMode(night).value(QStringLiteral("hover")));
+        QTest::qWait(50); // the frame after the switch
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        // Corners of the viewport lie outside a small page at any fit.
+        const QRect area(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+        for (const QPoint corner : {area.topLeft() + QPoint(2, 2), area.bottomRight() - QPoint(2, 2),
+                                    QPoint(area.left() + 2, area.bottom() - 2)})
+            QCOMPARE(screen.pixelColor(corner).name(), grey.name());
+        window.toggle_night_mode();
+    }
 }
 
 int main(int argc, char **argv)

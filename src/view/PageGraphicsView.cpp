@@ -1,5 +1,6 @@
 #include "PageGraphicsView.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -8,6 +9,16 @@ PageGraphicsView::PageGraphicsView(QGraphicsScene *scene, QWidget *parent)
     , _document_bar(new QScrollBar(Qt::Vertical, this))
 {
     _document_bar->hide();
+    // The viewport paints every pixel itself, so nothing beneath it (the
+    // window's background, its own) is painted first on every frame.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PageGraphicsView::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    // Around the pages, the colour the viewport's style gives it.
+    painter->fillRect(rect, viewport()->palette().brush(viewport()->backgroundRole()));
+    QGraphicsView::drawBackground(painter, rect);
 }
 
 void PageGraphicsView::setDocumentScrollBarShown(bool shown)

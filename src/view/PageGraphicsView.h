@@ -27,6 +27,7 @@ Q_SIGNALS:
     void viewportResized();
 
 protected:
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
     void resizeEvent(QResizeEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
