@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 SettingsWriteBack::SettingsWriteBack(QSettings *settings, QObject *parent)
     : QObject(parent)
     , _settings(settings)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -10,10 +11,10 @@ class QTimer;
 class QWindow;
 
 // Writes the settings store to disk, now or, during a hold, once the hold
-// ends. A start-up that opens a file holds the writes until the window's
-// first frame is drawn: the first write of a new settings file waits on the
-// file system for tens of milliseconds, and the page should not wait with it.
-// Values are in the store at once either way; only the file lags.
+// ends. Start-up holds the writes until a moment after the window's first
+// frame: the first write of a new settings file waits on the file system for
+// tens of milliseconds, and the page should not wait with it. Values are in
+// the store at once either way; only the file lags.
 class SettingsWriteBack : public QObject
 {
 public:
@@ -32,7 +33,6 @@ public:
     // Holds every write, Qt's own write-back included, until a moment after
     // the window's first frame is on screen.
     void holdUntilFirstFrame(QWindow *window);
-    bool isHolding() const { return _holding; }
 
     // Writes the store now, or when the hold ends; `written` is told then.
     void sync(Written written = {});
