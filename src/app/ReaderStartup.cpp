@@ -21,7 +21,6 @@
 
 #include <QFileInfo>
 #include <QGraphicsView>
-#include <QStackedWidget>
 
 #include <QStyleFactory>
 
@@ -122,9 +121,8 @@ void ReaderStartup::render_first_page_early(TarvikPDFReader &window)
 {
     // Built and styled, the window laid out before it is shown tells at which
     // zoom the first page will appear: the page renders while the window is
-    // finished and reaches the screen. It opens on its page area, as
-    // open_file_when_shown will have it.
-    window.view_stack->setCurrentWidget(window.pdf_view);
+    // finished and reaches the screen.
+    window.start_on_page_area_for(_preparation->filePath());
     HiddenWindowLayout::settle(window);
     PDFView *view = window.pdf_view;
     _preparation->renderFirstPageFor([view](const QSizeF &points) {

@@ -68,6 +68,8 @@ public:
     // Schedules opening `file_path` once the event loop runs (command line),
     // at `page` when given (the nearest page that exists).
     void open_file_when_shown(const QString &file_path, std::optional<int> page = std::nullopt);
+    // A window about to open `file_path` as it shows starts on its page area.
+    void start_on_page_area_for(const QString &file_path);
     // The file named on the command line, prepared while the window was
     // built; its open takes the work over. Owned by the caller.
     void use_early_preparation(EarlyPreparation *preparation) { early_preparation = preparation; }

@@ -447,17 +447,22 @@ void TarvikPDFReader::preview_early_first_page()
     pdf_view->previewOfferedFirstPage(first_page.page_count);
 }
 
+void TarvikPDFReader::start_on_page_area_for(const QString &file_path)
+{
+    // Asked before the window is shown, it opens on the page area rather
+    // than on a welcome page about to be replaced (a missing file is told
+    // over the welcome page).
+    if (!isVisible() && QFileInfo(file_path).isFile())
+        view_stack->setCurrentWidget(pdf_view);
+}
+
 void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::optional<int> page)
 {
     if (file_path.isEmpty())
         return;
     // Resolve now: the working directory is the one the program started in.
     const QString path = QFileInfo(file_path).absoluteFilePath();
-    // Asked before the window is shown, it opens on the page area rather
-    // than on a welcome page about to be replaced (a missing file is told
-    // over the welcome page).
-    if (!isVisible() && QFileInfo(path).isFile())
-        view_stack->setCurrentWidget(pdf_view);
+    start_on_page_area_for(path);
     QTimer::singleShot(0, this, [this, path, page] {
         open_file(path);
         if (!is_pdf_loaded) {
