@@ -1,3 +1,4 @@
+#include "support/EventCounter.h"
 #include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
@@ -143,6 +144,7 @@ private Q_SLOTS:
     void clickWithoutDragClears();
     void selectAllThenCopy();
     void textIsReadOnceThePointerComes();
+    void textArrivingLeavesThePageAsPainted();
     void copyKeyIsLeftToCopyPageWithoutSelection();
     void hitLandsOnTheText_data();
     void hitLandsOnTheText();
@@ -288,6 +290,28 @@ void TestTextSelection::textIsReadOnceThePointerComes()
     QVERIFY(reader.waitForPageShown(1));
     reader.search.waitForIdle();
     QCOMPARE(reader.overlay.textPage(), 0);
+}
+
+// With nothing selected or found, a page's text read after the page is
+// shown changes nothing on screen: the page is not painted a second time.
+void TestTextSelection::textArrivingLeavesThePageAsPainted()
+{
+    Reader reader;
+    QVERIFY(reader.open(unicodePath()));
+    QWidget *viewport = pageArea(reader.view);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    reader.view.goToPage(2);
+    QVERIFY(reader.waitForPageShown(2));
+    const EventCounter paints(viewport, QEvent::Paint);
+    viewport->update();
+    QTRY_COMPARE(paints.count(), 1);
+
+    reader.pointAtPage();
+    QTRY_COMPARE(reader.overlay.textPage(), 2);
+    reader.search.waitForIdle();
+    QTest::qWait(50);
+    QCOMPARE(paints.count(), 1);
 }
 
 void TestTextSelection::copyKeyIsLeftToCopyPageWithoutSelection()

@@ -15,8 +15,12 @@ PageTextLayerItem::PageTextLayerItem(QGraphicsItem *page_item)
     setAcceptHoverEvents(false);
 }
 
+// Each page turn sets the layer again; repainting the page for a layer
+// that stays as it was would draw the whole page a second time.
 void PageTextLayerItem::setHits(const QList<QRectF> &hits, const QRectF &current)
 {
+    if (hits == _hits && current == _current)
+        return;
     _hits = hits;
     _current = current;
     update();
@@ -24,13 +28,19 @@ void PageTextLayerItem::setHits(const QList<QRectF> &hits, const QRectF &current
 
 void PageTextLayerItem::setSelection(const QList<QRectF> &selection)
 {
+    if (selection == _selection)
+        return;
     _selection = selection;
     update();
 }
 
 void PageTextLayerItem::followPage()
 {
+    const QRectF page = boundingRect();
+    if (page == _page_rect)
+        return;
     prepareGeometryChange();
+    _page_rect = page;
     update();
 }
 

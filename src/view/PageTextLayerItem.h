@@ -35,4 +35,6 @@ private:
     QList<QRectF> _hits;
     QRectF _current;
     QList<QRectF> _selection;
+    // The page's extent when the layer last followed it.
+    QRectF _page_rect;
 };
