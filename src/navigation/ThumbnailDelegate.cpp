@@ -12,6 +12,15 @@ namespace {
 constexpr int PADDING = 8;
 constexpr int NUMBER_HEIGHT = 18;
 constexpr int FRAME = 3;
+
+// A frame `width` pixels wide just inside `rect`.
+void drawOutline(QPainter *painter, const QRect &rect, int width, const QColor &colour)
+{
+    painter->fillRect(rect.left(), rect.top(), rect.width(), width, colour);
+    painter->fillRect(rect.left(), rect.bottom() - width + 1, rect.width(), width, colour);
+    painter->fillRect(rect.left(), rect.top() + width, width, rect.height() - 2 * width, colour);
+    painter->fillRect(rect.right() - width + 1, rect.top() + width, width, rect.height() - 2 * width, colour);
+}
 } // namespace
 
 ThumbnailDelegate::ThumbnailDelegate(QObject *parent)
@@ -71,14 +80,10 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     else
         painter->fillRect(page, _colors.placeholder);
-    painter->setPen(_colors.page_border);
-    painter->drawRect(page.adjusted(0, 0, -1, -1));
-    if (current) {
-        QPen frame(_colors.accent, FRAME);
-        frame.setJoinStyle(Qt::MiterJoin);
-        painter->setPen(frame);
-        painter->drawRect(page.adjusted(-FRAME / 2 - 1, -FRAME / 2 - 1, FRAME / 2 + 1, FRAME / 2 + 1));
-    }
+    // Outlines are filled strips: a stroked frame goes through the stroker.
+    drawOutline(painter, page, 1, _colors.page_border);
+    if (current)
+        drawOutline(painter, page.adjusted(-FRAME, -FRAME, FRAME, FRAME), FRAME, _colors.accent);
 
     QFont font = option.font;
     font.setBold(current);

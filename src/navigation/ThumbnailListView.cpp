@@ -39,7 +39,9 @@ void ThumbnailListView::follow(const QModelIndex &index)
 
 int ThumbnailListView::rowsInSight() const
 {
-    const int row_height = model() && model()->rowCount() > 0 ? sizeHintForRow(0) : 0;
+    // Rows are all as high as the first; its laid-out place costs nothing,
+    // where asking the delegate builds a styled option first.
+    const int row_height = model() && model()->rowCount() > 0 ? visualRect(model()->index(0, 0)).height() : 0;
     return row_height > 0 ? qMax(1, viewport()->height() / row_height) : 1;
 }
 

@@ -11,7 +11,11 @@
 class PageSheetItem : public QGraphicsItem
 {
 public:
+    enum { Type = UserType + 1 };
+
     PageSheetItem(int page, const QSizeF &points);
+
+    int type() const override { return Type; }
 
     int page() const { return _page; }
     QSizeF pagePoints() const { return _points; }
@@ -22,6 +26,8 @@ public:
     void setImage(const QPixmap &image, bool sharp);
     const QPixmap &image() const { return _image; }
     bool hasSharpImage() const { return _sharp && !_image.isNull(); }
+    // Every pixel of the sheet is painted, none shows what lies beneath.
+    bool isOpaque() const { return !_image.hasAlphaChannel(); }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
