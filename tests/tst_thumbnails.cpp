@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void pagesAheadOutlastThumbnails();
     void followedTurnsScrollOntoFinishedThumbnails();
     void listOnScreenShowsArrivingImagesAndTheMark();
+    void listKeysStartFromTheReadersPage();
     void thumbnailsAreShownPixelForPixel();
     void listBackgroundFollowsTheTheme_data();
     void listBackgroundFollowsTheTheme();
@@ -324,6 +326,29 @@ void TestThumbnails::listOnScreenShowsArrivingImagesAndTheMark()
     QTRY_VERIFY(!f.shown(49).isNull());
     QTRY_VERIFY(pixelsOnScreen(f.list(), 48, tinted) > 1000);
     QVERIFY(pixelsOnScreen(f.list(), 47, tinted) > 1000);
+}
+
+// The list's arrow keys start from the page being read, whether the page
+// was turned before the list had the focus or while it had it.
+void TestThumbnails::listKeysStartFromTheReadersPage()
+{
+    ThumbnailFixture f;
+    f.load(20);
+    QSignalSpy chosen(&f.sidebar, &NavigationSidebar::placeChosen);
+    const auto keyToPage = [&](Qt::Key key) {
+        QTest::keyClick(f.list(), key);
+        QTest::keyClick(f.list(), Qt::Key_Return);
+        return chosen.isEmpty() ? 0 : chosen.takeLast().at(0).value<NavigationPlace>().page;
+    };
+    f.sidebar.followPage(5);
+    f.sidebar.followPage(7);
+    f.list()->activateWindow();
+    f.list()->setFocus();
+    QTRY_VERIFY(f.list()->hasFocus());
+    QCOMPARE(keyToPage(Qt::Key_Down), 8);
+
+    f.sidebar.followPage(12);
+    QCOMPARE(keyToPage(Qt::Key_Up), 11);
 }
 
 // A thumbnail made for its box is shown as it was rendered, pixel for pixel,

@@ -48,17 +48,9 @@ QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInde
     return QSize(box.width() + 2 * PADDING, box.height() + NUMBER_HEIGHT + 2 * PADDING);
 }
 
-void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const
+// The image keeps its own proportions inside the box.
+QRect ThumbnailDelegate::pageRect(const QRect &cell, const QPixmap &image) const
 {
-    painter->save();
-    const bool current = index.data(ThumbnailModel::CurrentPageRole).toBool();
-    const QRect cell = option.rect;
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(cell, _colors.hover);
-
-    // The image keeps its own proportions inside the box.
-    const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
     const QSize box = boxSize();
     QSize shown = box;
     if (!image.isNull() && image.width() > 1) {
@@ -71,9 +63,29 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const bool made_for_box = fits && fills;
         shown = made_for_box ? logical.toSize() : logical.scaled(QSizeF(box), Qt::KeepAspectRatio).toSize();
     }
-    const QRect page(cell.left() + (cell.width() - shown.width()) / 2,
-                     cell.top() + PADDING + (box.height() - shown.height()) / 2, shown.width(),
-                     shown.height());
+    return QRect(cell.left() + (cell.width() - shown.width()) / 2,
+                 cell.top() + PADDING + (box.height() - shown.height()) / 2, shown.width(), shown.height());
+}
+
+QRegion ThumbnailDelegate::markArea(const QRect &cell, const QModelIndex &index) const
+{
+    // The page's border stays: the frame goes around it.
+    const QRect inside = pageRect(cell, index.data(Qt::DecorationRole).value<QPixmap>()).adjusted(1, 1, -1, -1);
+    return QRegion(cell).subtracted(inside);
+}
+
+void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    painter->save();
+    const bool current = index.data(ThumbnailModel::CurrentPageRole).toBool();
+    const QRect cell = option.rect;
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(cell, _colors.hover);
+
+    const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
+    const QSize box = boxSize();
+    const QRect page = pageRect(cell, image);
     if (!image.isNull() && image.width() > 1) {
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawPixmap(page, image);

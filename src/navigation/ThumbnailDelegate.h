@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRegion>
 #include <QStyledItemDelegate>
 
 // Paints a thumbnail: the page image (or a blank page until it is
@@ -26,8 +27,14 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // What marking or unmarking the current page changes in `cell`: all
+    // of it but the inside of the page's picture.
+    QRegion markArea(const QRect &cell, const QModelIndex &index) const;
+
 private:
     QSize boxSize() const;
+    // Where the page's picture (or its blank stand-in) is drawn in `cell`.
+    QRect pageRect(const QRect &cell, const QPixmap &image) const;
 
     Colors _colors;
     double _aspect = 11.0 / 8.5;

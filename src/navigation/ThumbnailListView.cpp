@@ -1,5 +1,8 @@
 #include "ThumbnailListView.h"
 
+#include "ThumbnailDelegate.h"
+#include "ThumbnailModel.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -21,20 +24,38 @@ void ThumbnailListView::setBackground(const QColor &colour)
 
 void ThumbnailListView::follow(const QModelIndex &index)
 {
+    _followed = index;
     // Hidden, the item view scrolls to the current row when shown.
     if (!isVisible()) {
         setCurrentIndex(index);
         return;
     }
-    // The item view would scroll the current row just into sight, which
-    // moves (and repaints) the whole list on every turn.
-    setAutoScroll(false);
-    setCurrentIndex(index);
-    setAutoScroll(true);
+    // Shown, the list's own current row (where its arrow keys start)
+    // follows the page only while the list has the focus, and catches up
+    // when it gets it: moving it repaints both rows whole on every turn.
+    if (hasFocus())
+        makeFollowedCurrent();
     const QRect row = visualRect(index);
     const QRect area = viewport()->rect();
     if (!area.contains(row))
         scrollTo(index, row.top() > area.top() ? PositionAtTop : PositionAtBottom);
+}
+
+void ThumbnailListView::makeFollowedCurrent()
+{
+    if (!_followed.isValid() || _followed == currentIndex())
+        return;
+    // The item view would scroll the current row just into sight, which
+    // moves (and repaints) the whole list on every turn.
+    setAutoScroll(false);
+    setCurrentIndex(_followed);
+    setAutoScroll(true);
+}
+
+void ThumbnailListView::focusInEvent(QFocusEvent *event)
+{
+    makeFollowedCurrent();
+    QListView::focusInEvent(event);
 }
 
 int ThumbnailListView::rowsInSight() const
@@ -48,6 +69,17 @@ int ThumbnailListView::rowsInSight() const
 void ThumbnailListView::dataChanged(const QModelIndex &top_left, const QModelIndex &bottom_right,
                                     const QList<int> &roles)
 {
+    // The page mark moved: the pictures stay as they are.
+    const auto *delegate = qobject_cast<ThumbnailDelegate *>(itemDelegate());
+    if (delegate && roles == QList<int>{ThumbnailModel::CurrentPageRole}) {
+        for (int row = top_left.row(); row <= bottom_right.row(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            const QRect cell = visualRect(index);
+            if (cell.intersects(viewport()->rect()))
+                viewport()->update(delegate->markArea(cell, index));
+        }
+        return;
+    }
     // QListView would schedule a layout of all rows; the item view itself
     // repaints just the changed ones.
     QAbstractItemView::dataChanged(top_left, bottom_right, roles);

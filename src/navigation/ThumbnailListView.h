@@ -20,9 +20,9 @@ public:
 
     // The theme's colour behind the thumbnails.
     void setBackground(const QColor &colour);
-    // Makes `index` the current row and keeps it in sight: the list stays
-    // put while the row is fully shown; a row past the end comes to the
-    // top, a row before the start to the bottom.
+    // Follows the reader's page at `index`, keeping it in sight: the list
+    // stays put while the row is fully shown; a row past the end comes to
+    // the top, a row before the start to the bottom.
     void follow(const QModelIndex &index);
     // Rows fully shown at once.
     int rowsInSight() const;
@@ -31,7 +31,11 @@ protected:
     void dataChanged(const QModelIndex &top_left, const QModelIndex &bottom_right,
                      const QList<int> &roles = QList<int>()) override;
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    void makeFollowedCurrent();
+
+    QPersistentModelIndex _followed;
     QColor _background;
 };

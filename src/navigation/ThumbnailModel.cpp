@@ -6,7 +6,7 @@ ThumbnailModel::ThumbnailModel(ThumbnailRenderer *renderer, QObject *parent)
     : QAbstractListModel(parent)
     , _renderer(renderer)
 {
-    connect(renderer, &ThumbnailRenderer::thumbnailReady, this, &ThumbnailModel::pageChanged);
+    connect(renderer, &ThumbnailRenderer::thumbnailReady, this, [this](int page) { pageChanged(page); });
 }
 
 void ThumbnailModel::setPageCount(int pages)
@@ -23,16 +23,16 @@ void ThumbnailModel::setCurrentPage(int page)
         return;
     const int previous = _current;
     _current = page;
-    pageChanged(previous);
-    pageChanged(page);
+    pageChanged(previous, {CurrentPageRole});
+    pageChanged(page, {CurrentPageRole});
 }
 
-void ThumbnailModel::pageChanged(int page)
+void ThumbnailModel::pageChanged(int page, const QList<int> &roles)
 {
     if (page < 1 || page > _pages)
         return;
     const QModelIndex row = index(page - 1);
-    Q_EMIT dataChanged(row, row);
+    Q_EMIT dataChanged(row, row, roles);
 }
 
 int ThumbnailModel::rowCount(const QModelIndex &parent) const

@@ -24,7 +24,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    void pageChanged(int page);
+    void pageChanged(int page, const QList<int> &roles = {});
 
     ThumbnailRenderer *_renderer;
     int _pages = 0;
