@@ -136,6 +136,8 @@ private Q_SLOTS:
     void start_prepares_the_file_while_the_window_is_built();
     void window_first_frame_shows_the_early_first_page_data();
     void window_first_frame_shows_the_early_first_page();
+    void window_first_frame_waits_for_the_open_under_way_data();
+    void window_first_frame_waits_for_the_open_under_way();
     void window_laid_out_before_it_shows_knows_the_opening_zoom_data();
     void window_laid_out_before_it_shows_knows_the_opening_zoom();
 
@@ -821,10 +823,13 @@ void TestStartup::window_first_frame_shows_the_early_first_page()
 
     QTRY_VERIFY(window->is_pdf_loaded);
     QVERIFY(recorder.records.isEmpty());
-    QVERIFY(probe.painted);
-    QVERIFY(!probe.loaded);
-    QCOMPARE(probe.page_text, QStringLiteral("Page 1 of 3"));
-    QCOMPARE(probe.page, early.image.convertToFormat(QImage::Format_RGB888));
+    QTRY_VERIFY(probe.painted);
+    // Drawn before the open (the early page) or held until it was done (the
+    // page opened): never a page without the controls of its document.
+    const bool drawn_after_open = probe.loaded;
+    QCOMPARE(probe.page_text, drawn_after_open && file_changes ? QStringLiteral("Page 1 of 5") : QStringLiteral("Page 1 of 3"));
+    if (!drawn_after_open || !file_changes)
+        QCOMPARE(probe.page, early.image.convertToFormat(QImage::Format_RGB888));
 
     PDFView *view = window->pdf_view;
     QTRY_VERIFY(!view->currentPixmap().isNull() && !view->isRendering());
@@ -840,6 +845,73 @@ void TestStartup::window_first_frame_shows_the_early_first_page()
     const QByteArray folder_name = QFileInfo(folder.path()).fileName().toUtf8();
     QVERIFY(!probe.settings_on_disk.contains(folder_name));
     QTRY_VERIFY(fileContents(window->settings->fileName()).contains(folder_name));
+    window->close();
+    startup.splash()->close();
+}
+
+void TestStartup::window_first_frame_waits_for_the_open_under_way_data()
+{
+    QTest::addColumn<bool>("page_comes_in_time");
+    QTest::newRow("page rendered within the wait") << true;
+    QTest::newRow("page rendered after the wait") << false;
+}
+
+// When the window is about to draw its first frame while the open begun at
+// start-up still waits for its first page, the frame waits for the open, a
+// moment at most: the window then appears with the opened document rather
+// than empty and again a moment later. A page that takes longer does not
+// keep the window off the screen.
+void TestStartup::window_first_frame_waits_for_the_open_under_way()
+{
+    QFETCH(bool, page_comes_in_time);
+    ScriptedEngine engine;
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    {
+        std::unique_lock locker(engine.script().mutex);
+        engine.script().held_pages = {1};
+    }
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("slow.pdf"));
+    writeBytes(file, ScriptedEngine::versionedFile(1));
+    PromptRecorder recorder;
+
+    ReaderStartup startup({QStringLiteral("reader"), file});
+    startup.start_preparing(file);
+    startup.show_splash();
+    startup.start_main_window();
+    TarvikPDFReader *window = startup.window();
+    FirstPaintProbe probe(window);
+
+    // The open waits for the page in an event loop of its own: the test
+    // acts from a timer, which that loop runs too.
+    bool painted_while_waiting = true;
+    bool waited = false;
+    QTimer step;
+    step.setInterval(2);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        const bool render_waits = [&] {
+            std::unique_lock locker(engine.script().mutex);
+            return engine.script().held_entered > 0;
+        }();
+        if (!waited && window->windowHandle()->isExposed() && render_waits) {
+            waited = true;
+            painted_while_waiting = probe.painted;
+        }
+        if (waited && (page_comes_in_time || probe.painted)) {
+            step.stop();
+            engine.release();
+        }
+    });
+    step.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window->is_pdf_loaded, 20000);
+    QVERIFY(waited);
+    QVERIFY(!painted_while_waiting);
+    QTRY_VERIFY(probe.painted);
+    QCOMPARE(probe.loaded, page_comes_in_time);
+    if (page_comes_in_time) {
+        QCOMPARE(probe.page_text, QStringLiteral("Page 1 of 3"));
+        QCOMPARE(ScriptedEngine::versionOf(probe.page), 1);
+    }
     window->close();
     startup.splash()->close();
 }

@@ -113,7 +113,7 @@ void ReaderStartup::start_main_window()
     _window->settings_write_back->holdUntilFirstFrame(_window->windowHandle());
     if (early_first_page) {
         TarvikPDFReader *window = _window.get();
-        FirstFrameHook::install(window->windowHandle(), [window] { window->preview_early_first_page(); });
+        FirstFrameHook::install(window->windowHandle(), [window] { window->first_frame_coming(); });
     }
 }
 

@@ -73,10 +73,15 @@ public:
     // The file named on the command line, prepared while the window was
     // built; its open takes the work over. Owned by the caller.
     void use_early_preparation(EarlyPreparation *preparation) { early_preparation = preparation; }
-    // Shows the first page rendered while the window was built, if it is
-    // ready, before the open that takes the work over: called just before
-    // the window's first frame, the page comes with that frame.
-    void preview_early_first_page();
+    // Called just before the window's first frame. While the open of the
+    // file named at start-up is still to come or under way (its first page
+    // still rendering), the frame waits for it, FIRST_FRAME_HOLD_MS at most,
+    // and shows the opened document at once instead of a frame of its own
+    // before it. Otherwise the first page rendered while the window was
+    // built, if ready, comes with the frame ahead of the open that takes
+    // the work over.
+    void first_frame_coming();
+    static constexpr int FIRST_FRAME_HOLD_MS = 150;
 
     // Appearance (src/workflow).
     void apply_styles();
@@ -169,6 +174,11 @@ private:
     // Set while an open replaces the document: the close it starts with
     // leaves the page area up for the new one.
     bool opening_file = false;
+    // Set from the moment the open of the file named at start-up is
+    // scheduled until it is done.
+    bool start_up_open_pending = false;
+    void preview_early_first_page();
+    void show_held_first_frame();
 
 public:
     // Settings store and document state.

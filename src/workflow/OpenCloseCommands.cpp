@@ -434,6 +434,30 @@ void TarvikPDFReader::dropEvent(QDropEvent *event)
     }
 }
 
+void TarvikPDFReader::first_frame_coming()
+{
+    if (start_up_open_pending) {
+        setUpdatesEnabled(false);
+        QTimer::singleShot(FIRST_FRAME_HOLD_MS, this, &TarvikPDFReader::show_held_first_frame);
+        return;
+    }
+    preview_early_first_page();
+}
+
+// Once the open is done, or it takes too long: then with the first page if
+// it is rendered by now.
+void TarvikPDFReader::show_held_first_frame()
+{
+    if (updatesEnabled())
+        return;
+    preview_early_first_page();
+    setUpdatesEnabled(true);
+    // Painted now: what was marked to paint while the window held its
+    // updates is owed a paint request that never comes, so an update()
+    // alone would leave the window blank.
+    repaint();
+}
+
 // The open that follows finds the same image in the cache, so the page
 // stays put.
 void TarvikPDFReader::preview_early_first_page()
@@ -463,8 +487,10 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::option
     // Resolve now: the working directory is the one the program started in.
     const QString path = QFileInfo(file_path).absoluteFilePath();
     start_on_page_area_for(path);
+    start_up_open_pending = true;
     QTimer::singleShot(0, this, [this, path, page] {
         open_file(path);
+        start_up_open_pending = false;
         if (!is_pdf_loaded) {
             view_stack->setCurrentWidget(welcome_page);
         } else if (page) {
@@ -473,5 +499,6 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::option
             if (!start.notice().isEmpty())
                 status_label->setText(start.notice());
         }
+        show_held_first_frame();
     });
 }
