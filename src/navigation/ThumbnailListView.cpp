@@ -72,6 +72,10 @@ void ThumbnailListView::dataChanged(const QModelIndex &top_left, const QModelInd
     // The page mark moved: the pictures stay as they are.
     const auto *delegate = qobject_cast<ThumbnailDelegate *>(itemDelegate());
     if (delegate && roles == QList<int>{ThumbnailModel::CurrentPageRole}) {
+        // Hidden, nothing is painted; asking a row for its picture's place
+        // would have its thumbnail rendered.
+        if (!isVisible())
+            return;
         for (int row = top_left.row(); row <= bottom_right.row(); ++row) {
             const QModelIndex index = model()->index(row, 0);
             const QRect cell = visualRect(index);

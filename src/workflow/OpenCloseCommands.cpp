@@ -452,10 +452,12 @@ void TarvikPDFReader::show_held_first_frame()
         return;
     preview_early_first_page();
     setUpdatesEnabled(true);
-    // Painted now: what was marked to paint while the window held its
-    // updates is owed a paint request that never comes, so an update()
-    // alone would leave the window blank.
-    repaint();
+    // What was marked to paint while the window held its updates is owed
+    // a paint request that never comes: an update() alone would leave the
+    // window blank. The request goes behind the layouts the open asked for,
+    // as Qt's own does, so that they are done within this frame rather than
+    // repainted in another.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 // The open that follows finds the same image in the cache, so the page
