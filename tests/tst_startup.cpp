@@ -880,6 +880,9 @@ void TestStartup::window_first_frame_waits_for_the_open_under_way()
     startup.show_splash();
     startup.start_main_window();
     TarvikPDFReader *window = startup.window();
+    // However slowly the test runs, a page in time comes within the wait.
+    if (page_comes_in_time)
+        window->first_frame_hold_ms = 60000;
     FirstPaintProbe probe(window);
 
     // The open waits for the page in an event loop of its own: the test

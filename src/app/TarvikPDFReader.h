@@ -75,13 +75,14 @@ public:
     void use_early_preparation(EarlyPreparation *preparation) { early_preparation = preparation; }
     // Called just before the window's first frame. While the open of the
     // file named at start-up is still to come or under way (its first page
-    // still rendering), the frame waits for it, FIRST_FRAME_HOLD_MS at most,
+    // still rendering), the frame waits for it, first_frame_hold_ms at most,
     // and shows the opened document at once instead of a frame of its own
     // before it. Otherwise the first page rendered while the window was
     // built, if ready, comes with the frame ahead of the open that takes
     // the work over.
     void first_frame_coming();
     static constexpr int FIRST_FRAME_HOLD_MS = 150;
+    int first_frame_hold_ms = FIRST_FRAME_HOLD_MS;
 
     // Appearance (src/workflow).
     void apply_styles();

@@ -438,7 +438,7 @@ void TarvikPDFReader::first_frame_coming()
 {
     if (start_up_open_pending) {
         setUpdatesEnabled(false);
-        QTimer::singleShot(FIRST_FRAME_HOLD_MS, this, &TarvikPDFReader::show_held_first_frame);
+        QTimer::singleShot(first_frame_hold_ms, this, &TarvikPDFReader::show_held_first_frame);
         return;
     }
     preview_early_first_page();
