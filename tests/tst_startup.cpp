@@ -789,9 +789,10 @@ void TestStartup::window_first_frame_shows_the_early_first_page_data()
 }
 
 // A first page rendered before the window reaches the screen comes with the
-// window's first frame, with the controls of the document it belongs to;
-// the open then shows that same page. Should the file change in between,
-// the open takes it away again and opens what is there now. What the open
+// window's first frame, with the controls of the document it belongs to:
+// drawn ahead of the open, or held until the open is done. The open then
+// shows that same page. Should the file change in between, the open takes
+// it away again and opens what is there now. What the open
 // writes to the settings (its folder, the recent files) waits for that frame
 // instead of holding it up, and reaches the disk once it is drawn.
 void TestStartup::window_first_frame_shows_the_early_first_page()
