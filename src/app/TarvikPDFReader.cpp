@@ -3,6 +3,7 @@
 #include "app/AppConstants.h"
 #include "app/AppIcon.h"
 #include "app/Facilities.h"
+#include "app/FirstFrameHold.h"
 #include "app/Logger.h"
 #include "app/ModernSplashScreen.h"
 #include "app/SettingsWriteBack.h"
@@ -71,6 +72,7 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash, co
 
     settings = new QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"), this);
     settings_write_back = new SettingsWriteBack(settings, this);
+    first_frame_hold = new FirstFrameHold(this, [this] { preview_early_first_page(); });
     report_progress(20, QStringLiteral("Loading settings..."));
 
     // The document state starts at its declared values (no document).

@@ -9,6 +9,7 @@
 #include <optional>
 
 class FindDialog;
+class FirstFrameHold;
 class ModernSplashScreen;
 class PageNumberOverlay;
 class DocumentReloader;
@@ -178,8 +179,10 @@ private:
     // Set from the moment the open of the file named at start-up is
     // scheduled until it is done.
     bool start_up_open_pending = false;
+    // Released once that open is done (showing the early first page, if
+    // rendered, when the open takes too long).
+    FirstFrameHold *first_frame_hold = nullptr;
     void preview_early_first_page();
-    void show_held_first_frame();
 
 public:
     // Settings store and document state.

@@ -10,6 +10,7 @@
 #include "WelcomeLabel.h"
 #include "app/AppConstants.h"
 #include "app/Facilities.h"
+#include "app/FirstFrameHold.h"
 #include "app/Logger.h"
 #include "app/StartPage.h"
 #include "app/UiPrompts.h"
@@ -437,27 +438,10 @@ void TarvikPDFReader::dropEvent(QDropEvent *event)
 void TarvikPDFReader::first_frame_coming()
 {
     if (start_up_open_pending) {
-        setUpdatesEnabled(false);
-        QTimer::singleShot(first_frame_hold_ms, this, &TarvikPDFReader::show_held_first_frame);
+        first_frame_hold->hold(first_frame_hold_ms);
         return;
     }
     preview_early_first_page();
-}
-
-// Once the open is done, or it takes too long: then with the first page if
-// it is rendered by now.
-void TarvikPDFReader::show_held_first_frame()
-{
-    if (updatesEnabled())
-        return;
-    preview_early_first_page();
-    setUpdatesEnabled(true);
-    // What was marked to paint while the window held its updates is owed
-    // a paint request that never comes: an update() alone would leave the
-    // window blank. The request goes behind the layouts the open asked for,
-    // as Qt's own does, so that they are done within this frame rather than
-    // repainted in another.
-    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 // The open that follows finds the same image in the cache, so the page
@@ -501,6 +485,6 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::option
             if (!start.notice().isEmpty())
                 status_label->setText(start.notice());
         }
-        show_held_first_frame();
+        first_frame_hold->release();
     });
 }
