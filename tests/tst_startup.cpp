@@ -15,6 +15,7 @@
 #include "app/ExceptionHandler.h"
 #include "app/FacilityDetection.h"
 #include "app/HiddenWindowLayout.h"
+#include "app/ImageFormatWarmUp.h"
 #include "app/ModernSplashScreen.h"
 #include "app/ReaderApplication.h"
 #include "app/ReaderStartup.h"
@@ -27,7 +28,10 @@
 #include "view/PDFView.h"
 #include "workflow/WelcomeLabel.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QDir>
 #include <QMutexLocker>
 #include <QFile>
@@ -105,6 +109,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    // First: nothing has read an image yet.
+    void image_formats_read_after_their_warm_up_data();
+    void image_formats_read_after_their_warm_up();
     void console_lines_per_facility_data();
     void console_lines_per_facility();
     void detection_without_modules();
@@ -161,6 +168,30 @@ void TestStartup::cleanup()
     for (QWidget *widget : QApplication::topLevelWidgets())
         widget->close();
     useEngineMode(EngineMode::Full);
+}
+
+// The plugins loaded on the warm-up's thread serve the GUI thread once
+// it is gone, writing and reading alike.
+void TestStartup::image_formats_read_after_their_warm_up_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpeg") << QByteArray("jpg");
+    QTest::newRow("ico") << QByteArray("ico");
+}
+
+void TestStartup::image_formats_read_after_their_warm_up()
+{
+    QFETCH(QByteArray, format);
+    { const ImageFormatWarmUp warm_up; }
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    QBuffer file;
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(QImageWriter(&file, format).write(picture));
+    QVERIFY(file.seek(0));
+    const QImage read = QImageReader(&file, format).read();
+    QCOMPARE(read.size(), picture.size());
+    QVERIFY(qAbs(QColor(read.pixel(16, 12)).red() - 200) < 8);
 }
 
 void TestStartup::console_lines_per_facility_data()

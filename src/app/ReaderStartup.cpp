@@ -8,6 +8,7 @@
 #include "app/FacilityDetection.h"
 #include "app/FirstFrameHook.h"
 #include "app/FontWarmUp.h"
+#include "app/ImageFormatWarmUp.h"
 #include "app/HiddenWindowLayout.h"
 #include "app/Logger.h"
 #include "app/ModernSplashScreen.h"
@@ -167,6 +168,7 @@ int ReaderStartup::run(int &argc, char **argv)
     const FontWarmUp fonts;
     apply_high_dpi_settings();
     ReaderApplication app(argc, argv);
+    const ImageFormatWarmUp image_formats;
     detection.settle();
     prepare_application();
     // Only now are Qt's own options out of the way: what is left unknown is
