@@ -18,7 +18,6 @@ public:
     FirstFrameHold(QWidget *window, std::function<void()> before_showing);
 
     void hold(int longest_ms);
-    bool holding() const { return _holding; }
     // Paints the window now if it is held; otherwise does nothing.
     void release();
 

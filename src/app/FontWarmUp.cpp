@@ -9,12 +9,6 @@ FontWarmUp::FontWarmUp()
 #if MEROLIN_HAS_FONTCONFIG
     // Qt's font database reads the same process-wide configuration. Should
     // both load it at once, fontconfig keeps one and drops the other.
-    _loading = std::thread([] { FcInit(); });
+    _loading = std::jthread([] { FcInit(); });
 #endif
-}
-
-FontWarmUp::~FontWarmUp()
-{
-    if (_loading.joinable())
-        _loading.join();
 }

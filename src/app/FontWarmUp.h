@@ -9,10 +9,7 @@ class FontWarmUp
 {
 public:
     FontWarmUp();
-    ~FontWarmUp();
-    FontWarmUp(const FontWarmUp &) = delete;
-    FontWarmUp &operator=(const FontWarmUp &) = delete;
 
 private:
-    std::thread _loading;
+    std::jthread _loading; // joined as the warm-up goes
 };

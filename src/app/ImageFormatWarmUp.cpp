@@ -7,17 +7,11 @@
 ImageFormatWarmUp::ImageFormatWarmUp()
 {
     // Qt hands the plugins it loads here over to the GUI thread.
-    _loading = std::thread([] {
+    _loading = std::jthread([] {
         QByteArray signature("\x89PNG\r\n\x1a\n", 8);
         QBuffer buffer(&signature);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "png");
         reader.canRead();
     });
-}
-
-ImageFormatWarmUp::~ImageFormatWarmUp()
-{
-    if (_loading.joinable())
-        _loading.join();
 }

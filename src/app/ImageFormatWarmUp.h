@@ -10,10 +10,7 @@ class ImageFormatWarmUp
 {
 public:
     ImageFormatWarmUp();
-    ~ImageFormatWarmUp();
-    ImageFormatWarmUp(const ImageFormatWarmUp &) = delete;
-    ImageFormatWarmUp &operator=(const ImageFormatWarmUp &) = delete;
 
 private:
-    std::thread _loading;
+    std::jthread _loading; // joined as the warm-up goes
 };
