@@ -3,8 +3,8 @@
 #include "CancelLatencyBench.h"
 #include "PageTurnBench.h"
 #include "ReaderBench.h"
-#include "app/EngineModuleLoader.h"
-#include "app/Facilities.h"
+#include "core/EngineModuleLoader.h"
+#include "core/Facilities.h"
 
 #include <QFile>
 #include <QJsonDocument>

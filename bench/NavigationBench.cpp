@@ -11,6 +11,7 @@
 #include "navigation/ReaderNavigation.h"
 #include "navigation/ThumbnailModel.h"
 #include "navigation/ThumbnailRenderer.h"
+#include "session/DocumentSession.h"
 #include "view/PDFView.h"
 
 #include <QAction>
@@ -56,8 +57,9 @@ struct ReaderWindow
     QTemporaryDir dir;
     QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     PDFDocument document;
+    DocumentSession session{document};
     QMainWindow window;
-    PDFView *view = new PDFView(&window);
+    PDFView *view = new PDFView(session, &window);
     std::unique_ptr<ReaderNavigation> navigation;
 
     explicit ReaderWindow(bool with_sidebar)

@@ -3,6 +3,7 @@
 #include "EventWait.h"
 #include "ProcessMemory.h"
 #include "document/PDFDocument.h"
+#include "session/DocumentSession.h"
 #include "view/PDFView.h"
 
 #include <QApplication>
@@ -87,8 +88,9 @@ PageTurnMeasurement PageTurnBench::measure(const QString &path, int pages_to_rea
 {
     PageTurnMeasurement result;
     PDFDocument document;
+    DocumentSession session{document};
     // The main window's central area on a 1600 x 1000 screen.
-    PDFView view;
+    PDFView view{session};
     view.resize(1200, 700);
     view.setFitWidthOnLoad(true);
     view.setDocument(&document);

@@ -4,6 +4,7 @@
 #include "BenchInputWriter.h"
 #include "Statistics.h"
 #include "document/PDFDocument.h"
+#include "session/DocumentSession.h"
 #include "view/PDFView.h"
 #include "workflow/DocumentReloader.h"
 
@@ -60,7 +61,8 @@ int ReloadBench::run(const QString &source, int runs)
         return 1;
 
     PDFDocument document;
-    PDFView view;
+    DocumentSession session{document};
+    PDFView view{session};
     view.setFitWidthOnLoad(true);
     view.setDocument(&document);
     view.resize(1200, 800);

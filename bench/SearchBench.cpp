@@ -1,8 +1,8 @@
 #include "SearchBench.h"
 
-#include "app/EngineModuleLoader.h"
-#include "app/Facilities.h"
-#include "document/PdfEngine.h"
+#include "core/EngineModuleLoader.h"
+#include "core/Facilities.h"
+#include "core/PdfEngine.h"
 #include "document/TextSearchEngine.h"
 
 #include <QElapsedTimer>

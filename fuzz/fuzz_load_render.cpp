@@ -3,8 +3,8 @@
 // is the file.
 #include "FuzzInput.h"
 
-#include "app/EngineModuleLoader.h"
-#include "app/Facilities.h"
+#include "core/EngineModuleLoader.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 

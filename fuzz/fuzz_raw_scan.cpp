@@ -3,7 +3,7 @@
 // estimate_page_count on the raw path), and both scans called directly.
 #include "FuzzInput.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFAnalyzer.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 //   <output>/hicolor/scalable/apps/<name>.svg
 // from the same QPainter drawing the program shows at run time.
 
-#include "app/AppIcon.h"
+#include "ui/AppIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>

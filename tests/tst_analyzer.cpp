@@ -2,10 +2,10 @@
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
-#include "app/AppConstants.h"
-#include "app/Facilities.h"
+#include "core/AppConstants.h"
+#include "core/Facilities.h"
 #include "document/PDFAnalyzer.h"
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,13 +5,13 @@
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
 
-#include "app/AppConstants.h"
-#include "app/TarvikPDFReader.h"
+#include "core/AppConstants.h"
+#include "app/window/TarvikPDFReader.h"
 #include "workflow/WelcomeLabel.h"
 #include "view/PDFView.h"
-#include "workflow/ColorScheme.h"
-#include "workflow/ThemeFonts.h"
-#include "workflow/ThemeStyleSheet.h"
+#include "ui/ColorScheme.h"
+#include "ui/ThemeFonts.h"
+#include "ui/ThemeStyleSheet.h"
 #include "workflow/WelcomePage.h"
 
 #include <QAction>

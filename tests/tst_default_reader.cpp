@@ -7,9 +7,9 @@
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
-#include "app/AppConstants.h"
-#include "app/TarvikPDFReader.h"
-#include "app/UiPrompts.h"
+#include "core/AppConstants.h"
+#include "app/window/TarvikPDFReader.h"
+#include "ui/UiPrompts.h"
 #include "integration/AssociationSteps.h"
 #include "integration/DefaultReaderRegistrar.h"
 #include "integration/RegistrationResultDialog.h"

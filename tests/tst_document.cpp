@@ -3,8 +3,8 @@
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
-#include "app/AppConstants.h"
-#include "app/Facilities.h"
+#include "core/AppConstants.h"
+#include "core/Facilities.h"
 #include "document/PDFAnalyzer.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"

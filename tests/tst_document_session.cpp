@@ -5,7 +5,7 @@
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 #include "document/TextSearchEngine.h"
@@ -15,7 +15,7 @@
 #include "tools/PageRasterJob.h"
 #include "tools/TextExtractionDialog.h"
 #include "view/PDFView.h"
-#include "workflow/DocumentSession.h"
+#include "session/DocumentSession.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -39,16 +39,14 @@ namespace {
 struct ShownSession
 {
     PDFDocument document;
-    PDFView view;
-    std::unique_ptr<DocumentSession> session;
+    std::unique_ptr<DocumentSession> session = std::make_unique<DocumentSession>(document);
+    PDFView view{*session};
 
     ShownSession()
     {
         view.resize(900, 700);
         view.setRenderAhead(false);
         view.setDocument(&document);
-        // As the window does: the session reads the view once it has settled.
-        session = std::make_unique<DocumentSession>(document, view);
         view.show();
     }
 };

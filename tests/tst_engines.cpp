@@ -3,10 +3,10 @@
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

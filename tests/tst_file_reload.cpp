@@ -10,16 +10,16 @@
 #include "support/TestFacilities.h"
 #include "support/WindowTestFixture.h"
 
-#include "app/Facilities.h"
-#include "app/TarvikPDFReader.h"
+#include "core/Facilities.h"
+#include "app/window/TarvikPDFReader.h"
 #include "document/PDFDocument.h"
-#include "document/PdfEngine.h"
-#include "navigation/DocumentNavigation.h"
+#include "core/PdfEngine.h"
+#include "session/DocumentNavigation.h"
 #include "navigation/NavigationSidebar.h"
 #include "navigation/OutlineModel.h"
 #include "navigation/ReaderNavigation.h"
 #include "view/PDFView.h"
-#include "view/PageRasterKey.h"
+#include "session/PageRasterKey.h"
 #include "workflow/ReaderPreferences.h"
 
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
-#include "app/AppConstants.h"
+#include "core/AppConstants.h"
 #include "app/ModernSplashScreen.h"
-#include "app/TarvikPDFReader.h"
-#include "workflow/DocumentSession.h"
-#include "app/UrlOpener.h"
+#include "app/window/TarvikPDFReader.h"
+#include "session/DocumentSession.h"
+#include "ui/UrlOpener.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
 
-#include "app/AppConstants.h"
-#include "app/TarvikPDFReader.h"
+#include "core/AppConstants.h"
+#include "app/window/TarvikPDFReader.h"
 #include "integration/InstallComponent.h"
 #include "integration/ModuleInstallerDialog.h"
 

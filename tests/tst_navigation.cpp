@@ -6,8 +6,8 @@
 #include "support/PdfFixtures.h"
 #include "support/WindowTestFixture.h"
 
-#include "app/TarvikPDFReader.h"
-#include "app/UrlOpener.h"
+#include "app/window/TarvikPDFReader.h"
+#include "ui/UrlOpener.h"
 #include "navigation/NavigationSidebar.h"
 #include "navigation/OutlineModel.h"
 #include "navigation/PageLinkOverlay.h"

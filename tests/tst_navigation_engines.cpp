@@ -2,8 +2,8 @@
 #include "support/PdfFixtures.h"
 #include "support/TestFacilities.h"
 
-#include "app/Facilities.h"
-#include "document/PdfEngine.h"
+#include "core/Facilities.h"
+#include "core/PdfEngine.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "navigation/NavigationHistory.h"
+#include "session/NavigationHistory.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 
 #include "support/PdfFixtures.h"
 
-#include "app/AppConstants.h"
-#include "app/AppIcon.h"
+#include "core/AppConstants.h"
+#include "ui/AppIcon.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "view/PageRasterCache.h"
+#include "session/PageRasterCache.h"
 
 #include <QGuiApplication>
 #include <QTest>

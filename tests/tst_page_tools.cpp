@@ -8,7 +8,7 @@
 #include "support/TestFacilities.h"
 #include "support/WindowTestFixture.h"
 
-#include "app/TarvikPDFReader.h"
+#include "app/window/TarvikPDFReader.h"
 #include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 #include "tools/DocumentPropertiesDialog.h"

@@ -5,10 +5,11 @@
 #include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
+#include "session/DocumentSession.h"
 #include "view/PDFView.h"
-#include "view/RenderScheduler.h"
+#include "session/RenderScheduler.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -248,7 +249,9 @@ void TestPdfView::sliderSettlesOnAWholePercentage()
 
 void TestPdfView::navigationWithoutDocument()
 {
-    PDFView view;
+    PDFDocument document;
+    DocumentSession session{document};
+    PDFView view{session};
     QSignalSpy page_spy(&view, &PDFView::pageChanged);
 
     view.go_next_page();
@@ -800,7 +803,8 @@ void TestPdfView::attachingAndDetachingDocuments()
     f.load(4);
 
     // A view attached to a loaded document shows its first page at once.
-    PDFView second;
+    DocumentSession second_session{f.doc};
+    PDFView second{second_session};
     QSignalSpy page_spy(&second, &PDFView::pageChanged);
     second.setDocument(&f.doc);
     QCOMPARE(second.pageCount(), 4);

@@ -9,7 +9,7 @@
 #include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
 #include "view/PageLayout.h"

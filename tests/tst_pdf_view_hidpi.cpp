@@ -3,9 +3,9 @@
 #include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 #include "view/PDFView.h"
 
 #include <QGraphicsView>

@@ -4,7 +4,7 @@
 #include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
 

@@ -6,7 +6,7 @@
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
-#include "app/TarvikPDFReader.h"
+#include "app/window/TarvikPDFReader.h"
 #include "workflow/DocumentPath.h"
 #include "workflow/RecentFilesList.h"
 

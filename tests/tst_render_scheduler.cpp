@@ -1,9 +1,9 @@
 #include "support/PdfFixtures.h"
 #include "support/ScriptedEngine.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
-#include "view/RenderScheduler.h"
+#include "session/RenderScheduler.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

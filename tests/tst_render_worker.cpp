@@ -3,11 +3,11 @@
 #include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 
-#include "app/AppConstants.h"
-#include "app/Facilities.h"
+#include "core/AppConstants.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -7,8 +7,8 @@
 
 #include "app/ReaderStartup.h"
 #include "app/SettingsWriteBack.h"
-#include "app/TarvikPDFReader.h"
-#include "workflow/DocumentSession.h"
+#include "app/window/TarvikPDFReader.h"
+#include "session/DocumentSession.h"
 #include "workflow/WelcomeLabel.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"

@@ -3,10 +3,10 @@
 
 #include "support/TestFacilities.h"
 
-#include "app/AppConstants.h"
-#include "app/TarvikPDFReader.h"
-#include "app/UiPrompts.h"
-#include "app/UrlOpener.h"
+#include "core/AppConstants.h"
+#include "app/window/TarvikPDFReader.h"
+#include "ui/UiPrompts.h"
+#include "ui/UrlOpener.h"
 #include "integration/AboutDialog.h"
 #include "integration/FeedbackDialog.h"
 #include "integration/HelpDialog.h"

@@ -7,8 +7,8 @@
 #include "support/TestFacilities.h"
 #include "support/WindowTestFixture.h"
 
-#include "app/TarvikPDFReader.h"
-#include "workflow/DocumentSession.h"
+#include "app/window/TarvikPDFReader.h"
+#include "session/DocumentSession.h"
 #include "tools/TextExtractionDialog.h"
 #include "tools/TextExtractor.h"
 #include "view/PDFView.h"

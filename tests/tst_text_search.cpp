@@ -2,7 +2,7 @@
 #include "support/TestFacilities.h"
 #include "support/TextPdfFixtures.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PageTextCache.h"
 #include "document/TextMatcher.h"
 #include "document/TextSearchEngine.h"

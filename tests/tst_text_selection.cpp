@@ -5,14 +5,14 @@
 #include "support/TestFacilities.h"
 #include "support/TextPdfFixtures.h"
 
-#include "app/Facilities.h"
-#include "app/TarvikPDFReader.h"
+#include "core/Facilities.h"
+#include "app/window/TarvikPDFReader.h"
 #include "document/PDFDocument.h"
 #include "document/TextSearchEngine.h"
 #include "tools/FindDialog.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
-#include "workflow/DocumentSession.h"
+#include "session/DocumentSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,8 +43,8 @@ const QString LINE_CJK = QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e
 struct Reader
 {
     PDFDocument document;
-    PDFView view;
-    DocumentSession session{document, view};
+    DocumentSession session{document};
+    PDFView view{session};
     TextSearchEngine &search = session.textSearch();
     PageTextOverlay overlay{&view, &search};
 

@@ -7,15 +7,15 @@
 #include "support/ShownPageView.h"
 #include "support/TestFacilities.h"
 
-#include "app/Facilities.h"
-#include "navigation/DocumentNavigation.h"
+#include "core/Facilities.h"
+#include "session/DocumentNavigation.h"
 #include "navigation/NavigationSidebar.h"
 #include "navigation/ThumbnailListView.h"
 #include "navigation/ThumbnailModel.h"
 #include "navigation/ThumbnailRenderer.h"
 #include "view/PDFView.h"
-#include "view/RenderScheduler.h"
-#include "workflow/ColorScheme.h"
+#include "session/RenderScheduler.h"
+#include "ui/ColorScheme.h"
 
 #include <QListView>
 #include <QPixmap>

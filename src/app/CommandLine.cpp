@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "app/AppConstants.h"
+#include "core/AppConstants.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ExceptionHandler.h"
 
-#include "app/Logger.h"
-#include "app/UiPrompts.h"
+#include "core/Logger.h"
+#include "ui/UiPrompts.h"
 
 #include <cxxabi.h>
 

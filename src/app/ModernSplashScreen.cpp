@@ -1,6 +1,6 @@
 #include "ModernSplashScreen.h"
 
-#include "app/AppConstants.h"
+#include "core/AppConstants.h"
 
 #include <QApplication>
 #include <QFont>

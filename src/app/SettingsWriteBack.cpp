@@ -1,7 +1,7 @@
 #include "SettingsWriteBack.h"
 
 #include "app/FirstFrameHook.h"
-#include "app/SettingsWriteCheck.h"
+#include "core/SettingsWriteCheck.h"
 
 #include <QEvent>
 #include <QSettings>

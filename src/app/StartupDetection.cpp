@@ -1,7 +1,7 @@
 #include "StartupDetection.h"
 
-#include "app/EngineModuleLoader.h"
-#include "app/FacilityDetection.h"
+#include "core/EngineModuleLoader.h"
+#include "core/FacilityDetection.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 
 #include <QString>
 

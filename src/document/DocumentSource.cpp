@@ -1,6 +1,6 @@
 #include "DocumentSource.h"
 
-#include "PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <QFileInfo>
 

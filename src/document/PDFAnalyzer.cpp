@@ -1,9 +1,9 @@
 #include "PDFAnalyzer.h"
 
-#include "PdfEngine.h"
-#include "app/AppConstants.h"
-#include "app/Facilities.h"
-#include "app/Logger.h"
+#include "core/PdfEngine.h"
+#include "core/AppConstants.h"
+#include "core/Facilities.h"
+#include "core/Logger.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "PDFRenderWorker.h"
 
 #include "PDFDocument.h"
-#include "PdfEngine.h"
-#include "app/AppConstants.h"
-#include "app/Facilities.h"
-#include "app/Logger.h"
+#include "core/PdfEngine.h"
+#include "core/AppConstants.h"
+#include "core/Facilities.h"
+#include "core/Logger.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "PreparedDocument.h"
 
 #include "PDFAnalyzer.h"
-#include "PdfEngine.h"
-#include "app/Facilities.h"
+#include "core/PdfEngine.h"
+#include "core/Facilities.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "PDFDocument.h"
 #include "PageTextCache.h"
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

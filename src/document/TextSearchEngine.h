@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PdfEngine.h"
+#include "core/PdfEngine.h"
 #include "TextMatcher.h"
-#include "WorkerThread.h"
+#include "core/WorkerThread.h"
 
 #include <QHash>
 #include <QMetaType>

@@ -2,10 +2,10 @@
 
 #include "OperatingSystem.h"
 
-#include "app/AppConstants.h"
-#include "app/Facilities.h"
-#include "app/TarvikPDFReader.h"
-#include "app/UrlOpener.h"
+#include "core/AppConstants.h"
+#include "core/Facilities.h"
+#include "ui/AppIcon.h"
+#include "ui/UrlOpener.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -64,7 +64,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(30, 30, 30, 30);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(TarvikPDFReader::create_app_icon().pixmap(96, 96));
+    icon->setPixmap(AppIcon::icon().pixmap(96, 96));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addWidget(centred_label(APP_NAME, QStringLiteral("font-size: 24px; font-weight: bold; color: #2563EB;"), this));

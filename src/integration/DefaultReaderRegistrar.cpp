@@ -4,9 +4,9 @@
 #include "OperatingSystem.h"
 #include "WindowsServices.h"
 
-#include "app/AppConstants.h"
-#include "app/Logger.h"
-#include "app/UiPrompts.h"
+#include "core/AppConstants.h"
+#include "core/Logger.h"
+#include "ui/UiPrompts.h"
 
 #include <QCoreApplication>
 #include <QDir>

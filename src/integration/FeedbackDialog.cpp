@@ -1,8 +1,8 @@
 #include "FeedbackDialog.h"
 
-#include "app/AppConstants.h"
-#include "app/UiPrompts.h"
-#include "app/UrlOpener.h"
+#include "core/AppConstants.h"
+#include "ui/UiPrompts.h"
+#include "ui/UrlOpener.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

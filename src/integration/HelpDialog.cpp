@@ -1,6 +1,6 @@
 #include "HelpDialog.h"
 
-#include "app/AppConstants.h"
+#include "core/AppConstants.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

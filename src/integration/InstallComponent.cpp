@@ -1,7 +1,7 @@
 #include "InstallComponent.h"
 
-#include "app/AppConstants.h"
-#include "app/Facilities.h"
+#include "core/AppConstants.h"
+#include "core/Facilities.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "InstallWorker.h"
 
-#include "app/Logger.h"
+#include "core/Logger.h"
 
 #include <exception>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "RegistrationResultDialog.h"
 
-#include "app/TarvikPDFReader.h"
+#include "ui/AppIcon.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -19,7 +19,7 @@ RegistrationResultDialog::RegistrationResultDialog(QWidget *parent, const QStrin
     layout->setSpacing(15);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(TarvikPDFReader::create_app_icon().pixmap(48, 48));
+    icon->setPixmap(AppIcon::icon().pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 

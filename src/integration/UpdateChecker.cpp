@@ -2,9 +2,9 @@
 
 #include "VersionComparison.h"
 
-#include "app/AppConstants.h"
-#include "app/UiPrompts.h"
-#include "app/UrlOpener.h"
+#include "core/AppConstants.h"
+#include "ui/UiPrompts.h"
+#include "ui/UrlOpener.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "LinkFollower.h"
 
 #include "PlaceNavigator.h"
-#include "app/UiPrompts.h"
-#include "app/UrlOpener.h"
+#include "ui/UiPrompts.h"
+#include "ui/UrlOpener.h"
 
 #include <QTextDocument>
 

@@ -1,13 +1,13 @@
 #include "NavigationSidebar.h"
 
-#include "DocumentNavigation.h"
+#include "session/DocumentNavigation.h"
 #include "OutlineModel.h"
 #include "ThumbnailDelegate.h"
 #include "ThumbnailListView.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderer.h"
-#include "workflow/ColorScheme.h"
-#include "workflow/ThemeStyleSheet.h"
+#include "ui/ColorScheme.h"
+#include "ui/ThemeStyleSheet.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "PageLinkOverlay.h"
 
-#include "DocumentNavigation.h"
+#include "session/DocumentNavigation.h"
 #include "LinkFollower.h"
 #include "PageViewAdapter.h"
 

@@ -1,6 +1,6 @@
 #include "PageViewAdapter.h"
 
-#include "DocumentNavigation.h"
+#include "session/DocumentNavigation.h"
 #include "view/PDFView.h"
 
 #include <QAbstractSpinBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NavigationPlace.h"
+#include "session/NavigationPlace.h"
 
 #include <QObject>
 #include <QPointer>

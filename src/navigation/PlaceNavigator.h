@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NavigationHistory.h"
+#include "session/NavigationHistory.h"
 
 #include <QObject>
 

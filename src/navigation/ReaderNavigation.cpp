@@ -1,6 +1,6 @@
 #include "ReaderNavigation.h"
 
-#include "DocumentNavigation.h"
+#include "session/DocumentNavigation.h"
 #include "LinkFollower.h"
 #include "NavigationSidebar.h"
 #include "PageLinkOverlay.h"

@@ -1,9 +1,9 @@
 #include "ThumbnailRenderer.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
-#include "view/RenderScheduler.h"
+#include "session/RenderScheduler.h"
 
 #include <cmath>
 

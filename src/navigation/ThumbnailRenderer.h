@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/PageRasterKey.h"
+#include "session/PageRasterKey.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "DocumentPropertiesDialog.h"
 #include "OpenDocumentCheck.h"
 
-#include "app/Facilities.h"
-#include "app/UiPrompts.h"
-#include "workflow/DocumentSession.h"
+#include "core/Facilities.h"
+#include "ui/UiPrompts.h"
+#include "session/DocumentSession.h"
 #include "workflow/FileSizeText.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "FindDialog.h"
 
-#include "app/UiPrompts.h"
-#include "view/PDFView.h"
+#include "ui/UiPrompts.h"
 #include "view/PageTextOverlay.h"
-#include "workflow/DocumentSession.h"
+#include "session/DocumentSession.h"
+#include "session/PageDisplay.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@
 FindDialog::FindDialog(DocumentSession &session, PageTextOverlay *overlay, QWidget *parent)
     : QDialog(parent)
     , _search(&session.textSearch())
-    , _view(&session.view())
+    , _session(&session)
     , _overlay(overlay)
 {
     setWindowTitle(QStringLiteral("Find Text"));
@@ -26,7 +26,7 @@ FindDialog::FindDialog(DocumentSession &session, PageTextOverlay *overlay, QWidg
     connect(_search, &TextSearchEngine::searchProgress, this, &FindDialog::on_progress);
     connect(_search, &TextSearchEngine::searchFinished, this, &FindDialog::on_finished);
     connect(overlay, &PageTextOverlay::currentHitShown, this, &FindDialog::keep_clear_of);
-    connect(_view, &PDFView::viewClosed, this, [this] {
+    connect(_session, &DocumentSession::documentLeaving, this, [this] {
         stop_search();
         forget_hits();
         find_result_label->clear();
@@ -133,8 +133,8 @@ void FindDialog::start_search(bool backward)
     request.backward = backward;
     // From the current hit while its page is still the one shown,
     // otherwise from the page the user is reading.
-    const bool from_hit = _hit_page != 0 && _hit_page == _view->currentPage();
-    request.from_page = from_hit ? _hit_page : _view->currentPage();
+    const bool from_hit = _hit_page != 0 && _hit_page == _session->currentPage();
+    request.from_page = from_hit ? _hit_page : _session->currentPage();
     request.from_hit = from_hit ? _hit_index : -1;
 
     find_result_label->setText(backward ? QStringLiteral("Searching backwards: %1").arg(text)
@@ -215,9 +215,10 @@ void FindDialog::show_hit(const TextSearchResult &result)
 {
     _hit_page = result.page;
     _hit_index = result.hit_index;
-    if (_view->currentPage() != result.page) {
+    if (_session->currentPage() != result.page) {
         Q_EMIT hitPageAboutToShow();
-        _view->goToPage(result.page);
+        if (PageDisplay *display = _session->display())
+            display->goToPage(result.page);
     }
     _overlay->showSearchHits(result.page, result.layout, result.page_hits, result.hit_index);
 

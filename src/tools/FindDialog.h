@@ -6,7 +6,6 @@
 #include <QHash>
 
 class DocumentSession;
-class PDFView;
 class PageTextOverlay;
 class QCheckBox;
 class QLabel;
@@ -66,7 +65,7 @@ private:
     QString hit_text(const TextSearchResult &result) const;
 
     TextSearchEngine *_search;
-    PDFView *_view;
+    DocumentSession *_session;
     PageTextOverlay *_overlay;
     quint64 _search_id = 0;
 

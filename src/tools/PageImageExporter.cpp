@@ -4,13 +4,12 @@
 #include "ImageFileWriter.h"
 #include "OutputFileNames.h"
 #include "PageImageSource.h"
-#include "app/UiPrompts.h"
-#include "view/PDFView.h"
-#include "workflow/DocumentSession.h"
+#include "ui/UiPrompts.h"
+#include "session/DocumentSession.h"
+#include "session/PageDisplay.h"
 
 #include <QClipboard>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QLabel>
 
@@ -26,7 +25,8 @@ void PageImageExporter::rotate(int degrees)
 {
     if (!_session.isOpen())
         return;
-    _session.view().rotateBy(degrees / 90);
+    if (PageDisplay *display = _session.display())
+        display->rotateBy(degrees / 90);
     _session.showStatus(degrees < 0 ? QStringLiteral("Rotated left 90 degrees")
                                          : QStringLiteral("Rotated right 90 degrees"));
 }
@@ -46,7 +46,7 @@ void PageImageExporter::export_as_image()
 {
     if (!require_open_document(_session, _parent))
         return;
-    if (_session.view().currentPixmap().isNull()) {
+    if (_session.shownPageImage().isNull()) {
         UiPrompts::warning(_parent, QStringLiteral("Info"), QStringLiteral("No page to export"));
         return;
     }

@@ -1,14 +1,12 @@
 #include "PageImageSource.h"
 
 #include "PageRasterJob.h"
-#include "app/Facilities.h"
-#include "app/Logger.h"
+#include "core/Facilities.h"
+#include "core/Logger.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
-#include "view/PDFView.h"
-#include "workflow/DocumentSession.h"
-
-#include <QGraphicsView>
+#include "session/DocumentSession.h"
+#include "session/PageDisplay.h"
 
 #include <cmath>
 
@@ -19,27 +17,25 @@ constexpr double ENLARGEMENT_TOLERANCE = 1.001;
 
 double PageImageSource::on_screen_enlargement(const DocumentSession &session)
 {
-    const QGraphicsView *graphics_view = session.view().graphicsView();
-    if (!graphics_view)
-        return 1.0;
-    // Uniform scale of the view, whatever quarter turn it also carries.
-    const QTransform transform = graphics_view->transform();
-    return std::hypot(transform.m11(), transform.m12());
+    const PageDisplay *display = session.display();
+    return display ? display->shownEnlargement() : 1.0;
 }
 
 QPixmap PageImageSource::current_page_image(const DocumentSession &session)
 {
-    const PDFView &view = session.view();
-    const QPixmap on_screen = view.currentPixmap();
-    const bool stand_in = !on_screen.isNull() && view.isRendering()
+    const PageDisplay *display = session.display();
+    if (!display)
+        return QPixmap();
+    const QPixmap on_screen = display->shownImage();
+    const bool stand_in = !on_screen.isNull() && display->isRendering()
                           && on_screen_enlargement(session) > ENLARGEMENT_TOLERANCE;
     const bool can_render = FULL_ENGINE_AVAILABLE() && session.document().engineDocument();
     if (!stand_in || !can_render)
         return on_screen;
 
     // As sharp as the raster the pending render will deliver.
-    const double pixel_ratio = view.graphicsView()->viewport()->devicePixelRatioF();
-    const double scale = view.zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM * pixel_ratio;
+    const double pixel_ratio = display->screenPixelRatio();
+    const double scale = display->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM * pixel_ratio;
     const int page = session.currentPage();
     PageRasterJob job(session.source(), {page}, [scale](const QSizeF &) { return scale; });
     QImage fresh;

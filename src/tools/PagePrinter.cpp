@@ -6,13 +6,13 @@
 #include "BackgroundTask.h"
 #include "PageRasterJob.h"
 #include "PreviewPageRange.h"
-#include "app/Facilities.h"
-#include "app/Logger.h"
-#include "app/UiPrompts.h"
+#include "core/Facilities.h"
+#include "core/Logger.h"
+#include "ui/UiPrompts.h"
 #include "document/PDFDocument.h"
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 #include "view/PDFView.h"
-#include "workflow/DocumentSession.h"
+#include "session/DocumentSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -206,7 +206,7 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
 
 PagePrinter::Outcome PagePrinter::print_page_on_screen(QPrinter *printer, QString *error)
 {
-    const QImage image = _session.view().currentPixmap().toImage();
+    const QImage image = _session.shownPageImage().toImage();
     if (image.isNull())
         return Outcome::NoPageImage;
     QPainter painter;

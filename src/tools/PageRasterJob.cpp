@@ -2,8 +2,8 @@
 
 #include "document/DocumentSource.h"
 
-#include "app/Facilities.h"
-#include "document/PdfEngine.h"
+#include "core/Facilities.h"
+#include "core/PdfEngine.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,9 +4,9 @@
 #include "BackgroundTask.h"
 #include "OutputFileNames.h"
 #include "TextExtractor.h"
-#include "app/Facilities.h"
-#include "app/UiPrompts.h"
-#include "workflow/DocumentSession.h"
+#include "core/Facilities.h"
+#include "ui/UiPrompts.h"
+#include "session/DocumentSession.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

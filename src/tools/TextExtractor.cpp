@@ -1,8 +1,8 @@
 #include "TextExtractor.h"
 
-#include "app/Logger.h"
+#include "core/Logger.h"
 #include "document/DocumentSource.h"
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <memory>
 

@@ -1,12 +1,14 @@
 #include "PDFView.h"
 
+#include "session/DocumentSession.h"
+
 #include "PageControlBar.h"
 #include "PageNumberField.h"
 #include "PageSheetItem.h"
 #include "PageStack.h"
-#include "RenderScheduler.h"
+#include "session/RenderScheduler.h"
 #include "SteadyLabel.h"
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 
@@ -51,8 +53,10 @@ QString zoom_text(double factor)
 
 } // namespace
 
-PDFView::PDFView(QWidget *parent)
+PDFView::PDFView(DocumentSession &session, QWidget *parent)
     : QWidget(parent)
+    , _session(session)
+    , _scheduler(session.renderScheduler())
     , thread_pool(_scheduler.pool())
     , _requests(_scheduler,
                 PageRequestController::Pages{
@@ -65,13 +69,18 @@ PDFView::PDFView(QWidget *parent)
     connect(&_requests, &PageRequestController::loadingStarted, this, &PDFView::show_loading_message);
     connect(&_requests, &PageRequestController::imageAccepted, this, &PDFView::showPageImage);
     buildUi();
+    connect(this, &PDFView::pageChanged, &_session, &DocumentSession::followShownPage);
+    connect(this, &PDFView::zoomChanged, &_session, &DocumentSession::followShownZoom);
+    _session.setDisplay(this);
 }
 
-// Tasks still queued end at their first check; a running one is aborted
-// inside its engine step. The pool waits for them before the widgets go.
-// The document may be gone already: the scheduler aborts its task without
-// going back to it, and its pool waits for the tasks.
-PDFView::~PDFView() = default;
+// The session's scheduler outlives the view: what the view still wants is
+// withdrawn with its page stack and request controller.
+PDFView::~PDFView()
+{
+    if (_session.display() == this)
+        _session.setDisplay(nullptr);
+}
 
 void PDFView::setPageCacheLimit(qint64 bytes)
 {
@@ -626,6 +635,13 @@ QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
 double PDFView::screenPixelRatio() const
 {
     return graphics_view->viewport()->devicePixelRatioF();
+}
+
+// The view's uniform scale, whatever quarter turn it also carries.
+double PDFView::shownEnlargement() const
+{
+    const QTransform transform = graphics_view->transform();
+    return std::hypot(transform.m11(), transform.m12());
 }
 
 // Engine rasters are made for the zoom and the screen; placeholder pages

@@ -3,11 +3,12 @@
 #include "PageGraphicsView.h"
 #include "PageLayout.h"
 #include "PageNumberField.h"
-#include "PageRasterCache.h"
-#include "PageRasterKey.h"
+#include "session/PageRasterCache.h"
+#include "session/PageRasterKey.h"
 #include "PageRequestController.h"
 #include "PageScroller.h"
-#include "RenderScheduler.h"
+#include "session/PageDisplay.h"
+#include "session/RenderScheduler.h"
 
 #include <QPixmap>
 #include <QThreadPool>
@@ -15,6 +16,7 @@
 
 #include <memory>
 
+class DocumentSession;
 class PDFDocument;
 class PageControlBar;
 class PageStack;
@@ -28,18 +30,20 @@ class QPushButton;
 class QSlider;
 
 
-// Shows the current page of the document model with a navigation and zoom bar.
-class PDFView : public QWidget
+// Shows the current page of the document model with a navigation and zoom
+// bar. It renders through its session's scheduler and reports its page and
+// zoom to the session, which tells the rest of the reader.
+class PDFView : public QWidget, public PageDisplay
 {
     Q_OBJECT
 
 public:
-    explicit PDFView(QWidget *parent = nullptr);
+    explicit PDFView(DocumentSession &session, QWidget *parent = nullptr);
     ~PDFView() override;
 
     void setDocument(PDFDocument *doc);
     bool setCurrentPage(int page);
-    bool goToPage(int page);
+    bool goToPage(int page) override;
     // Goes to `page` and shows `point` on it (in points from the page's
     // top-left corner, as rasterised) at the top of the viewport.
     // In continuous mode, `margin` pixels stay free above the point.
@@ -82,21 +86,26 @@ public:
     // Renders the document's pages for anything else that shows them
     // (thumbnails, at RenderScheduler::Priority::Thumbnail).
     RenderScheduler &renderScheduler() { return _scheduler; }
+    DocumentSession &session() const { return _session; }
     int currentPage() const { return _current_page; }
     int pageCount() const { return _total_pages; }
     void setZoomFactor(double factor);
-    double zoomFactor() const { return _zoom_factor; }
+    double zoomFactor() const override { return _zoom_factor; }
 
     // The view's turn in quarter turns clockwise (0 to 3). It holds through
     // page changes, zoom and fit until it is turned back or the document
     // closes; the page image itself stays upright.
-    void rotateBy(int quarter_turns);
-    int rotation() const { return _rotation; }
+    void rotateBy(int quarter_turns) override;
+    int rotation() const override { return _rotation; }
 
     // The page image on screen (null when none) and the view that shows it.
     const QPixmap &currentPixmap() const { return _current_pixmap; }
     QGraphicsView *graphicsView() const { return graphics_view; }
-    bool isRendering() const;
+    bool isRendering() const override;
+    // What the session's tools read of the view.
+    QPixmap shownImage() const override { return _current_pixmap; }
+    double shownEnlargement() const override;
+    double screenPixelRatio() const override;
     // How many render requests the view has made so far, whether a cached
     // image answered them or a task had to rasterise the page.
     int renderRequestCount() const { return _requests.requestCount(); }
@@ -198,7 +207,6 @@ private:
     void dropFirstPagePreview();
     void showControlsFor(int page, int total, double zoom);
     PageRasterKey keyFor(int page) const;
-    double screenPixelRatio() const;
     void rerenderForScreen();
     void giveKeysToPage();
     void onPageNumberClamped(qint64 typed, int last);
@@ -222,6 +230,7 @@ private:
     void adoptCurrentImage(const QPixmap &pixmap, const PageRasterKey &key);
     void leaveContinuousMode();
 
+    DocumentSession &_session;
     PDFDocument *_document = nullptr;
     int _current_page = 1;
     int _total_pages = 1;
@@ -258,8 +267,8 @@ private:
 public:
     // Widgets are public so the main window's commands and the tests can
     // reach them, as the rest of the program does with its widgets.
-    // Declared first: the page images, the pool and the order of renders.
-    RenderScheduler _scheduler;
+    // The session's: the page images, the pool and the order of renders.
+    RenderScheduler &_scheduler;
     // The scheduler's pool, which runs the render tasks.
     QThreadPool &thread_pool;
     PageGraphicsView *graphics_view = nullptr;

@@ -1,7 +1,7 @@
 #include "PageRequestController.h"
 
-#include "PageRasterCache.h"
-#include "RenderScheduler.h"
+#include "session/PageRasterCache.h"
+#include "session/RenderScheduler.h"
 
 #include <algorithm>
 

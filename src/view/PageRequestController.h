@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageRasterKey.h"
+#include "session/PageRasterKey.h"
 
 #include <QObject>
 #include <QPixmap>

@@ -2,8 +2,8 @@
 
 #include "PageGraphicsView.h"
 #include "PageSheetItem.h"
-#include "RenderScheduler.h"
-#include "app/Facilities.h"
+#include "session/RenderScheduler.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 

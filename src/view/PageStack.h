@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PageLayout.h"
-#include "PageRasterKey.h"
-#include "PageSizeProbe.h"
+#include "session/PageRasterKey.h"
+#include "session/PageSizeProbe.h"
 
 #include <QObject>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "ExitFlow.h"
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 
 ExitFlow::Decision ExitFlow::decide(QWidget *window, bool confirm_exit, bool tray_icon_visible)
 {

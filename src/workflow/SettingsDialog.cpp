@@ -1,7 +1,7 @@
 #include "SettingsDialog.h"
 
-#include "app/SettingsWriteCheck.h"
-#include "app/UiPrompts.h"
+#include "core/SettingsWriteCheck.h"
+#include "ui/UiPrompts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #include "WindowTheme.h"
 
-#include "ColorScheme.h"
-#include "ThemeFonts.h"
-#include "ThemePalette.h"
-#include "ThemeStyleSheet.h"
-#include "app/AppConstants.h"
+#include "ui/ColorScheme.h"
+#include "ui/ThemeFonts.h"
+#include "ui/ThemePalette.h"
+#include "ui/ThemeStyleSheet.h"
+#include "core/AppConstants.h"
 
 #include <QApplication>
 #include <QLabel>

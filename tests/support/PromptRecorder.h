@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 
 #include <QList>
 

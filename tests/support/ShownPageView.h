@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/PDFDocument.h"
+#include "session/DocumentSession.h"
 #include "view/PDFView.h"
 
 #include <QTemporaryDir>
@@ -13,7 +14,8 @@ struct ShownPageView
 {
     QTemporaryDir dir;
     PDFDocument doc;
-    PDFView view;
+    DocumentSession session{doc};
+    PDFView view{session};
 
     ShownPageView();
 };

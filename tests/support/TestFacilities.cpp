@@ -1,7 +1,7 @@
 #include "TestFacilities.h"
 
-#include "app/EngineModuleLoader.h"
-#include "app/Facilities.h"
+#include "core/EngineModuleLoader.h"
+#include "core/Facilities.h"
 
 #include <QStringList>
 

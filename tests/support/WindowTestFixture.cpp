@@ -1,6 +1,6 @@
 #include "WindowTestFixture.h"
 
-#include "app/TarvikPDFReader.h"
+#include "app/window/TarvikPDFReader.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/DocumentMemoryBudget.h"
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <mupdf/fitz.h>
 

@@ -1,6 +1,6 @@
 #include "ModuleProbe.h"
 
-#include "document/PdfEngine.h"
+#include "PdfEngine.h"
 
 #include <QFile>
 

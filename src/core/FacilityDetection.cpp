@@ -1,8 +1,8 @@
 #include "FacilityDetection.h"
 
-#include "app/AppConstants.h"
-#include "app/EngineModuleLoader.h"
-#include "app/Logger.h"
+#include "AppConstants.h"
+#include "EngineModuleLoader.h"
+#include "Logger.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,39 +1,51 @@
 #pragma once
 
+#include "RenderScheduler.h"
+
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 
 #include <memory>
 
 class DocumentSource;
 class PDFDocument;
-class PDFView;
+class PageDisplay;
 class PdfEngine;
 class PdfEngineDocument;
-class RenderScheduler;
 class TextSearchEngine;
 
 // The open document and what the reader keeps about it: the document model,
-// the scheduler that renders its pages, its text for search and selection,
-// the source every further engine handle is opened from (its version and
-// password), and the page and zoom the reader is at, followed from the page
-// view. The page tools work on a session rather than on the main window.
-// The window has one session; it follows the document the window shows and
-// is empty (isOpen() false) while none is open. Make it after the view has
-// been given the document, so that it reads the view once the view has
-// handled the document's signals.
+// the scheduler that renders its pages (with its pool and page cache), its
+// text for search and selection, the source every further engine handle is
+// opened from (its version and password), and the page and zoom the reader
+// is at, as the view that shows it reports them. Views and page tools work
+// on a session rather than on the main window or on each other. The window
+// has one session; it follows the document the window shows and is empty
+// (isOpen() false) while none is open.
 class DocumentSession : public QObject
 {
     Q_OBJECT
 
 public:
-    DocumentSession(PDFDocument &document, PDFView &view, QObject *parent = nullptr);
+    explicit DocumentSession(PDFDocument &document, QObject *parent = nullptr);
     ~DocumentSession() override;
 
     PDFDocument &document() const { return _document; }
-    // The page view that shows the document (its image, rotation and zoom).
-    PDFView &view() const { return _view; }
-    RenderScheduler &renderScheduler() const;
+    // Renders the document's pages for every view that shows them.
+    RenderScheduler &renderScheduler() { return _scheduler; }
+    const RenderScheduler &renderScheduler() const { return _scheduler; }
+
+    // The view that shows the document registers itself here; null while
+    // none does. Tools ask it for the image on screen and the view's turn.
+    void setDisplay(PageDisplay *display);
+    PageDisplay *display() const { return _display; }
+    // The page image on screen; null when no view shows one.
+    QPixmap shownPageImage() const;
+
+    // The shown view reports where the reader is; the session tells the rest.
+    void followShownPage(int page);
+    void followShownZoom(double factor);
     // Search and page texts, read from the session's own source.
     TextSearchEngine &textSearch() const { return *_text_search; }
 
@@ -71,13 +83,13 @@ Q_SIGNALS:
     void busyEnded();
 
 private:
-    void on_view_page_changed(int page);
-    void on_view_zoom_changed(double factor);
     void on_document_loaded();
     void on_document_closed();
 
     PDFDocument &_document;
-    PDFView &_view;
+    // Declared before everything that may hold requests on it.
+    RenderScheduler _scheduler;
+    PageDisplay *_display = nullptr;
     TextSearchEngine *_text_search;
     // The file and page of the document on screen, kept so that they are
     // still known once the model has let the document go.

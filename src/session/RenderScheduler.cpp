@@ -1,6 +1,6 @@
 #include "RenderScheduler.h"
 
-#include "app/Facilities.h"
+#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 

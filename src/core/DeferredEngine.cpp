@@ -1,6 +1,6 @@
 #include "DeferredEngine.h"
 
-#include "app/EngineModuleLoader.h"
+#include "EngineModuleLoader.h"
 
 #include <utility>
 

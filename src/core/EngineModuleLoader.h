@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ModuleProbe.h"
+#include "ModuleProbe.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "EngineModuleLoader.h"
 
-#include "app/DeferredEngine.h"
-#include "document/PdfEngine.h"
+#include "DeferredEngine.h"
+#include "PdfEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>

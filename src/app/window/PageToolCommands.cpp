@@ -1,12 +1,12 @@
 // Page tools of the main window: printing, export, clipboard, rotation,
 // text extraction and properties. Each command lives in its own class.
-#include "app/TarvikPDFReader.h"
+#include "TarvikPDFReader.h"
 
-#include "DocumentPropertiesDialog.h"
-#include "PageImageExporter.h"
-#include "PagePrinter.h"
-#include "TextExtractionDialog.h"
-#include "workflow/DocumentSession.h"
+#include "tools/DocumentPropertiesDialog.h"
+#include "tools/PageImageExporter.h"
+#include "tools/PagePrinter.h"
+#include "tools/TextExtractionDialog.h"
+#include "session/DocumentSession.h"
 
 void TarvikPDFReader::print_document() { PagePrinter(*session, this).print_document(); }
 void TarvikPDFReader::print_preview() { PagePrinter(*session, this).print_preview(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Facilities.h"
+#include "Facilities.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // Navigation commands of the main window: the sidebar, links and history.
-#include "app/TarvikPDFReader.h"
+#include "TarvikPDFReader.h"
 
 #include "navigation/ReaderNavigation.h"
 

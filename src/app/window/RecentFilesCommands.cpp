@@ -1,12 +1,12 @@
 // The recent-files list of the main window: persistence and the submenu.
 
-#include "app/TarvikPDFReader.h"
+#include "TarvikPDFReader.h"
 
-#include "DocumentPath.h"
-#include "RecentFilesList.h"
-#include "app/Logger.h"
+#include "workflow/DocumentPath.h"
+#include "workflow/RecentFilesList.h"
+#include "core/Logger.h"
 #include "app/SettingsWriteBack.h"
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 
 #include <QAction>
 #include <QFileInfo>

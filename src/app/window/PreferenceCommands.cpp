@@ -1,17 +1,17 @@
 // The Settings dialog and what its preferences do in the main window:
 // welcome page, smooth scrolling, page numbers, opening the last file at
 // start and remembering the page each file was left on.
-#include "app/TarvikPDFReader.h"
+#include "TarvikPDFReader.h"
 
-#include "PageNumberOverlay.h"
-#include "DocumentReloader.h"
-#include "DocumentSession.h"
-#include "PagePositionStore.h"
-#include "ReaderPreferences.h"
-#include "ScrollModeCommand.h"
-#include "SettingsDialog.h"
-#include "SmoothScroller.h"
-#include "app/UiPrompts.h"
+#include "workflow/PageNumberOverlay.h"
+#include "workflow/DocumentReloader.h"
+#include "session/DocumentSession.h"
+#include "workflow/PagePositionStore.h"
+#include "workflow/ReaderPreferences.h"
+#include "workflow/ScrollModeCommand.h"
+#include "workflow/SettingsDialog.h"
+#include "workflow/SmoothScroller.h"
+#include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "PageSizeProbe.h"
 
 #include "document/PDFDocument.h"
-#include "document/PdfEngine.h"
+#include "core/PdfEngine.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>

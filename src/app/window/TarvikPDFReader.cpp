@@ -1,16 +1,16 @@
 #include "TarvikPDFReader.h"
 
-#include "app/AppConstants.h"
-#include "app/AppIcon.h"
-#include "app/Facilities.h"
+#include "core/AppConstants.h"
+#include "ui/AppIcon.h"
+#include "core/Facilities.h"
 #include "app/FirstFrameHold.h"
-#include "app/Logger.h"
+#include "core/Logger.h"
 #include "app/ModernSplashScreen.h"
 #include "app/SettingsWriteBack.h"
 #include "document/PDFDocument.h"
 #include "view/PDFView.h"
-#include "workflow/ColorScheme.h"
-#include "workflow/DocumentSession.h"
+#include "ui/ColorScheme.h"
+#include "session/DocumentSession.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/WindowTheme.h"
 
@@ -127,14 +127,15 @@ TarvikPDFReader::~TarvikPDFReader()
     // Before the settings store goes with the window's other children.
     if (page_positions)
         page_positions->writePending();
-    // The view goes first: its render tasks use the document model. Both go
+    // The view goes before its session, whose scheduler it renders with, and
+    // the session before the document model its render tasks use. All go
     // while the window is still whole, in case they signal on the way out.
     release_navigation();
     release_text_tools();
-    delete session;
-    session = nullptr;
     delete pdf_view;
     pdf_view = nullptr;
+    delete session;
+    session = nullptr;
     delete pdf_document;
     pdf_document = nullptr;
 }
@@ -147,7 +148,7 @@ void TarvikPDFReader::report_progress(int value, const QString &text)
 
 QIcon TarvikPDFReader::create_app_icon()
 {
-    return QIcon(QPixmap::fromImage(AppIcon::image(AppIcon::CANVAS_SIZE)));
+    return AppIcon::icon();
 }
 
 void TarvikPDFReader::init_ui()

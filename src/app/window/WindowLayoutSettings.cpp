@@ -2,8 +2,8 @@
 // main window's geometry and toolbar state.
 #include "TarvikPDFReader.h"
 
-#include "app/Logger.h"
-#include "app/SettingsWriteCheck.h"
+#include "core/Logger.h"
+#include "core/SettingsWriteCheck.h"
 
 #include <QByteArray>
 #include <QSettings>

@@ -1,7 +1,7 @@
 #include "DocumentNavigation.h"
 
-#include "app/Facilities.h"
-#include "app/Logger.h"
+#include "core/Facilities.h"
+#include "core/Logger.h"
 #include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 

@@ -1,15 +1,15 @@
 // Find and select-all commands of the main window.
-#include "app/TarvikPDFReader.h"
+#include "TarvikPDFReader.h"
 #include "tools/OpenDocumentCheck.h"
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "document/TextSearchEngine.h"
 #include "navigation/PlaceNavigator.h"
 #include "navigation/ReaderNavigation.h"
 #include "tools/FindDialog.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
-#include "workflow/DocumentSession.h"
+#include "session/DocumentSession.h"
 
 #include <QGraphicsView>
 #include <QLabel>

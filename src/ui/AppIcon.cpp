@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 namespace {
 // The letter as an outline, centred like a single line of text, so that it
@@ -49,4 +50,9 @@ QImage AppIcon::image(int size)
     paint(painter);
     painter.end();
     return image;
+}
+
+QIcon AppIcon::icon()
+{
+    return QIcon(QPixmap::fromImage(image(CANVAS_SIZE)));
 }

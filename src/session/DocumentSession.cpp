@@ -1,31 +1,36 @@
 #include "DocumentSession.h"
 
+#include "PageDisplay.h"
+
 #include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 #include "document/TextSearchEngine.h"
-#include "view/PDFView.h"
 
-DocumentSession::DocumentSession(PDFDocument &document, PDFView &view, QObject *parent)
+DocumentSession::DocumentSession(PDFDocument &document, QObject *parent)
     : QObject(parent)
     , _document(document)
-    , _view(view)
     , _text_search(new TextSearchEngine(this))
 {
+    _scheduler.setDocument(&document);
     _text_search->attach(&document);
-    // After the view's own handlers, so the view has settled when it is read.
     connect(&document, &PDFDocument::documentLoaded, this, &DocumentSession::on_document_loaded);
     connect(&document, &PDFDocument::documentClosed, this, &DocumentSession::on_document_closed);
-    connect(&view, &PDFView::pageChanged, this, &DocumentSession::on_view_page_changed);
-    connect(&view, &PDFView::zoomChanged, this, &DocumentSession::on_view_zoom_changed);
     if (document.isLoaded())
         on_document_loaded();
 }
 
+// Tasks still queued end at their first check; a running one is aborted
+// inside its engine step, and the scheduler's pool waits for it.
 DocumentSession::~DocumentSession() = default;
 
-RenderScheduler &DocumentSession::renderScheduler() const
+void DocumentSession::setDisplay(PageDisplay *display)
 {
-    return _view.renderScheduler();
+    _display = display;
+}
+
+QPixmap DocumentSession::shownPageImage() const
+{
+    return _display ? _display->shownImage() : QPixmap();
 }
 
 bool DocumentSession::isOpen() const
@@ -73,7 +78,7 @@ void DocumentSession::showIdle()
     Q_EMIT busyEnded();
 }
 
-void DocumentSession::on_view_page_changed(int page)
+void DocumentSession::followShownPage(int page)
 {
     // The view also reports the placeholder page of an empty view.
     if (!isOpen())
@@ -82,7 +87,7 @@ void DocumentSession::on_view_page_changed(int page)
     Q_EMIT currentPageChanged(page);
 }
 
-void DocumentSession::on_view_zoom_changed(double factor)
+void DocumentSession::followShownZoom(double factor)
 {
     if (factor == _zoom_factor)
         return;
@@ -92,12 +97,11 @@ void DocumentSession::on_view_zoom_changed(double factor)
 
 void DocumentSession::on_document_loaded()
 {
-    // A new document opens on the view's first page; a new version of the
-    // same file is taken to its page by the reloader, which the view reports.
+    // A document opens on its first page; a new version of the same file is
+    // taken to its page by the reloader, which the view then reports.
     _shown_path = _document.filePath();
-    if (_view.currentPage() != _current_page)
-        on_view_page_changed(_view.currentPage());
-    on_view_zoom_changed(_view.zoomFactor());
+    if (_current_page != 1)
+        followShownPage(1);
 }
 
 void DocumentSession::on_document_closed()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 
 class QPainter;
@@ -18,4 +19,7 @@ public:
 
     // The icon as a transparent `size` x `size` image.
     static QImage image(int size);
+
+    // The icon as the window, dialogs and tray show it.
+    static QIcon icon();
 };

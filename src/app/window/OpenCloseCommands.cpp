@@ -1,19 +1,19 @@
 // Opening and closing documents: the central area, the document state and
 // the commands, handlers and events that keep it in step with the model.
 
-#include "app/TarvikPDFReader.h"
+#include "TarvikPDFReader.h"
 
-#include "DocumentPath.h"
-#include "DocumentReloader.h"
-#include "DocumentSession.h"
-#include "FileSizeText.h"
-#include "WelcomeLabel.h"
-#include "app/AppConstants.h"
-#include "app/Facilities.h"
+#include "workflow/DocumentPath.h"
+#include "workflow/DocumentReloader.h"
+#include "session/DocumentSession.h"
+#include "workflow/FileSizeText.h"
+#include "workflow/WelcomeLabel.h"
+#include "core/AppConstants.h"
+#include "core/Facilities.h"
 #include "app/FirstFrameHold.h"
-#include "app/Logger.h"
+#include "core/Logger.h"
 #include "app/StartPage.h"
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "document/EarlyPreparation.h"
 #include "document/PDFDocument.h"
 #include "document/PreparedDocument.h"
@@ -105,12 +105,12 @@ void TarvikPDFReader::create_central_widget()
 void TarvikPDFReader::create_pdf_view()
 {
     pdf_document = new PDFDocument(this);
-    pdf_view = new PDFView(this);
+    session = new DocumentSession(*pdf_document, this);
+    pdf_view = new PDFView(*session, this);
     // The first page of a file appears once, already fitted to the width;
     // the fit scheduled after an open then finds nothing to change.
     pdf_view->setFitWidthOnLoad(true);
     pdf_view->setDocument(pdf_document);
-    session = new DocumentSession(*pdf_document, *pdf_view, this);
     connect(session, &DocumentSession::currentPageChanged, this, &TarvikPDFReader::on_page_changed);
     connect(session, &DocumentSession::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
     connect(session, &DocumentSession::statusMessage, this, [this](const QString &text) { status_label->setText(text); });

@@ -1,9 +1,9 @@
 // System integration and support commands of the main window.
-#include "app/TarvikPDFReader.h"
+#include "TarvikPDFReader.h"
 
-#include "app/AppConstants.h"
-#include "app/UiPrompts.h"
-#include "app/UrlOpener.h"
+#include "core/AppConstants.h"
+#include "ui/UiPrompts.h"
+#include "ui/UrlOpener.h"
 #include "integration/AboutDialog.h"
 #include "integration/DefaultReaderRegistrar.h"
 #include "integration/FeedbackDialog.h"
