@@ -151,7 +151,11 @@ void TestAnalyzer::validation_data()
     QTest::newRow("missing file") << "missing.pdf" << QByteArray() << false << "File does not exist";
     QTest::newRow("empty file") << "empty.pdf" << QByteArray("") << false << "File is empty";
     QTest::newRow("text suffix") << "notes.txt" << pdf << false << "File is not a PDF";
-    QTest::newRow("no suffix") << "document" << pdf << false << "File is not a PDF";
+    QTest::newRow("image suffix") << "scan.png" << pdf << false << "File is not a PDF";
+    QTest::newRow("no suffix") << "document" << pdf << true << "";
+    QTest::newRow("unknown suffix") << "download.x7q9" << pdf << true << "";
+    QTest::newRow("no suffix, not a PDF") << "notes" << QByteArray("hello world\n") << false
+                                          << "File is not a PDF";
     QTest::newRow("upper-case suffix") << "report.PDF" << pdf << true << "";
     QTest::newRow("mixed-case suffix") << "report.Pdf" << pdf << true << "";
     QTest::newRow("junk before header")

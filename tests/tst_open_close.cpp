@@ -27,12 +27,14 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
@@ -449,7 +451,14 @@ private Q_SLOTS:
     void pageKeysWithDocument()
     {
         TarvikPDFReader &w = newWindow();
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         openCleanly(w, fixture(QStringLiteral("doc.pdf"), 5));
+        // Where the whole page is in view, a page key turns the page.
+        QTRY_VERIFY(!w.pdf_view->currentPixmap().isNull());
+        w.fit_to_page();
+        QTRY_VERIFY(!w.pdf_view->isRendering());
         const QList<QPair<int, int>> steps = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_End, 5},
                                               {Qt::Key_PageUp, 4},   {Qt::Key_Home, 1},     {Qt::Key_Escape, 1}};
         for (const auto &[key, page] : steps) {
@@ -458,6 +467,46 @@ private Q_SLOTS:
             QCOMPARE(w.pdf_view->currentPage(), page);
         }
         QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 1/5"));
+    }
+
+    // PageDown reads on by a screen whether the focus is on the page or on
+    // a toolbar button; on the page's last screen it turns the page.
+    void pageDownIsTheSameWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<bool>("focus_on_page");
+        QTest::newRow("focus on the page") << true;
+        QTest::newRow("focus on a toolbar button") << false;
+    }
+    void pageDownIsTheSameWhereverTheFocusIs()
+    {
+        QFETCH(bool, focus_on_page);
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openCleanly(w, fixture(QStringLiteral("doc.pdf"), 3));
+        w.pdf_view->setZoomFactor(2.0);
+        QTRY_VERIFY(!w.pdf_view->currentPixmap().isNull() && !w.pdf_view->isRendering());
+        QScrollBar *bar = w.pdf_view->graphics_view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 2 * bar->pageStep());
+        bar->setValue(0);
+
+        QWidget *target = w.pdf_view->graphics_view;
+        if (!focus_on_page) {
+            const QList<QToolButton *> buttons = w.main_toolbar->findChildren<QToolButton *>();
+            QVERIFY(!buttons.isEmpty());
+            target = buttons.last();
+        }
+        QTest::keyClick(target, Qt::Key_PageDown);
+        QCOMPARE(w.session->currentPage(), 1);
+        QVERIFY(bar->value() > 0);
+        QVERIFY(bar->value() <= bar->pageStep());
+
+        bar->setValue(bar->maximum());
+        QTest::keyClick(target, Qt::Key_PageDown);
+        QCOMPARE(w.session->currentPage(), 2);
     }
 
     void ctrlWheelZooms_data()
@@ -540,6 +589,59 @@ private Q_SLOTS:
         QCOMPARE(w.current_file, DocumentPath::normalised(upper));
         QCOMPARE(w.total_pages, 2);
         QCOMPARE(w.recent_files, QStringList{DocumentPath::normalised(upper)});
+    }
+
+    // The page area takes drops while a document is shown on it, through
+    // the page view's own event path.
+    void dropOnPageArea_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("opened"); // empty: refused, the first document stays
+        QTest::newRow("a PDF") << QStringList{QStringLiteral("dropped.pdf")} << QStringLiteral("dropped.pdf");
+        QTest::newRow("a PDF without extension")
+            << QStringList{QStringLiteral("download")} << QStringLiteral("download");
+        QTest::newRow("a folder") << QStringList{QStringLiteral("folder/")} << QString();
+        QTest::newRow("a text file") << QStringList{QStringLiteral("notes.txt")} << QString();
+        QStringList ten;
+        for (int file = 0; file < 10; ++file)
+            ten << (file < 3 ? QStringLiteral("notes%1.txt") : QStringLiteral("file%1.pdf")).arg(file);
+        QTest::newRow("ten files at once") << ten << QStringLiteral("file3.pdf");
+    }
+    void dropOnPageArea()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, opened);
+        TarvikPDFReader &w = newWindow();
+        const QString first = fixture(QStringLiteral("first.pdf"), 3);
+        openCleanly(w, first);
+        QList<QUrl> urls;
+        for (const QString &name : names) {
+            if (name.endsWith(QLatin1Char('/')))
+                QVERIFY(QDir(dir->path()).mkdir(name.chopped(1)));
+            else if (name.endsWith(QStringLiteral(".txt")))
+                writeBytes(path(name), "%PDF-1.4 but a text file\n");
+            else
+                fixture(name, 2);
+            urls << QUrl::fromLocalFile(path(name));
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget *page_area = w.pdf_view->graphicsView()->viewport();
+        const QPoint centre = page_area->rect().center();
+        std::unique_ptr<QMimeData> data(urlData(urls));
+        QDragEnterEvent enter(centre, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page_area, &enter);
+        QCOMPARE(enter.isAccepted(), !opened.isEmpty());
+        if (!opened.isEmpty()) {
+            QDropEvent drop(centre, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(page_area, &drop);
+            QVERIFY(drop.isAccepted());
+        }
+        QVERIFY(prompts->records.isEmpty());
+        QVERIFY(w.is_pdf_loaded);
+        const QString shown = opened.isEmpty() ? first : path(opened);
+        QCOMPARE(w.current_file, DocumentPath::normalised(shown));
+        QCOMPARE(w.total_pages, opened.isEmpty() ? 3 : 2);
     }
 
     void commandLineOpensOnceEventLoopRuns()

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QMimeType>
 
 #include <cerrno>
 #include <climits>
@@ -68,13 +69,22 @@ bool hasPdfHeader(const QByteArray &head)
     return at >= 0 && at < 100;
 }
 
-bool isPdfByName(const QString &file_path)
+// What the file's name says about its type.
+enum class NameSays { Pdf, OtherType, Nothing };
+
+NameSays typeByName(const QString &file_path)
 {
     if (file_path.toLower().endsWith(QLatin1String(".pdf")))
-        return true;
+        return NameSays::Pdf;
     const QMimeDatabase database;
-    return database.mimeTypeForFile(file_path, QMimeDatabase::MatchExtension).name()
-           == QLatin1String("application/pdf");
+    const QMimeType type = database.mimeTypeForFile(file_path, QMimeDatabase::MatchExtension);
+    if (type.name() == QLatin1String("application/pdf"))
+        return NameSays::Pdf;
+    // No extension, or one the look-up does not know (a browser's download
+    // saved without ".pdf"): the bytes decide.
+    if (type.isDefault())
+        return NameSays::Nothing;
+    return NameSays::OtherType;
 }
 
 QString sizeInMegabytes(qint64 size)
@@ -97,7 +107,8 @@ void validate(const QString &file_path, const QByteArray &contents, PDFAnalysis 
     if (analysis.file_size > PDFAnalyzer::MAX_FILE_SIZE)
         throw Rejection{
             QStringLiteral("File too large (%1MB > 500MB)").arg(sizeInMegabytes(analysis.file_size))};
-    if (!isPdfByName(file_path))
+    const NameSays name_says = typeByName(file_path);
+    if (name_says == NameSays::OtherType)
         throw Rejection{QStringLiteral("File is not a PDF")};
 
     QByteArray head = contents.left(PDFAnalyzer::HEADER_READ_SIZE);
@@ -107,7 +118,8 @@ void validate(const QString &file_path, const QByteArray &contents, PDFAnalysis 
         head = readOrThrow(file, PDFAnalyzer::HEADER_READ_SIZE);
     }
     if (!hasPdfHeader(head))
-        throw Rejection{QStringLiteral("File is not a valid PDF")};
+        throw Rejection{name_says == NameSays::Pdf ? QStringLiteral("File is not a valid PDF")
+                                                   : QStringLiteral("File is not a PDF")};
 }
 
 // The structure reader's dictionary keys, with every leading and trailing
@@ -344,6 +356,23 @@ std::optional<int> findCountInTail(const QByteArray &tail)
 }
 
 } // namespace
+
+bool PDFAnalyzer::mayBePdf(const QString &file_path)
+{
+    const QFileInfo info(file_path);
+    if (info.exists() && !info.isFile())
+        return false;
+    switch (typeByName(file_path)) {
+    case NameSays::Pdf:
+        return true;
+    case NameSays::OtherType:
+        return false;
+    case NameSays::Nothing:
+        break;
+    }
+    QFile file(file_path);
+    return file.open(QIODevice::ReadOnly) && hasPdfHeader(file.read(HEADER_READ_SIZE));
+}
 
 PDFAnalysis PDFAnalyzer::analyze_pdf(const QString &file_path)
 {

@@ -36,6 +36,9 @@ public:
     // modification time cannot be read.
     static QVariantMap extract_metadata(const QString &file_path, qint64 file_size,
                                         const QByteArray &contents = QByteArray());
+    // Whether the analysis would take `file_path` for a PDF by its name, or,
+    // when the name says nothing, by its header; a folder never is.
+    static bool mayBePdf(const QString &file_path);
     static int estimate_page_count(const QString &file_path, qint64 file_size,
                                    const QByteArray &contents = QByteArray());
 

@@ -13,8 +13,10 @@
 #include "app/FirstFrameHold.h"
 #include "core/Logger.h"
 #include "app/StartPage.h"
+#include "ui/DropForwarder.h"
 #include "ui/UiPrompts.h"
 #include "document/EarlyPreparation.h"
+#include "document/PDFAnalyzer.h"
 #include "document/PDFDocument.h"
 #include "document/PreparedDocument.h"
 #include "navigation/PlaceNavigator.h"
@@ -59,7 +61,8 @@ QString openedEngineName()
     return QStringLiteral("virtual mode");
 }
 
-bool isPdfPath(const QString &local_path) { return local_path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive); }
+// A URL that is not a local file has an empty path and never is one.
+bool isPdfPath(const QString &local_path) { return !local_path.isEmpty() && PDFAnalyzer::mayBePdf(local_path); }
 
 // Offered before the load, the page rendered while the window was built is
 // in the view's cache when the view asks for it: no render task starts, and
@@ -117,6 +120,8 @@ void TarvikPDFReader::create_pdf_view()
     connect(session, &DocumentSession::busyStarted, this, &TarvikPDFReader::show_loading);
     connect(session, &DocumentSession::busyEnded, this, &TarvikPDFReader::hide_loading);
     connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
+    // Files dropped on the page itself are opened like those dropped on the frame.
+    new DropForwarder(pdf_view->graphicsView()->viewport(), this);
     connect(pdf_view, &PDFView::notice, this, [this](const QString &text) { status_label->setText(text); });
     document_reloader = new DocumentReloader(pdf_document, pdf_view, this);
     connect(document_reloader, &DocumentReloader::reloaded, this, &TarvikPDFReader::on_document_reloaded);
@@ -365,16 +370,29 @@ void TarvikPDFReader::fit_to_page()
         pdf_view->fit_to_page();
 }
 
+// Keys the focused widget left alone. The page keys mean what they mean on
+// the page, wherever the focus is: a screen at a time, turning at a page's
+// edge (a page that fits turns at once).
 void TarvikPDFReader::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_PageUp:
-        if (is_pdf_loaded)
+        if (is_pdf_loaded && !pdf_view->handlePageKey(event))
             pdf_view->go_prev_page();
         break;
     case Qt::Key_PageDown:
-        if (is_pdf_loaded)
+        if (is_pdf_loaded && !pdf_view->handlePageKey(event))
             pdf_view->go_next_page();
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!is_pdf_loaded || !pdf_view->handlePageKey(event)) {
+            QMainWindow::keyPressEvent(event);
+            return;
+        }
         break;
     case Qt::Key_Home:
         if (is_pdf_loaded)
