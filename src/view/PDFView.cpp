@@ -947,6 +947,34 @@ void PDFView::wheelEvent(QWheelEvent *event)
     forwardWheelToGraphicsView(event);
 }
 
+bool PDFView::handlePageKey(const QKeyEvent *event)
+{
+    if (!hasLoadedDocument())
+        return false;
+    if (_scroller->handleKey(event, {_current_page, _total_pages}))
+        return true;
+    if (event->modifiers() != Qt::NoModifier)
+        return false;
+    // The arrows the scroller leaves to the graphics view scroll it as they
+    // would with the focus on the page.
+    const auto step = [](QScrollBar *bar, QAbstractSlider::SliderAction action) {
+        bar->triggerAction(action);
+        return true;
+    };
+    switch (event->key()) {
+    case Qt::Key_Down:
+        return step(graphics_view->verticalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
+    case Qt::Key_Up:
+        return step(graphics_view->verticalScrollBar(), QAbstractSlider::SliderSingleStepSub);
+    case Qt::Key_Right:
+        return step(graphics_view->horizontalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
+    case Qt::Key_Left:
+        return step(graphics_view->horizontalScrollBar(), QAbstractSlider::SliderSingleStepSub);
+    default:
+        return false;
+    }
+}
+
 bool PDFView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == graphics_view && event->type() == QEvent::KeyPress && hasLoadedDocument()
