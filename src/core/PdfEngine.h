@@ -129,6 +129,37 @@ inline QString cleanTitle(const QString &raw)
 }
 } // namespace PdfNavigationLimits
 
+// ---- Printing into a PDF file ----------------------------------------------
+
+// What a print to a file does with a page that can be neither copied nor
+// rasterised.
+enum class PdfPageFailureChoice { SkipPage, Stop };
+
+// Pages of a document written into a new PDF file, each on a sheet of
+// `paper` points, scaled to fit `area` (points from the paper's top-left)
+// and centred in it. A page is copied with its own objects (fonts of any
+// kind, images, vector content) where it can be; otherwise it is drawn as a
+// raster of `raster_dpi` dots per inch on the paper.
+struct PdfPrintFileJob
+{
+    QString path;
+    QList<int> page_indexes; // zero-based, in print order
+    QSizeF paper;
+    QRectF area;
+    double raster_dpi = 300;
+    // Hears the number of pages done so far; false stops the job (nothing
+    // is written then).
+    std::function<bool(int done)> page_done;
+    // Decides about a page that failed both ways; without it the job stops.
+    std::function<PdfPageFailureChoice(int page_index, const QString &message)> page_failed;
+};
+
+struct PdfPrintFileResult
+{
+    QList<int> rasterised; // zero-based pages drawn as rasters
+    QList<int> skipped;    // zero-based pages left out
+};
+
 // An open document. Not thread-safe: the caller serialises every call
 // (the document model's engine lock). Destroying it closes the document.
 class PdfEngineDocument
@@ -173,6 +204,19 @@ public:
         Q_UNUSED(paper);
         Q_UNUSED(area);
         Q_UNUSED(pageDone);
+        if (error)
+            *error = QStringLiteral("This engine cannot write PDF pages");
+        return false;
+    }
+    // Writes a print job into a new PDF file (see PdfPrintFileJob): every
+    // page copied as it is, or rasterised when it cannot be copied, or
+    // skipped when the job's pageFailed says so. Engines that cannot write
+    // PDF report an error.
+    virtual bool writePrintFile(const PdfPrintFileJob &job, PdfPrintFileResult *result,
+                                QString *error)
+    {
+        Q_UNUSED(job);
+        Q_UNUSED(result);
         if (error)
             *error = QStringLiteral("This engine cannot write PDF pages");
         return false;

@@ -1,6 +1,7 @@
 #include "MupdfDocument.h"
 
 #include "MupdfEngine.h"
+#include "MupdfPageGrafter.h"
 #include "MupdfRenderCookie.h"
 #include "RasterMemory.h"
 
@@ -1140,4 +1141,14 @@ bool MupdfDocument::pageLinks(int pageIndex, PdfPageLinks *links, QString *error
         dropPageTree(ctx, pdf, page_objects);
     *links = std::move(result);
     return true;
+}
+
+bool MupdfDocument::writePrintFile(const PdfPrintFileJob &job, PdfPrintFileResult *result, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
+    if (_locked)
+        return fail(error, QString::fromUtf8(LOCKED_MESSAGE));
+    return MupdfPageGrafter(ctx, _document).write(job, result, error);
 }

@@ -39,6 +39,7 @@ public:
     bool isEncrypted() const override { return _encrypted; }
     bool writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper, const QRectF &area,
                        const std::function<bool(int written)> &pageDone, QString *error) override;
+    bool writePrintFile(const PdfPrintFileJob &job, PdfPrintFileResult *result, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
