@@ -5,7 +5,10 @@
 
 #include "BackgroundTask.h"
 #include "PageRasterJob.h"
+#include "PreviewPageCache.h"
+#include "PreviewPageItem.h"
 #include "PreviewPageRange.h"
+#include "PrintFileTarget.h"
 #include "core/Facilities.h"
 #include "core/Logger.h"
 #include "ui/UiPrompts.h"
@@ -40,6 +43,19 @@
 #include <stdexcept>
 
 namespace {
+// Names the pages a print left out, after the box's own text.
+QString left_out_text(const QList<int> &pages)
+{
+    if (pages.isEmpty())
+        return {};
+    QStringList numbers;
+    for (const int page : pages)
+        numbers.append(QString::number(page));
+    return (pages.size() == 1 ? QStringLiteral("\n\nPage %1 could not be printed and was left out.")
+                              : QStringLiteral("\n\nPages %1 could not be printed and were left out."))
+        .arg(numbers.join(QStringLiteral(", ")));
+}
+
 QString failure_text(const std::exception &caught)
 {
     return QString::fromLocal8Bit(caught.what());
@@ -157,24 +173,51 @@ PagePrinter::Outcome PagePrinter::print_pages(QPrinter *printer, QString *error)
 
 PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<int> &pages, QString *error)
 {
-    // A PDF file gets the pages themselves, drawn by the engine as vectors
-    // on the chosen paper: sharp at any zoom, small and quick to write.
+    // A PDF file gets the pages themselves, copied with their own fonts and
+    // images onto the chosen paper: sharp at any zoom, small and quick to
+    // write. A page that cannot be copied goes in as a raster.
     const QPageLayout layout = printer->pageLayout();
-    const QSizeF paper = layout.fullRectPoints().size();
-    const QRectF area = layout.paintRectPoints();
-    const QString target = printer->outputFileName();
-    QList<int> indexes;
+    PdfPrintFileJob job;
+    job.paper = layout.fullRectPoints().size();
+    job.area = layout.paintRectPoints();
+    job.raster_dpi = std::min(printer->resolution() > 0 ? double(printer->resolution()) : MAX_FILE_RASTER_DPI,
+                              MAX_FILE_RASTER_DPI);
     for (const int page : pages)
-        indexes.append(page - 1);
+        job.page_indexes.append(page - 1);
+    const QString target = printer->outputFileName();
+    PrintFileTarget file(target);
+    job.path = file.temporaryPath();
 
     QWidget *progress_parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : _parent;
     PrintProgress progress(progress_parent, int(pages.size()));
     std::atomic<bool> cancelled{false};
     QObject::connect(&progress.dialog(), &QProgressDialog::canceled, [&cancelled] { cancelled.store(true); });
     progress.rendering(0);
+    job.page_done = [&](int done) {
+        // The progress dialog belongs to the GUI thread.
+        QMetaObject::invokeMethod(&progress.dialog(), [&progress, done, total = pages.size()] {
+            progress.printed(done);
+            if (done < total)
+                progress.rendering(done);
+        });
+        return !cancelled.load();
+    };
+    bool skip_all = false;
+    job.page_failed = [&](int index, const QString &message) {
+        if (!skip_all) {
+            QMetaObject::invokeMethod(&progress.dialog(), [&] { skip_all = ask_skip_page(index + 1, message); },
+                                      Qt::BlockingQueuedConnection);
+        }
+        if (!skip_all && !_skip_page)
+            return PdfPageFailureChoice::Stop;
+        _skipped_pages.append(index + 1);
+        return PdfPageFailureChoice::SkipPage;
+    };
+
     bool written = false;
     const std::shared_ptr<const DocumentSource> source = _session.source();
     PdfEngine *engine = facilities().full_engine;
+    PdfPrintFileResult result;
     BackgroundTask::run([&] {
         // A document of its own, opened and used on this thread only.
         std::unique_ptr<PdfEngineDocument> document =
@@ -184,17 +227,12 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
                 *error = QStringLiteral("The PDF engine is not available");
             return;
         }
-        _output_started = true;
-        written = document->writePdfPages(target, indexes, paper, area, [&](int done) {
-            // The progress dialog belongs to the GUI thread.
-            QMetaObject::invokeMethod(&progress.dialog(), [&progress, done, total = pages.size()] {
-                progress.printed(done);
-                if (done < total)
-                    progress.rendering(done);
-            });
-            return !cancelled.load();
-        }, error);
+        written = document->writePrintFile(job, &result, error);
     });
+    for (const int index : result.rasterised)
+        Logger::warning(QStringLiteral("Page %1 could not be copied into the file; printed as an image").arg(index + 1));
+    if (written && !file.commit(error))
+        written = false;
     if (written)
         return Outcome::Printed;
     if (cancelled.load()) {
@@ -202,6 +240,20 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
         return Outcome::Cancelled;
     }
     return Outcome::Failed;
+}
+
+bool PagePrinter::ask_skip_page(int page, const QString &message)
+{
+    // Yes leaves this page out, Yes to All every page that fails from now
+    // on; No (or closing the box) stops the print.
+    const QMessageBox::StandardButton answer = UiPrompts::question(
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : _parent, QStringLiteral("Print"),
+        QStringLiteral("Page %1 could not be printed:\n%2\n\nLeave it out and print the other pages?")
+            .arg(page)
+            .arg(message),
+        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, QMessageBox::Yes);
+    _skip_page = answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
+    return answer == QMessageBox::YesToAll;
 }
 
 PagePrinter::Outcome PagePrinter::print_page_on_screen(QPrinter *printer, QString *error)
@@ -225,6 +277,8 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
     // The preview keeps every page in memory and needs no printer detail;
     // it draws on the GUI thread, as its picture pages require.
     const bool previewing = printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture;
+    if (previewing && _preview_cache)
+        return draw_blank_sheets(printer, int(pages.size()), error);
     const QSizeF page_size = printer->pageRect(QPrinter::DevicePixel).size();
     const double device_dpi = printer->resolution();
     const double max_dpi = previewing ? MAX_PREVIEW_DPI : MAX_PRINT_DPI;
@@ -279,6 +333,54 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
     return Outcome::Failed;
 }
 
+PagePrinter::Outcome PagePrinter::draw_blank_sheets(QPrinter *printer, int sheets, QString *error)
+{
+    // The preview lays out one sheet a page; the pages on them are drawn
+    // from the preview's cache as they come into view.
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        *error = QStringLiteral("Unable to start the print job");
+        return Outcome::Failed;
+    }
+    for (int sheet = 1; sheet < sheets; ++sheet)
+        printer->newPage();
+    painter.end();
+    return Outcome::Printed;
+}
+
+void PagePrinter::attach_preview_pages(QPrintPreviewWidget &preview, const QPrinter &printer)
+{
+    auto *view = preview.findChild<QGraphicsView *>();
+    if (!view || !view->scene() || !_preview_cache)
+        return;
+    QList<QGraphicsItem *> sheets;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if (item->parentItem() || item->type() == PreviewPageItem::Type)
+            continue;
+        // Already carries its page (the preview was only zoomed or moved).
+        for (QGraphicsItem *child : item->childItems()) {
+            if (child->type() == PreviewPageItem::Type)
+                return;
+        }
+        sheets.append(item);
+    }
+    // The preview's reading order: rows top down, left to right in a row.
+    std::sort(sheets.begin(), sheets.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        return a->pos().y() != b->pos().y() ? a->pos().y() < b->pos().y() : a->pos().x() < b->pos().x();
+    });
+    const QList<int> pages = chosen_pages(printer, _session.currentPage(), _session.pageCount());
+    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double max_scale = printer.resolution() > MAX_PREVIEW_DPI ? MAX_PREVIEW_DPI / printer.resolution() : 1.0;
+    for (qsizetype i = 0; i < sheets.size() && i < pages.size(); ++i) {
+        QList<int> neighbours;
+        for (const qsizetype near : {i + 1, i - 1, i + 2}) {
+            if (near >= 0 && near < pages.size())
+                neighbours.append(pages[near]);
+        }
+        new PreviewPageItem(*_preview_cache, pages[i], area, max_scale, neighbours, sheets[i]);
+    }
+}
+
 void PagePrinter::print_document()
 {
     if (!require_open_document(_session, _parent))
@@ -326,7 +428,8 @@ void PagePrinter::report_outcome(Outcome outcome, const QPrinter &printer, const
                                    QStringLiteral("Print job has been sent to the printer"));
         else
             UiPrompts::information(_parent, QStringLiteral("Print"),
-                                   QStringLiteral("Printed to file:\n%1").arg(QDir::toNativeSeparators(file)));
+                                   QStringLiteral("Printed to file:\n%1").arg(QDir::toNativeSeparators(file))
+                                       + left_out_text(_skipped_pages));
         break;
     case Outcome::NoPageImage:
         UiPrompts::warning(_parent, QStringLiteral("Print Failed"), QStringLiteral("Unable to get current page content"));
@@ -369,6 +472,7 @@ void PagePrinter::print_preview()
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [this](QPrinter *preview_printer) { print_preview_page(preview_printer); });
         add_preview_range(dialog, *printer);
+        add_preview_cache(dialog, *printer);
         fit_preview_to_toolbar(dialog);
         if (UiPrompts::exec(&dialog) == QDialog::Accepted)
             _session.showStatus(QStringLiteral("Print preview closed"));
@@ -391,6 +495,18 @@ void PagePrinter::add_preview_range(QPrintPreviewDialog &dialog, QPrinter &print
     // A row of its own under the toolbar, which keeps its width.
     layout->insertWidget(1, range);
     QObject::connect(range, &PreviewPageRange::rangeChanged, preview, &QPrintPreviewWidget::updatePreview);
+}
+
+void PagePrinter::add_preview_cache(QPrintPreviewDialog &dialog, QPrinter &printer)
+{
+    // Pages rendered afresh come from a cache of the pages in view, so a
+    // preview of every page of a book holds a few of them at a time.
+    auto *preview = dialog.findChild<QPrintPreviewWidget *>();
+    if (!renders_afresh() || !preview)
+        return;
+    _preview_cache = new PreviewPageCache(_session.source(), PreviewPageCache::DEFAULT_BUDGET, &dialog);
+    QObject::connect(preview, &QPrintPreviewWidget::previewChanged, &dialog,
+                     [this, preview, &printer] { attach_preview_pages(*preview, printer); });
 }
 
 void PagePrinter::fit_preview_to_toolbar(QPrintPreviewDialog &dialog)

@@ -13,12 +13,14 @@
 class QPainter;
 class QPrinter;
 class QPrintPreviewDialog;
+class QPrintPreviewWidget;
+class PreviewPageCache;
 class DocumentSession;
 class QWidget;
 
 // Printing and print preview of the open document. With the full engine
 // every chosen page is rendered afresh at the printer's resolution, or,
-// printing to a PDF file, written into it as vector pages by the engine; in
+// printing to a PDF file, copied into it as it is by the engine; in
 // the basic engine and virtual mode the placeholder page on screen is
 // printed.
 class PagePrinter
@@ -27,6 +29,9 @@ public:
     // Resolution caps of the fresh rasters, in dots per inch.
     static constexpr double MAX_PRINT_DPI = 600.0;
     static constexpr double MAX_PREVIEW_DPI = 150.0;
+    // A page that cannot be copied into a PDF file goes in as a raster of
+    // at most this resolution.
+    static constexpr double MAX_FILE_RASTER_DPI = 300.0;
 
     // Dialogs and boxes show over `parent`.
     PagePrinter(DocumentSession &session, QWidget *parent);
@@ -61,15 +66,28 @@ public:
 private:
     bool renders_afresh() const;
     void add_preview_range(QPrintPreviewDialog &dialog, QPrinter &printer);
+    void add_preview_cache(QPrintPreviewDialog &dialog, QPrinter &printer);
+    // Puts a page from the cache on each sheet the preview laid out.
+    void attach_preview_pages(QPrintPreviewWidget &preview, const QPrinter &printer);
+    Outcome draw_blank_sheets(QPrinter *printer, int sheets, QString *error);
     void fit_preview_to_toolbar(QPrintPreviewDialog &dialog);
     void hide_previous_preview_pages(QPrinter *printer);
     void report_outcome(Outcome outcome, const QPrinter &printer, const QString &error);
     Outcome print_fresh_pages(QPrinter *printer, const QList<int> &pages, QString *error);
     Outcome write_pdf_file(QPrinter *printer, const QList<int> &pages, QString *error);
     Outcome print_page_on_screen(QPrinter *printer, QString *error);
+    // Asks whether to go on without `page`; true when every later page
+    // that fails is to be left out too.
+    bool ask_skip_page(int page, const QString &message);
 
     DocumentSession &_session;
     QWidget *_parent;
     // The printer's output was opened (a file written over, from then on).
     bool _output_started = false;
+    // The open preview's page images (owned by its dialog).
+    PreviewPageCache *_preview_cache = nullptr;
+    // The answer about the last page that could not be printed.
+    bool _skip_page = false;
+    // 1-based pages left out of the print.
+    QList<int> _skipped_pages;
 };
