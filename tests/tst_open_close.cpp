@@ -591,6 +591,32 @@ private Q_SLOTS:
         QCOMPARE(w.recent_files, QStringList{DocumentPath::normalised(upper)});
     }
 
+    // Read half a screen down page 1 (Space), the next file still opens at
+    // the top of its first page.
+    void newFileOpensAtTheTopAfterSpace()
+    {
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto shown = [&] { return !w.pdf_view->currentPixmap().isNull() && !w.pdf_view->isRendering(); };
+        openCleanly(w, fixture(QStringLiteral("first.pdf"), 3));
+        QTRY_VERIFY(shown());
+        QScrollBar *bar = w.pdf_view->graphicsView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > bar->minimum()); // taller than the page area
+        sendKey(w.pdf_view->graphicsView()->viewport(), Qt::Key_Space);
+        QTRY_VERIFY(bar->value() > bar->minimum());
+        QCOMPARE(w.session->currentPage(), 1);
+
+        openCleanly(w, fixture(QStringLiteral("second.pdf"), 3));
+        QTRY_VERIFY(shown());
+        QTest::qWait(200); // past the fit to the width that follows an open
+        QTRY_VERIFY(shown());
+        QCOMPARE(w.session->currentPage(), 1);
+        QCOMPARE(bar->value(), bar->minimum());
+    }
+
     // The page area takes drops while a document is shown on it, through
     // the page view's own event path.
     void dropOnPageArea_data()

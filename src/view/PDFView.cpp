@@ -201,6 +201,8 @@ void PDFView::on_document_loaded()
         return;
     _total_pages = std::max(1, _document->pageCount());
     _current_page = 1;
+    // Not where the reader had scrolled the previous document to.
+    _scroller->aim(1, PageScroller::Target::Top);
     page_input->setMaximum(_total_pages);
     SteadyLabel::holdHeight(page_info_label);
     update_display();
