@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -138,6 +139,7 @@ private Q_SLOTS:
     void toolbar_data();
     void toolbar();
     void entries_trigger_their_commands();
+    void web_entries_tell_when_no_browser_starts();
     void status_bar_fields();
 
     void tray_only_where_a_tray_exists_data();
@@ -415,6 +417,31 @@ void TestMainWindow::toolbar()
     for (QLabel *label : logo->parentWidget()->findChildren<QLabel *>())
         logo_texts << label->text();
     QCOMPARE(logo_texts, (QStringList{APP_NAME, QStringLiteral("v6.3.0")}));
+}
+
+// "Visit Website" and "Hot Exhibitions" with no browser to start: said in
+// the status bar, and the address offered for the clipboard.
+void TestMainWindow::web_entries_tell_when_no_browser_starts()
+{
+    UrlOpener::setOpener([](const QUrl &) { return false; });
+    PromptRecorder recorder;
+    recorder.buttons = {QMessageBox::Yes, QMessageBox::No};
+    TarvikPDFReader window;
+    window.show();
+    QGuiApplication::clipboard()->clear();
+    const QString hot = OFFICIAL_SITE + QStringLiteral("/hot.html?pdf");
+    const QString failed = QStringLiteral("Could not open %1: no web browser could be started");
+
+    QTest::mouseClick(toolbar_button(window, QStringLiteral("\U0001F525 Hot Exhibitions")), Qt::LeftButton);
+    QCOMPARE(window.status_label->text(), failed.arg(hot));
+    QCOMPARE(recorder.records.size(), 1);
+    QVERIFY(recorder.records.at(0).text.startsWith(failed.arg(hot)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), hot);
+
+    find_entry(window, QStringLiteral("Visit Website"))->trigger();
+    QCOMPARE(window.status_label->text(), failed.arg(QUrl(OFFICIAL_SITE).toString(QUrl::FullyEncoded)));
+    QCOMPARE(recorder.records.size(), 2);
+    QCOMPARE(QGuiApplication::clipboard()->text(), hot); // declined: the clipboard is as it was
 }
 
 void TestMainWindow::entries_trigger_their_commands()

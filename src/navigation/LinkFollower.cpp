@@ -79,9 +79,14 @@ void LinkFollower::openExternal(const QString &uri)
         Q_EMIT statusMessage(QStringLiteral("Link not opened"));
         return;
     }
-    if (UrlOpener::open(url))
-        Q_EMIT statusMessage(QStringLiteral("Opened %1").arg(shortened(url.toString(QUrl::FullyEncoded))));
-    else
-        Q_EMIT statusMessage(QStringLiteral("The address could not be opened: %1")
-                                 .arg(shortened(url.toString(QUrl::FullyEncoded))));
+    const QString address = shortened(url.toString(QUrl::FullyEncoded));
+    // Told once the browser has taken the address, or could not be started.
+    UrlOpener::open(url, this, [this, url, address](bool opened) {
+        if (opened) {
+            Q_EMIT statusMessage(QStringLiteral("Opened %1").arg(address));
+            return;
+        }
+        Q_EMIT statusMessage(QStringLiteral("Could not open %1: no web browser could be started").arg(address));
+        UrlOpener::offerCopy(_dialog_parent, url);
+    });
 }

@@ -12,6 +12,7 @@
 #include "integration/UpdateChecker.h"
 #include "integration/WindowsServices.h"
 
+#include <QLabel>
 #include <QUrl>
 
 void TarvikPDFReader::set_as_default_pdf_reader()
@@ -48,13 +49,18 @@ void TarvikPDFReader::open_feedback()
     UiPrompts::exec(&dialog);
 }
 
-void TarvikPDFReader::open_website()
-{
-    // A refusal by the browser or the system is not reported.
-    UrlOpener::open(QUrl(OFFICIAL_SITE));
-}
+void TarvikPDFReader::open_website() { open_web_address(QUrl(OFFICIAL_SITE)); }
 
-void TarvikPDFReader::open_hot_exhibitions()
+void TarvikPDFReader::open_hot_exhibitions() { open_web_address(QUrl(OFFICIAL_SITE + QStringLiteral("/hot.html?pdf"))); }
+
+// A browser that opens says so itself; one that cannot be started is told,
+// with the address offered for the clipboard.
+void TarvikPDFReader::open_web_address(const QUrl &url)
 {
-    UrlOpener::open(QUrl(OFFICIAL_SITE + QStringLiteral("/hot.html?pdf")));
+    UrlOpener::open(url, this, [this, url](bool opened) {
+        if (opened)
+            return;
+        status_label->setText(UrlOpener::failureText(url));
+        UrlOpener::offerCopy(this, url);
+    });
 }

@@ -32,6 +32,7 @@ class QStatusBar;
 class QToolBar;
 class SettingsWriteBack;
 class QToolButton;
+class QUrl;
 class ScrollModeCommand;
 class SmoothScroller;
 
@@ -172,6 +173,7 @@ private:
     void create_system_tray();
     void create_preference_helpers();
     void remember_page_position(int page);
+    void open_web_address(const QUrl &url);
 
     // Set while an open replaces the document: the close it starts with
     // leaves the page area up for the new one.
