@@ -18,6 +18,8 @@
 #include "view/PageLayout.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QListView>
@@ -133,12 +135,14 @@ private Q_SLOTS:
 
     void outlineInTheSidebar();
     void outlineFollowsTheReader();
+    void chosenChapterStaysHighlighted();
     void noOutline_data();
     void noOutline();
     void historyOfJumps();
     void newFileStartsANewHistory();
     void links_data();
     void links();
+    void webLinkWithoutBrowser();
     void linksOnATurnedAndZoomedPage();
     void linkOnALaterPageInContinuousMode();
     void linkTargetAtTheTopOfAZoomedPage();
@@ -186,6 +190,34 @@ void TestNavigation::outlineInTheSidebar()
     QTRY_COMPARE(page(), 2);
     back();
     QTRY_COMPARE(page(), 1);
+}
+
+// A chapter whose first section starts on its own page: clicked, the
+// chapter is the entry shown, until the reader turns to another section.
+void TestNavigation::chosenChapterStaysHighlighted()
+{
+    NavigationFixture fixture;
+    fixture.pages = 4;
+    fixture.outline = {
+        entry(QStringLiteral("Part A"), "[@P1 /Fit]"),
+        entry(QStringLiteral("Part B"), "[@P3 /Fit]", {entry(QStringLiteral("Intro"), "[@P3 /XYZ 0 500 null]")},
+              true),
+        entry(QStringLiteral("Part C"), "[@P4 /Fit]"),
+    };
+    openFile(EngineMode::Full, fixture);
+    window->navigation->sidebarAction()->trigger();
+    QTreeView *tree = sidebar()->outlineView();
+    QTRY_VERIFY(outlineIndex(QStringLiteral("Part B")).isValid());
+    const QModelIndex part_b = outlineIndex(QStringLiteral("Part B"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(part_b).center());
+    QTRY_COMPARE(page(), 3);
+    waitForPage();
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("Part B"));
+    // Reached by turning pages, a page shows its last section.
+    window->pdf_view->go_next_page();
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("Part C"));
+    window->pdf_view->go_prev_page();
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("Intro"));
 }
 
 void TestNavigation::outlineFollowsTheReader()
@@ -345,6 +377,28 @@ void TestNavigation::links()
     // Off the links the pointer is the page's own again.
     QTest::mouseMove(viewport(), onPage(500, 100));
     QVERIFY(viewport()->cursor().shape() != Qt::PointingHandCursor);
+}
+
+// No browser could be started: the status bar says so instead of
+// "Opened", and the address can go to the clipboard.
+void TestNavigation::webLinkWithoutBrowser()
+{
+    const QString web = QStringLiteral("https://example.com/guide?id=1");
+    UrlOpener::setOpener([](const QUrl &) { return false; });
+    openFile(EngineMode::Full, manual());
+    QGuiApplication::clipboard()->clear();
+    prompts->buttons = {QMessageBox::Yes, QMessageBox::Yes};
+    bringIntoView(200, 660);
+    pointAt(200, 660);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, onPage(200, 660));
+
+    QTRY_COMPARE(window->status_label->text(),
+                 QStringLiteral("Could not open %1: no web browser could be started").arg(web));
+    QCOMPARE(prompts->records.size(), 2);
+    QVERIFY2(prompts->last().text.startsWith(QStringLiteral("Could not open %1: no web browser could be started")
+                                                 .arg(web)),
+             qPrintable(prompts->last().text));
+    QCOMPARE(QGuiApplication::clipboard()->text(), web);
 }
 
 void TestNavigation::linksOnATurnedAndZoomedPage()

@@ -170,7 +170,11 @@ void NavigationSidebar::followPage(int page)
     if (_page > 0 && page != _page)
         _direction = page > _page ? 1 : -1;
     _page = page;
-    const QModelIndex section = _outline_model->sectionOf(page);
+    // An entry chosen on this page stays the one shown, not the last entry
+    // that starts on it (a chapter's first section, often).
+    const PdfOutlineEntry *shown = _outline_model->entryAt(_outline_view->currentIndex());
+    const QModelIndex section =
+        shown && shown->page == page ? _outline_view->currentIndex() : _outline_model->sectionOf(page);
     if (section.isValid() && section != _outline_view->currentIndex()) {
         // Selecting is not choosing: clicked and activated are not sent.
         _outline_view->setCurrentIndex(section);
