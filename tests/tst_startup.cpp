@@ -579,7 +579,7 @@ void TestStartup::engine_missing_question()
     useEngineMode(EngineMode(mode));
     PromptRecorder recorder;
     recorder.buttons = {answer};
-    ReaderStartup({}).warn_when_no_engine();
+    ReaderStartup(QStringList()).warn_when_no_engine();
 
     QStringList shown;
     for (const PromptRecord &record : recorder.records) {

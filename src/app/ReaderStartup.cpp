@@ -29,8 +29,13 @@
 #include <exception>
 #include <utility>
 
-ReaderStartup::ReaderStartup(QStringList arguments)
-    : _arguments(std::move(arguments))
+ReaderStartup::ReaderStartup(const QStringList &arguments)
+    : ReaderStartup(CommandLine::parse(arguments))
+{
+}
+
+ReaderStartup::ReaderStartup(CommandLine::Request request)
+    : _request(std::move(request))
 {
 }
 
@@ -95,7 +100,7 @@ void ReaderStartup::warn_when_no_engine()
 
 void ReaderStartup::start_main_window()
 {
-    const CommandLine::Request request = CommandLine::parse(_arguments);
+    const CommandLine::Request &request = _request;
     const bool early_first_page = _preparation && request.page.value_or(1) == 1;
     TarvikPDFReader::StyledHook when_styled;
     if (early_first_page)
@@ -177,7 +182,7 @@ int ReaderStartup::run(int &argc, char **argv)
     if (request.action != CommandLine::Action::Start)
         return CommandLine::answer(request);
 
-    ReaderStartup startup(QApplication::arguments());
+    ReaderStartup startup(request);
     startup.start_preparing(request.file);
     startup.show_splash();
     startup.install_exception_handler();

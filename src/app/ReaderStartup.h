@@ -16,7 +16,9 @@ class TarvikPDFReader;
 class ReaderStartup
 {
 public:
-    explicit ReaderStartup(QStringList arguments);
+    explicit ReaderStartup(const QStringList &arguments);
+    // The command line as `run` has already read it.
+    explicit ReaderStartup(CommandLine::Request request);
     ~ReaderStartup();
 
     static int run(int &argc, char **argv);
@@ -52,7 +54,7 @@ public:
 private:
     void render_first_page_early(TarvikPDFReader &window);
 
-    QStringList _arguments;
+    CommandLine::Request _request;
     std::unique_ptr<EarlyPreparation> _preparation;
     std::unique_ptr<ModernSplashScreen> _splash;
     std::unique_ptr<TarvikPDFReader> _window;

@@ -41,7 +41,7 @@ bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_passw
         }
     }
     if (!prepared->isReady())
-        return fail_load(prepared->error());
+        return failLoad(prepared->error());
 
     close();
     take_over(*prepared);
@@ -51,7 +51,7 @@ bool PDFDocument::load(const QString &file_path, const PasswordPrompt &ask_passw
     return true;
 }
 
-bool PDFDocument::fail_load(const QString &error)
+bool PDFDocument::failLoad(const QString &error)
 {
     // A document on screen stays as it was, so the failure is announced
     // only where nothing is open (the page view shows it there); the caller

@@ -92,7 +92,7 @@ Q_SIGNALS:
     void rendersHeldChanged(bool held);
 
 private:
-    bool fail_load(const QString &error);
+    bool failLoad(const QString &error);
     void take_over(PreparedDocument &prepared);
     void release_engine_document();
 

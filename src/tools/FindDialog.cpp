@@ -22,7 +22,7 @@ FindDialog::FindDialog(DocumentSession &session, PageTextOverlay *overlay, QWidg
     setWindowTitle(QStringLiteral("Find Text"));
     setMinimumSize(400, 150);
     setModal(false);
-    build_ui();
+    buildUi();
     connect(_search, &TextSearchEngine::searchProgress, this, &FindDialog::on_progress);
     connect(_search, &TextSearchEngine::searchFinished, this, &FindDialog::on_finished);
     connect(overlay, &PageTextOverlay::currentHitShown, this, &FindDialog::keep_clear_of);
@@ -45,7 +45,7 @@ QString FindDialog::needsEngineText()
         "Text search needs a PDF engine.\nInstall one with Tools > \"Install PDF Module\".");
 }
 
-void FindDialog::build_ui()
+void FindDialog::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
 

@@ -54,7 +54,7 @@ public:
     QPushButton *close_btn = nullptr;
 
 private:
-    void build_ui();
+    void buildUi();
     void start_search(bool backward);
     void set_searching(bool searching);
     void forget_hits();

@@ -25,7 +25,7 @@ TextExtractionDialog::TextExtractionDialog(DocumentSession &session, QWidget *pa
     : QDialog(parent)
     , _session(session)
 {
-    build_ui();
+    buildUi();
     // Closing the dialog also stops an extraction in progress.
     connect(this, &QDialog::finished, this, &TextExtractionDialog::cancel_extraction);
 }
@@ -46,7 +46,7 @@ void TextExtractionDialog::run_for(DocumentSession &session, QWidget *parent)
     UiPrompts::exec(&dialog);
 }
 
-void TextExtractionDialog::build_ui()
+void TextExtractionDialog::buildUi()
 {
     setWindowTitle(QStringLiteral("Extract PDF Text"));
     setMinimumSize(600, 500);

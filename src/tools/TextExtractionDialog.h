@@ -50,7 +50,7 @@ public:
     QPushButton *save_button = nullptr;
 
 private:
-    void build_ui();
+    void buildUi();
     QWidget *build_range_row(QWidget *parent);
     void set_running(bool running);
 

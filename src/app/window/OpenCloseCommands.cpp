@@ -256,8 +256,9 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         // The fit is for the page as it opened: a zoom the reader chose in
         // the meantime stays, however soon the first page arrived.
         const double opened_zoom = pdf_view->zoomFactor();
+        // A page that opened fitted to the width is not fitted and drawn again.
         QTimer::singleShot(FIT_AFTER_OPEN_DELAY_MS, this, [this, opened_zoom] {
-            if (pdf_view->zoomFactor() == opened_zoom)
+            if (pdf_view->zoomFactor() == opened_zoom && pdf_view->fitInForce() != PDFView::Fit::Width)
                 fit_to_width();
         });
         hide_loading();
