@@ -155,6 +155,26 @@ private:
     bool _released = false;
 };
 
+// Presses Cancel on the first progress dialog that shows.
+class CancelOnShow : public QObject
+{
+public:
+    bool clicked = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *progress = qobject_cast<QProgressDialog *>(watched);
+        if (!clicked && progress && event->type() == QEvent::Show) {
+            clicked = true;
+            QMetaObject::invokeMethod(progress, [progress] {
+                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+            }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A Letter page shown turned a quarter right: lying on its side, with its
 // top-left corner at the top right.
 bool shownTurnedRight(const PDFView &view)
@@ -332,23 +352,14 @@ private Q_SLOTS:
         prompts->clear();
         const QString pdf = path(QStringLiteral("cancelled.pdf"));
         answerPrintDialog(pdf, 150, QPrinter::AllPages);
-        // Cancel from the progress dialog once the first page is in the file.
-        QTimer canceller;
-        canceller.setInterval(5);
-        QObject::connect(&canceller, &QTimer::timeout, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *progress = qobject_cast<QProgressDialog *>(widget);
-                if (progress && progress->isVisible()) {
-                    QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
-                    canceller.stop();
-                }
-            }
-        });
-        canceller.start();
+        // Cancel from the progress dialog as soon as it shows.
+        CancelOnShow canceller;
+        qApp->installEventFilter(&canceller);
         window->print_document();
+        qApp->removeEventFilter(&canceller);
 
         QCOMPARE(prompts->records.size(), 1); // the print dialog, no box after it
-        QVERIFY(!canceller.isActive());
+        QVERIFY(canceller.clicked);
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(window->status_label->text(), QStringLiteral("Printing cancelled"));
     }

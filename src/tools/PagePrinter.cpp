@@ -194,12 +194,17 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
     QObject::connect(&progress.dialog(), &QProgressDialog::canceled, [&cancelled] { cancelled.store(true); });
     progress.rendering(0);
     job.page_done = [&](int done) {
-        // The progress dialog belongs to the GUI thread.
-        QMetaObject::invokeMethod(&progress.dialog(), [&progress, done, total = pages.size()] {
-            progress.printed(done);
-            if (done < total)
-                progress.rendering(done);
-        });
+        // The progress dialog belongs to the GUI thread. Copying runs far
+        // ahead of any screen: each page waits until the dialog has shown
+        // it, so a Cancel pressed meanwhile stops the next page.
+        QMetaObject::invokeMethod(
+            &progress.dialog(),
+            [&progress, done, total = pages.size()] {
+                progress.printed(done);
+                if (done < total)
+                    progress.rendering(done);
+            },
+            Qt::BlockingQueuedConnection);
         return !cancelled.load();
     };
     bool skip_all = false;
