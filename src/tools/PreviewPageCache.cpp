@@ -18,6 +18,8 @@ PreviewPageCache::PreviewPageCache(std::shared_ptr<const DocumentSource> source,
     , _source(std::move(source))
     , _budget(budget)
 {
+    if (PdfEngine *engine = facilities().full_engine)
+        _cookie = engine->createCookie();
     _thread = std::thread([this] { renderLoop(); });
 }
 
@@ -28,6 +30,9 @@ PreviewPageCache::~PreviewPageCache()
         _stopping = true;
         _waiting.clear();
     }
+    // The GUI thread does not wait for a page nobody will see.
+    if (_cookie)
+        _cookie->abort();
     _wake.notify_all();
     _thread.join();
 }
@@ -135,7 +140,7 @@ void PreviewPageCache::renderLoop()
         QSizeF points;
         if (document && document->pageSize(request.page - 1, &points, &error) && !points.isEmpty()) {
             const double scale = std::min(request.box.width() / points.width(), request.box.height() / points.height());
-            if (!document->renderPage(request.page - 1, scale, nullptr, &image, &error))
+            if (!document->renderPage(request.page - 1, scale, _cookie.get(), &image, &error))
                 image = QImage();
         }
         {

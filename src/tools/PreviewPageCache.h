@@ -13,6 +13,7 @@
 #include <thread>
 
 class DocumentSource;
+class PdfRenderCookie;
 
 // The print preview's page images: rendered on a thread of its own, from a
 // handle it opens itself, when a page comes into view, and held within a
@@ -62,6 +63,8 @@ private:
 
     const std::shared_ptr<const DocumentSource> _source;
     const qint64 _budget;
+    // Stops a render in progress when the preview closes.
+    std::unique_ptr<PdfRenderCookie> _cookie;
     // GUI thread only.
     QHash<int, QImage> _images;
     QList<int> _recent; // least recently shown first
