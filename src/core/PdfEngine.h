@@ -95,6 +95,9 @@ namespace PdfNavigationLimits {
 constexpr int MAX_OUTLINE_DEPTH = 64;
 constexpr int MAX_OUTLINE_ENTRIES = 100000;
 constexpr int MAX_TITLE_LENGTH = 500;
+// What is read of a title before cleaning: blanks collapse, so the title
+// as stored may be longer than the one shown.
+constexpr int MAX_RAW_TITLE_LENGTH = 2 * MAX_TITLE_LENGTH;
 constexpr int MAX_PAGE_LINKS = 50000;
 constexpr int MAX_URI_LENGTH = 8192;
 
@@ -105,6 +108,7 @@ inline QString cleanTitle(const QString &raw)
     QString title;
     title.reserve(qMin(raw.size(), qsizetype(MAX_TITLE_LENGTH) + 1));
     bool blank = false;
+    bool cut = false;
     for (QChar c : raw) {
         const QChar::Category category = c.category();
         const bool space = c.isSpace() || category == QChar::Other_Control
@@ -114,16 +118,20 @@ inline QString cleanTitle(const QString &raw)
             blank = !title.isEmpty();
             continue;
         }
+        // The blank before a character counts towards the limit too.
+        if (title.size() + (blank ? 2 : 1) > MAX_TITLE_LENGTH) {
+            cut = true;
+            break;
+        }
         if (blank)
             title.append(QLatin1Char(' '));
         blank = false;
         title.append(c);
-        if (title.size() >= MAX_TITLE_LENGTH) {
-            if (title.back().isHighSurrogate())
-                title.chop(1);
-            title.append(QChar(0x2026));
-            break;
-        }
+    }
+    if (cut) {
+        if (!title.isEmpty() && title.back().isHighSurrogate())
+            title.chop(1);
+        title.append(QChar(0x2026));
     }
     return title;
 }
@@ -267,10 +275,37 @@ public:
     virtual bool isEncrypted() const { return false; }
 };
 
+// What an engine keeps in its resource store (shared by all its documents),
+// for the memory budget's tests and the benches.
+struct PdfEngineStoreItem
+{
+    QString kind;     // the engine's name for the item's key
+    int object = 0;   // the file's object number the item was read from, 0: none
+    qint64 bytes = 0; // as the store counts it
+    quintptr value = 0; // identifies the item: the same value is the same parse
+};
+
+struct PdfEngineStoreCensus
+{
+    qint64 limit = 0;
+    qint64 bytes = 0;
+    qint64 peak_bytes = 0;  // the most it has held after any page was read
+    qint64 heap_bytes = 0;  // all of the engine's memory now
+    qint64 heap_peak = 0;
+    QList<PdfEngineStoreItem> items; // least recently used last
+};
+
 class PdfEngine
 {
 public:
     virtual ~PdfEngine() = default;
+
+    // Engines without a store they can show say false.
+    virtual bool storeCensus(PdfEngineStoreCensus *census)
+    {
+        Q_UNUSED(census);
+        return false;
+    }
 
     virtual QString name() const = 0;
     virtual bool canRender() const = 0;

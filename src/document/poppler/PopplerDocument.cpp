@@ -61,7 +61,7 @@ QList<PdfOutlineEntry> convertToc(const poppler::toc_item *item, int depth, int 
         --*budget;
         PdfOutlineEntry entry;
         entry.title = PdfNavigationLimits::cleanTitle(
-            toQString(child->title()).left(PdfNavigationLimits::MAX_TITLE_LENGTH * 2));
+            toQString(child->title()).left(PdfNavigationLimits::MAX_RAW_TITLE_LENGTH));
         entry.is_open = child->is_open();
         entry.children = convertToc(child, depth + 1, budget);
         entries.append(std::move(entry));

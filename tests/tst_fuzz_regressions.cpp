@@ -1,0 +1,160 @@
+// Every input the fuzz targets once crashed on (fuzz/regressions/<target>/),
+// replayed through the engines in the ordinary suite and checked against
+// the limits the engines promise, and the faults behind them pinned down.
+#include "support/TestFacilities.h"
+
+#include "core/Facilities.h"
+#include "core/PdfEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+const bool offscreen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+namespace Limits = PdfNavigationLimits;
+
+// The bytes each target reads before the file: the engine mode (and, for
+// page text, the search options).
+int prefixOf(const QString &target)
+{
+    return target == QLatin1String("page_text") ? 2 : 1;
+}
+
+PdfEngine *engineOf(char mode)
+{
+    return mode % 2 == 0 ? facilities().full_engine : facilities().basic_engine;
+}
+
+bool withinLimits(const QList<PdfOutlineEntry> &entries, int depth, int page_count, int *total)
+{
+    if (depth >= Limits::MAX_OUTLINE_DEPTH && !entries.isEmpty())
+        return false;
+    for (const PdfOutlineEntry &entry : entries) {
+        if (++*total > Limits::MAX_OUTLINE_ENTRIES || entry.title.size() > Limits::MAX_TITLE_LENGTH + 1
+            || entry.page < 0 || entry.page > page_count
+            || !withinLimits(entry.children, depth + 1, page_count, total))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+class TestFuzzRegressions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void keptInputs_data();
+    void keptInputs();
+    void titleLimit_data();
+    void titleLimit();
+
+private:
+    QTemporaryDir _dir;
+};
+
+void TestFuzzRegressions::initTestCase()
+{
+    useEngineMode(EngineMode::Full);
+    QVERIFY(facilities().full_engine && facilities().basic_engine);
+}
+
+void TestFuzzRegressions::keptInputs_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("file");
+    // What each input once did, by name; every kept input must have a row.
+    const QList<QPair<QString, QString>> kept = {
+        // A blank and a letter together took a title two units past its limit.
+        {QStringLiteral("outline_links"), QStringLiteral("title-blank-past-limit")},
+    };
+    const QString root = QFINDTESTDATA("../fuzz/regressions");
+    QVERIFY(!root.isEmpty());
+    int files = 0;
+    for (const QString &target : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files += int(QDir(root + QLatin1Char('/') + target).entryList(QDir::Files).size());
+    QCOMPARE(files, int(kept.size()));
+    for (const auto &[target, name] : kept)
+        QTest::newRow(qPrintable(target + QLatin1Char('/') + name))
+            << target << QStringLiteral("%1/%2/%3").arg(root, target, name);
+}
+
+void TestFuzzRegressions::keptInputs()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, file);
+    QFile input(file);
+    QVERIFY2(input.open(QIODevice::ReadOnly), qPrintable(file));
+    const QByteArray bytes = input.readAll();
+    const int prefix = prefixOf(target);
+    QVERIFY(bytes.size() > prefix);
+    const QString path = _dir.filePath(QStringLiteral("input.pdf"));
+    QFile copy(path);
+    QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(bytes.mid(prefix)) == bytes.size() - prefix);
+    copy.close();
+
+    QString error;
+    auto document = engineOf(bytes[0])->open(path, &error);
+    if (!document)
+        return; // refused is a fine answer to a broken file
+    int pages = 0;
+    if (!document->pageCount(&pages, &error))
+        return;
+    if (target == QLatin1String("outline_links")) {
+        QList<PdfOutlineEntry> outline;
+        document->outline(&outline, &error);
+        int total = 0;
+        QVERIFY(withinLimits(outline, 0, pages, &total));
+        for (int page = 0; page < std::min(pages, 4); ++page) {
+            PdfPageLinks links;
+            if (!document->pageLinks(page, &links, &error))
+                continue;
+            QVERIFY(links.links.size() <= Limits::MAX_PAGE_LINKS);
+            for (const PdfLink &link : links.links)
+                QVERIFY(link.uri.size() <= Limits::MAX_URI_LENGTH && link.page >= 0 && link.page <= pages);
+        }
+    } else {
+        for (int page = 0; page < std::min(pages, 3); ++page) {
+            PdfPageText text;
+            if (document->pageTextLayout(page, &text, &error))
+                QCOMPARE(text.boxes.size(), text.text.size());
+        }
+    }
+}
+
+void TestFuzzRegressions::titleLimit_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("shown");
+    const int limit = Limits::MAX_TITLE_LENGTH;
+    const QString letters(limit - 1, QLatin1Char('a'));
+    QTest::newRow("blank and letter at the limit")
+        << letters + QStringLiteral(" bcd") << letters + QChar(0x2026);
+    QTest::newRow("blank and surrogate pair at the limit")
+        << letters + QStringLiteral(" \U0001F600") << letters + QChar(0x2026);
+    QTest::newRow("letter at the limit") << letters + QStringLiteral("bcd")
+                                         << letters + QStringLiteral("b") + QChar(0x2026);
+    QTest::newRow("exactly the limit") << letters + QStringLiteral("b ") << letters + QStringLiteral("b");
+    QTest::newRow("one short") << letters << letters;
+}
+
+void TestFuzzRegressions::titleLimit()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, shown);
+    const QString title = Limits::cleanTitle(raw);
+    QCOMPARE(title, shown);
+    QVERIFY(title.size() <= Limits::MAX_TITLE_LENGTH + 1);
+}
+
+QTEST_GUILESS_MAIN(TestFuzzRegressions)
+#include "tst_fuzz_regressions.moc"
