@@ -9,11 +9,13 @@
 #include "document/PDFDocument.h"
 #include "session/DocumentSession.h"
 #include "view/PDFView.h"
+#include "session/RenderClient.h"
 #include "session/RenderScheduler.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void enableStates();
     void pageNavigationRendersAndShowsPages();
     void turningPagesLaysNothingOutAgain();
+    void longPageCountsFit();
     void returningToThePageOnScreenRequestsNothing();
     void staleResultsAreDropped();
     void typingInThePageBoxNavigatesPerKeystroke();
@@ -327,6 +330,27 @@ void TestPdfView::turningPagesLaysNothingOutAgain()
     QCOMPARE(f.view.page_info_label->text(), QStringLiteral("Page 10 of 12"));
     QCOMPARE(f.view.page_info_label->size(), label_size);
     QCOMPARE(layout_requests.count(), 0);
+}
+
+// A file of seven-digit page counts: the label and the page field show
+// the whole number instead of cutting it.
+void TestPdfView::longPageCountsFit()
+{
+    Fixture f;
+    FixtureOptions options;
+    options.count_text = "9999999";
+    f.load(1, options);
+    QCOMPARE(f.view.pageCount(), 9999999);
+    QVERIFY(f.view.setCurrentPage(8888888));
+    settle(f.view);
+    const QLabel *label = f.view.page_info_label;
+    QCOMPARE(label->text(), QStringLiteral("Page 8888888 of 9999999"));
+    QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+             qPrintable(QString::number(label->width())));
+    const QLineEdit *field = f.view.page_input->findChild<QLineEdit *>();
+    QCOMPARE(field->text(), QStringLiteral("8888888"));
+    QVERIFY2(field->width() >= field->fontMetrics().horizontalAdvance(field->text()),
+             qPrintable(QString::number(field->width())));
 }
 
 void TestPdfView::pageNavigationRendersAndShowsPages()
@@ -1139,15 +1163,16 @@ void TestPdfView::thumbnailsShareTheViewsScheduler()
     Fixture f;
     f.load(6);
     RenderScheduler &scheduler = f.view.renderScheduler();
-    QSignalSpy ready(&scheduler, &RenderScheduler::imageReady);
-    scheduler.request(6, 0.1, RenderScheduler::Priority::Thumbnail);
-    scheduler.request(5, 0.1, RenderScheduler::Priority::Thumbnail);
-    QTRY_COMPARE(ready.size(), 2);
+    RenderClient thumbnails(scheduler, RenderClient::Kind::Background);
+    QSignalSpy ready(&thumbnails, &RenderClient::imageReady);
     const PageRasterKey thumbnail = scheduler.keyFor(6, 0.1);
+    thumbnails.want({{thumbnail, RenderClient::Priority::Thumbnail},
+                     {scheduler.keyFor(5, 0.1), RenderClient::Priority::Thumbnail}});
+    QTRY_COMPARE(ready.size(), 2);
     QCOMPARE(ready.first().first().value<PageRasterKey>(), thumbnail);
 
     // A thumbnail of a held page waits; the page the user turns to goes first.
-    scheduler.request(2, 0.1, RenderScheduler::Priority::Thumbnail);
+    thumbnails.want({{scheduler.keyFor(2, 0.1), RenderClient::Priority::Thumbnail}});
     QVERIFY(engine.waitForHeld(1));
     f.view.go_last_page();
     QVERIFY(QTest::qWaitFor([&] { return !f.view.isRendering(); }, 20000));

@@ -18,11 +18,11 @@ constexpr double OVERSIZE = 1.25;
 ThumbnailRenderer::ThumbnailRenderer(PDFDocument *document, RenderScheduler *scheduler, QObject *parent)
     : QObject(parent)
     , _document(document)
-    , _scheduler(scheduler)
+    , _client(*scheduler, RenderClient::Kind::Background)
 {
     connect(document, &PDFDocument::documentLoaded, this, &ThumbnailRenderer::reset);
     connect(document, &PDFDocument::documentClosed, this, &ThumbnailRenderer::reset);
-    connect(scheduler, &RenderScheduler::imageReady, this, &ThumbnailRenderer::accept);
+    connect(&_client, &RenderClient::imageReady, this, &ThumbnailRenderer::accept);
 }
 
 ThumbnailRenderer::~ThumbnailRenderer()
@@ -86,16 +86,15 @@ QPixmap ThumbnailRenderer::thumbnail(int page)
 {
     if (const auto kept = _kept.constFind(page); kept != _kept.cend())
         return *kept;
-    if (const auto requested = _requested.constFind(page); requested != _requested.cend()) {
+    if (_requested.contains(page)) {
         // Now in sight: it goes before the ones asked for ahead.
         if (_ahead.remove(page))
-            _scheduler->request(*requested, RenderScheduler::Priority::Thumbnail);
+            sendWants();
     } else if (rendersPages()) {
-        const PageRasterKey key = keyFor(page);
-        _requested.insert(page, key);
-        _scheduler->request(key, RenderScheduler::Priority::Thumbnail);
+        _requested.insert(page, keyFor(page));
+        sendWants();
     }
-    return {};
+    return _kept.value(page);
 }
 
 void ThumbnailRenderer::prepare(int page)
@@ -103,14 +102,11 @@ void ThumbnailRenderer::prepare(int page)
     if (page < 1 || page > _document->pageCount() || _kept.contains(page) || _requested.contains(page)
         || !rendersPages())
         return;
-    const PageRasterKey key = keyFor(page);
-    if (const QPixmap cached = _scheduler->cachedImage(key); !cached.isNull()) {
-        keep(key, cached);
-        return;
-    }
-    _requested.insert(page, key);
+    _requested.insert(page, keyFor(page));
     _ahead.insert(page);
-    _scheduler->request(key, RenderScheduler::Priority::ThumbnailAhead);
+    sendWants();
+    if (_kept.contains(page))
+        Q_EMIT thumbnailReady(page);
 }
 
 void ThumbnailRenderer::setPagesInSight(int first, int last)
@@ -129,25 +125,33 @@ void ThumbnailRenderer::leaveSight()
     withdrawIf([](int) { return true; });
 }
 
-// The queued requests go first: withdrawing the running one makes the
-// scheduler start the next in line, which must not be one of them.
 void ThumbnailRenderer::withdrawIf(const std::function<bool(int page)> &leaving)
 {
-    QList<PageRasterKey> running;
-    for (auto request = _requested.begin(); request != _requested.end();) {
-        if (!leaving(request.key())) {
-            ++request;
-            continue;
-        }
-        if (_scheduler->isRunning(*request))
-            running.append(*request);
-        else
-            _scheduler->cancel(*request);
+    const qsizetype before = _requested.size();
+    _requested.removeIf([&](const QHash<int, PageRasterKey>::iterator &request) {
+        if (!leaving(request.key()))
+            return false;
         _ahead.remove(request.key());
-        request = _requested.erase(request);
+        return true;
+    });
+    if (_requested.size() != before)
+        sendWants();
+}
+
+void ThumbnailRenderer::sendWants()
+{
+    std::vector<RenderClient::Want> wants;
+    wants.reserve(_requested.size());
+    for (auto request = _requested.cbegin(); request != _requested.cend(); ++request) {
+        const auto priority = _ahead.contains(request.key()) ? RenderClient::Priority::ThumbnailAhead
+                                                             : RenderClient::Priority::Thumbnail;
+        wants.push_back({*request, priority});
     }
-    for (const PageRasterKey &key : running)
-        _scheduler->cancel(key);
+    for (const RenderClient::Answer &answer : _client.want(wants)) {
+        _requested.remove(answer.key.page);
+        _ahead.remove(answer.key.page);
+        keep(answer.key, answer.image, false);
+    }
 }
 
 void ThumbnailRenderer::accept(const PageRasterKey &key, const QPixmap &image)
@@ -160,7 +164,7 @@ void ThumbnailRenderer::accept(const PageRasterKey &key, const QPixmap &image)
     keep(key, image);
 }
 
-void ThumbnailRenderer::keep(const PageRasterKey &key, const QPixmap &image)
+void ThumbnailRenderer::keep(const PageRasterKey &key, const QPixmap &image, bool announce)
 {
     ++_render_count;
     const QSizeF shown = image.deviceIndependentSize();
@@ -170,7 +174,8 @@ void ThumbnailRenderer::keep(const PageRasterKey &key, const QPixmap &image)
         || std::abs(points.height() - pagePoints(key.page).height()) > 1)
         _page_points.insert(key.page, points);
     _kept.insert(key.page, fitted(image));
-    Q_EMIT thumbnailReady(key.page);
+    if (announce)
+        Q_EMIT thumbnailReady(key.page);
 }
 
 // A page larger than planned for (or an error page) is scaled down to the

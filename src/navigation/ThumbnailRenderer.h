@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/PageRasterKey.h"
+#include "session/RenderClient.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,10 +17,11 @@ class RenderScheduler;
 // Small images of pages for the thumbnail list, rendered by the document's
 // render scheduler at its lowest priority, behind every page the view
 // wants: the scheduler aborts a thumbnail in progress when the view asks
-// for a page. Only the pages the list shows are asked for, and a page that
-// leaves the list's sight before its turn is withdrawn. The rasters count
-// in the scheduler's cache like every page image; besides them only the
-// thumbnails in sight and a screenful on either side are kept.
+// for a page. The list is one background client of the scheduler: only the
+// pages it shows are wanted, and a page that leaves its sight before its
+// turn is withdrawn. The rasters count in the scheduler's cache like every
+// page image; besides them only the thumbnails in sight and a screenful on
+// either side are kept.
 class ThumbnailRenderer : public QObject
 {
     Q_OBJECT
@@ -59,12 +61,15 @@ private:
     PageRasterKey keyFor(int page) const;
     QSizeF pagePoints(int page) const;
     void accept(const PageRasterKey &key, const QPixmap &image);
-    void keep(const PageRasterKey &key, const QPixmap &image);
+    // `announce`: emits thumbnailReady (not for the page just asked for).
+    void keep(const PageRasterKey &key, const QPixmap &image, bool announce = true);
     void withdrawIf(const std::function<bool(int page)> &leaving);
+    // Tells the scheduler what is wanted now; cached images are kept at once.
+    void sendWants();
     QPixmap fitted(const QPixmap &image) const;
 
     PDFDocument *_document;
-    RenderScheduler *_scheduler;
+    RenderClient _client;
     QHash<int, QPixmap> _kept;
     QHash<int, PageRasterKey> _requested;
     // Requested pages that were asked for ahead of sight.

@@ -26,6 +26,7 @@ bool PageRasterCache::contains(const PageRasterKey &key) const
 
 QPixmap PageRasterCache::find(const PageRasterKey &key)
 {
+    ++_lookups;
     const auto found = std::find_if(_entries.begin(), _entries.end(),
                                     [&key](const Entry &entry) { return entry.key == key; });
     if (found == _entries.end())

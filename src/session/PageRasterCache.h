@@ -22,13 +22,15 @@ public:
     bool contains(const PageRasterKey &key) const;
     // The image for key, marked as just used; a null pixmap when absent.
     QPixmap find(const PageRasterKey &key);
+    // How many times find() has looked so far.
+    int lookupCount() const { return _lookups; }
     // The most recently used image of `page` at any zoom, or a null pixmap:
     // something to show scaled until the image for the zoom in force comes.
     QPixmap anyImageOf(int page) const;
     // Keeps image under key, replacing an older one, and drops the least
     // recently used images until the cache is within its limit. An image
     // larger than the whole limit is not kept.
-    // Background images (thumbnails, printing) are left alone by
+    // Background images (thumbnails) are left alone by
     // dropPagesOutside, which follows the page on screen, and are the
     // first to go when room is needed.
     void insert(const PageRasterKey &key, const QPixmap &image, bool background = false);
@@ -53,6 +55,7 @@ private:
 
     qint64 _byte_limit;
     qint64 _bytes_used = 0;
+    int _lookups = 0;
     // Most recently used first: the view's pages, then background images.
     std::list<Entry> _entries;
 };

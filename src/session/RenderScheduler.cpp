@@ -1,5 +1,7 @@
 #include "RenderScheduler.h"
 
+#include "RenderClient.h"
+
 #include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
@@ -7,6 +9,44 @@
 #include <QMetaObject>
 
 #include <algorithm>
+
+// ---- jobs -------------------------------------------------------------------------
+
+RenderScheduler::Priority RenderScheduler::Job::priority() const
+{
+    Priority highest = Priority::ThumbnailAhead;
+    for (const Wanter &wanter : wanters)
+        highest = std::max(highest, wanter.priority);
+    return highest;
+}
+
+bool RenderScheduler::Job::isBackground() const
+{
+    return std::all_of(wanters.begin(), wanters.end(), [](const Wanter &wanter) {
+        return !wanter.client || wanter.client->kind() == RenderClient::Kind::Background;
+    });
+}
+
+RenderScheduler::Wanter *RenderScheduler::Job::find(const RenderClient *client)
+{
+    const auto found = std::find_if(wanters.begin(), wanters.end(),
+                                    [client](const Wanter &wanter) { return wanter.client == client; });
+    return found == wanters.end() ? nullptr : &*found;
+}
+
+const RenderScheduler::Wanter *RenderScheduler::Job::find(const RenderClient *client) const
+{
+    return const_cast<Job *>(this)->find(client);
+}
+
+// Also forgets clients that are gone. Returns whether anyone still wants it.
+bool RenderScheduler::Job::drop(const RenderClient *client)
+{
+    std::erase_if(wanters, [client](const Wanter &wanter) { return !wanter.client || wanter.client == client; });
+    return !wanters.empty();
+}
+
+// ---- the scheduler ----------------------------------------------------------------
 
 RenderScheduler::RenderScheduler(QObject *parent)
     : QObject(parent)
@@ -37,7 +77,6 @@ void RenderScheduler::setDocument(PDFDocument *doc)
     if (!doc)
         return;
     connect(doc, &PDFDocument::documentClosed, this, &RenderScheduler::onDocumentClosed);
-    connect(doc, &PDFDocument::documentLoaded, this, [this] { _cache.clear(); });
     connect(doc, &PDFDocument::rendersHeldChanged, this, &RenderScheduler::onRendersHeldChanged);
 }
 
@@ -67,56 +106,84 @@ PageRasterKey RenderScheduler::keyFor(int page, double zoom) const
     return PageRasterKey{page, zoom, 1.0, rasterises};
 }
 
-void RenderScheduler::request(int page, double zoom, Priority priority)
+bool RenderScheduler::accepts(const PageRasterKey &key) const
 {
-    request(keyFor(page, zoom), priority);
+    return _document && _document->isLoaded() && key.page >= 1 && key.page <= _document->pageCount();
 }
 
-void RenderScheduler::request(const PageRasterKey &key, Priority priority)
+// ---- wants ------------------------------------------------------------------------
+
+std::vector<RenderScheduler::Answer> RenderScheduler::setWants(RenderClient *client, const std::vector<Want> &wants)
 {
-    if (!_document || !_document->isLoaded() || key.page < 1 || key.page > _document->pageCount())
-        return;
-    if (const QPixmap cached = _cache.find(key); !cached.isNull()) {
-        emitLater(key, cached);
-        return;
-    }
-    if (_running && _running->request.key == key) {
-        _running->request.priority = std::max(_running->request.priority, priority);
-        return;
-    }
-    if (auto found = queued(key); found != _queue.end()) {
-        found->priority = std::max(found->priority, priority);
-    } else {
-        _queue.push_back(Request{key, priority, ++_last_order});
-    }
+    std::vector<Answer> answers;
+    withdrawUnwanted(client, wants);
+    for (const Want &want : wants)
+        addWant(client, want, answers);
     startNext();
+    return answers;
+}
+
+void RenderScheduler::withdrawUnwanted(RenderClient *client, const std::vector<Want> &wants)
+{
+    const auto update = [&](Job &job) {
+        Wanter *wanter = job.find(client);
+        if (!wanter)
+            return true;
+        const auto still = std::find_if(wants.begin(), wants.end(),
+                                        [&job](const Want &want) { return want.key == job.key; });
+        if (still != wants.end()) {
+            wanter->priority = still->priority;
+            return true;
+        }
+        return job.drop(client);
+    };
+    std::erase_if(_queue, [&](Job &job) { return !update(job); });
+    if (_running && !update(_running->job))
+        abortRunning();
+}
+
+void RenderScheduler::addWant(RenderClient *client, const Want &want, std::vector<Answer> &answers)
+{
+    if (!accepts(want.key))
+        return;
+    if (Job *job = jobFor(want.key)) {
+        if (!job->find(client))
+            job->wanters.push_back(Wanter{client, want.priority});
+        return;
+    }
+    if (const QPixmap cached = _cache.find(want.key); !cached.isNull()) {
+        answers.push_back(Answer{want.key, cached});
+        return;
+    }
+    _queue.push_back(Job{want.key, {Wanter{client, want.priority}}, ++_last_order});
+}
+
+RenderScheduler::Job *RenderScheduler::jobFor(const PageRasterKey &key)
+{
+    if (_running && _running->job.key == key)
+        return &_running->job;
+    const auto found = std::find_if(_queue.begin(), _queue.end(), [&](const Job &job) { return job.key == key; });
+    return found == _queue.end() ? nullptr : &*found;
+}
+
+bool RenderScheduler::isWantedBy(const RenderClient *client, const PageRasterKey &key) const
+{
+    const Job *job = const_cast<RenderScheduler *>(this)->jobFor(key);
+    return job && job->find(client);
+}
+
+int RenderScheduler::wantedCount(const RenderClient *client) const
+{
+    int count = static_cast<int>(std::count_if(_queue.begin(), _queue.end(),
+                                               [client](const Job &job) { return job.find(client) != nullptr; }));
+    if (_running && _running->job.find(client))
+        ++count;
+    return count;
 }
 
 QPixmap RenderScheduler::cachedImage(const PageRasterKey &key)
 {
     return _cache.find(key);
-}
-
-void RenderScheduler::cancel(const PageRasterKey &key)
-{
-    if (auto found = queued(key); found != _queue.end())
-        _queue.erase(found);
-    if (_running && _running->request.key == key) {
-        abortRunning();
-        startNext();
-    }
-}
-
-void RenderScheduler::cancelPagesOutside(int first, int last, Priority from)
-{
-    const auto left = [&](const Request &request) {
-        return request.priority >= from && (request.key.page < first || request.key.page > last);
-    };
-    _queue.erase(std::remove_if(_queue.begin(), _queue.end(), left), _queue.end());
-    if (_running && left(_running->request)) {
-        abortRunning();
-        startNext();
-    }
 }
 
 void RenderScheduler::cancelAll()
@@ -128,13 +195,12 @@ void RenderScheduler::cancelAll()
 
 bool RenderScheduler::isPending(const PageRasterKey &key) const
 {
-    return isRunning(key)
-           || std::any_of(_queue.begin(), _queue.end(), [&](const Request &request) { return request.key == key; });
+    return isRunning(key) || std::any_of(_queue.begin(), _queue.end(), [&](const Job &job) { return job.key == key; });
 }
 
 bool RenderScheduler::isRunning(const PageRasterKey &key) const
 {
-    return _running && _running->request.key == key;
+    return _running && _running->job.key == key;
 }
 
 QPixmap RenderScheduler::toPixmap(const QImage &image, const PageRasterKey &key)
@@ -149,16 +215,13 @@ QPixmap RenderScheduler::toPixmap(const QImage &image, const PageRasterKey &key)
 
 // ---- running --------------------------------------------------------------------
 
-std::vector<RenderScheduler::Request>::iterator RenderScheduler::queued(const PageRasterKey &key)
+std::vector<RenderScheduler::Job>::iterator RenderScheduler::bestQueued()
 {
-    return std::find_if(_queue.begin(), _queue.end(), [&](const Request &request) { return request.key == key; });
-}
-
-std::vector<RenderScheduler::Request>::iterator RenderScheduler::bestQueued()
-{
-    return std::min_element(_queue.begin(), _queue.end(), [](const Request &a, const Request &b) {
-        if (a.priority != b.priority)
-            return a.priority > b.priority;
+    return std::min_element(_queue.begin(), _queue.end(), [](const Job &a, const Job &b) {
+        const Priority pa = a.priority();
+        const Priority pb = b.priority();
+        if (pa != pb)
+            return pa > pb;
         return a.order < b.order;
     });
 }
@@ -169,66 +232,69 @@ void RenderScheduler::startNext()
         return;
     const auto best = bestQueued();
     if (_running) {
-        if (_running->request.priority >= best->priority)
+        if (_running->job.priority() >= best->priority())
             return;
         // Gives way, and goes back to the queue behind what it gave way to.
         _queue.push_back(abortRunning());
     }
     const auto next = bestQueued();
-    const Request request = *next;
+    const Job job = *next;
     _queue.erase(next);
-    start(request);
+    start(job);
 }
 
-void RenderScheduler::start(const Request &request)
+void RenderScheduler::start(const Job &job)
 {
-    auto task = std::make_shared<PDFRenderWorker>(_document, request.key.page, request.key.taskZoom());
+    auto task = std::make_shared<PDFRenderWorker>(_document, job.key.page, job.key.taskZoom());
     const quint64 token = ++_last_token;
-    _running = std::make_unique<Running>(Running{request, task, token});
+    _running = std::make_unique<Running>(Running{job, task, token});
     ++_started;
     // Registered, so closing the document cancels it like any other task.
     _document->add_worker(task);
-    connect(task->signals, &PDFRenderSignals::render_finished, this,
-            [this, token](const QImage &image, int) { onTaskFinished(token, image); });
-    _pool.start([this, task, token] {
+    // The task's image is taken on its own thread and reported together
+    // with its end, so that each task reports back once.
+    auto image = std::make_shared<QImage>();
+    QObject::connect(
+        task->signals, &PDFRenderSignals::render_finished, task->signals,
+        [image](const QImage &finished, int) { *image = finished; }, Qt::DirectConnection);
+    _pool.start([this, task, token, image] {
         task->run();
-        // A task that delivered nothing (cancelled, or failed without an
-        // error page) must not keep the queue waiting.
+        // Also a task that delivered nothing (cancelled, or failed without
+        // an error page) reports, so that the queue does not wait for it.
         QMetaObject::invokeMethod(
-            this, [this, token] { onTaskFinished(token, QImage()); }, Qt::QueuedConnection);
+            this, [this, token, image] { onTaskFinished(token, *image); }, Qt::QueuedConnection);
     });
 }
 
 void RenderScheduler::onTaskFinished(quint64 token, const QImage &image)
 {
+    ++_completed;
     if (!_running || _running->token != token)
         return;
-    const PageRasterKey key = _running->request.key;
-    const bool background = _running->request.priority < Priority::Behind;
+    const Job job = std::move(_running->job);
     if (_document)
         _document->remove_worker(_running->task);
     _running.reset();
     if (!image.isNull()) {
-        const QPixmap pixmap = toPixmap(image, key);
-        _cache.insert(key, pixmap, background);
-        Q_EMIT imageReady(key, pixmap);
+        const QPixmap pixmap = toPixmap(image, job.key);
+        _cache.insert(job.key, pixmap, job.isBackground());
+        // A client may change its wants, or go, while an earlier one takes
+        // the image; the guarded pointers say who is still there.
+        for (const Wanter &wanter : job.wanters) {
+            if (wanter.client)
+                Q_EMIT wanter.client->imageReady(job.key, pixmap);
+        }
     }
     startNext();
 }
 
-RenderScheduler::Request RenderScheduler::abortRunning()
+RenderScheduler::Job RenderScheduler::abortRunning()
 {
-    const Request request = _running->request;
+    Job job = std::move(_running->job);
     _running->task->cancel();
     if (_document)
         _document->remove_worker(_running->task);
     _running.reset();
     ++_aborted;
-    return request;
-}
-
-void RenderScheduler::emitLater(const PageRasterKey &key, const QPixmap &image)
-{
-    QMetaObject::invokeMethod(
-        this, [this, key, image] { Q_EMIT imageReady(key, image); }, Qt::QueuedConnection);
+    return job;
 }

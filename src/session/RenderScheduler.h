@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <memory>
@@ -14,18 +15,25 @@
 
 class PDFDocument;
 class PDFRenderWorker;
+class RenderClient;
 
-// Decides what one document rasterises, and in which order, for everything
-// that shows its pages (the page view, thumbnails, printing): one thread
-// pool, one byte-bounded cache of finished images, and a queue ordered by
-// priority. Requests for the same image are merged. One rasterisation runs
-// at a time (the engine serialises them anyway); a request of higher
-// priority aborts a running one of lower priority through its cookie, which
-// goes back to the queue, so a slow page rendered ahead never holds back the
-// page the user asked for.
+// Decides what one document rasterises, and in which order, for every
+// client that shows its pages (the page view, the thumbnail list): one
+// thread pool, one byte-bounded cache of finished images, and one queue
+// ordered by priority.
 //
-// Results arrive as `imageReady`, always from the event loop, also for a
-// request the cache answers at once; only a supplied image arrives at once.
+// A client states the set of images it wants now (RenderClient::want); the
+// new set replaces its old one, so what it no longer wants is withdrawn,
+// queued or running, while other clients' wants stay. Clients wanting the
+// same image share one rasterisation. The cache is looked up once per new
+// want: a hit is answered at once to the caller; a miss is queued. One
+// rasterisation runs at a time (the engine serialises them anyway); a want
+// of higher priority aborts a running one of lower priority through its
+// cookie, which goes back to the queue, so a slow page rendered ahead never
+// holds back the page the user asked for. A finished image is inserted into
+// the cache and delivered, once, to the clients that still want it.
+//
+// Printing and export keep their own job and engine handle, off this queue.
 class RenderScheduler : public QObject
 {
     Q_OBJECT
@@ -33,8 +41,20 @@ class RenderScheduler : public QObject
 public:
     // Later entries leave the queue first. ThumbnailAhead: a thumbnail the
     // list is about to show as it follows the reader.
-    enum class Priority { ThumbnailAhead, Print, Thumbnail, Behind, Ahead, Visible };
+    enum class Priority { ThumbnailAhead, Thumbnail, Behind, Ahead, Visible };
     Q_ENUM(Priority)
+
+    struct Want
+    {
+        PageRasterKey key;
+        Priority priority = Priority::Visible;
+    };
+    // A want the cache answered at once.
+    struct Answer
+    {
+        PageRasterKey key;
+        QPixmap image;
+    };
 
     // The page cache's limit, shared by every image of the document: its
     // share of the document's memory budget. Pages on screen stay shown
@@ -47,23 +67,18 @@ public:
     void setDocument(PDFDocument *doc);
     PDFDocument *document() const { return _document; }
 
-    // Asks for an image; a no-op while no document is loaded.
-    void request(const PageRasterKey &key, Priority priority);
-    // The simple form, for thumbnails and printing: page `page` at `zoom`
-    // (1.0 is 1.5 pixels per point), for a screen of pixel ratio 1.
-    void request(int page, double zoom, Priority priority);
-    // The key `request(page, zoom, ...)` answers under.
+    // What RenderClient::want does; wants are ignored while no document is
+    // loaded, and wants for pages the document does not have.
+    std::vector<Answer> setWants(RenderClient *client, const std::vector<Want> &wants);
+    bool isWantedBy(const RenderClient *client, const PageRasterKey &key) const;
+    int wantedCount(const RenderClient *client) const;
+
+    // The key page `page` at `zoom` (1.0 is 1.5 pixels per point) is
+    // rendered under, for a screen of pixel ratio 1.
     PageRasterKey keyFor(int page, double zoom) const;
     // The image when it is cached (marked as just used), or a null pixmap.
     QPixmap cachedImage(const PageRasterKey &key);
     bool isCached(const PageRasterKey &key) const { return _cache.contains(key); }
-
-    // Withdraws a request; a running rasterisation of it is aborted.
-    void cancel(const PageRasterKey &key);
-    // Withdraws the requests at `priority` or above (the pages of a view)
-    // for pages outside first..last: pages that left the viewport.
-    void cancelPagesOutside(int first, int last, Priority from = Priority::Behind);
-    void cancelAll();
 
     bool isPending(const PageRasterKey &key) const;
     bool isRunning(const PageRasterKey &key) const;
@@ -73,48 +88,65 @@ public:
     const PageRasterCache &cache() const { return _cache; }
     QThreadPool &pool() { return _pool; }
 
-    // Rasterisations started so far, and how many of them were aborted.
+    // Rasterisations started so far, how many of them were aborted, and
+    // how many reported back (once each, whether they delivered or not).
     int startedCount() const { return _started; }
     int abortedCount() const { return _aborted; }
+    int completedCount() const { return _completed; }
 
     // Turns a task's image into the pixmap kept and shown for `key`.
     static QPixmap toPixmap(const QImage &image, const PageRasterKey &key);
 
-Q_SIGNALS:
-    void imageReady(const PageRasterKey &key, const QPixmap &image);
-
 private:
-    struct Request
+    struct Wanter
+    {
+        QPointer<RenderClient> client;
+        Priority priority = Priority::Visible;
+    };
+    // One image to rasterise, and who wants it.
+    struct Job
     {
         PageRasterKey key;
-        Priority priority = Priority::Visible;
+        std::vector<Wanter> wanters;
         quint64 order = 0; // first come, first served within a priority
+
+        Priority priority() const;
+        bool isBackground() const;
+        Wanter *find(const RenderClient *client);
+        const Wanter *find(const RenderClient *client) const;
+        bool drop(const RenderClient *client);
     };
     struct Running
     {
-        Request request;
+        Job job;
         std::shared_ptr<PDFRenderWorker> task;
         quint64 token = 0;
     };
 
     void onDocumentClosed();
     void onRendersHeldChanged(bool held);
+    bool accepts(const PageRasterKey &key) const;
+    // Takes `client` off every job whose key is not in `wants`, and updates
+    // its priority on the others; jobs nobody wants any more go.
+    void withdrawUnwanted(RenderClient *client, const std::vector<Want> &wants);
+    void addWant(RenderClient *client, const Want &want, std::vector<Answer> &answers);
+    Job *jobFor(const PageRasterKey &key);
+    void cancelAll();
     void startNext();
-    void start(const Request &request);
+    void start(const Job &job);
     void onTaskFinished(quint64 token, const QImage &image);
-    // Stops the running task; returns its request.
-    Request abortRunning();
-    void emitLater(const PageRasterKey &key, const QPixmap &image);
-    std::vector<Request>::iterator queued(const PageRasterKey &key);
-    std::vector<Request>::iterator bestQueued();
+    // Stops the running task; returns its job.
+    Job abortRunning();
+    std::vector<Job>::iterator bestQueued();
 
     QThreadPool _pool;
     PageRasterCache _cache{CACHE_BYTES};
     PDFDocument *_document = nullptr;
-    std::vector<Request> _queue;
+    std::vector<Job> _queue;
     std::unique_ptr<Running> _running;
     quint64 _last_order = 0;
     quint64 _last_token = 0;
     int _started = 0;
     int _aborted = 0;
+    int _completed = 0;
 };

@@ -1056,8 +1056,7 @@ void PDFView::setContinuousScrolling(bool on)
 
 void PDFView::leaveContinuousMode()
 {
-    // The pages around the current one are not wanted any more.
-    _scheduler.cancelPagesOutside(_current_page, _current_page, RenderScheduler::Priority::Behind);
+    // Leaving, the stack withdraws what it wanted.
     _stack->setActive(false);
     graphics_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     graphics_view->setAlignment(Qt::AlignCenter);

@@ -83,8 +83,8 @@ public:
     Fit fitInForce() const;
     // Fits again as `fit` says (the viewport changed size); None does nothing.
     void refit(Fit fit);
-    // Renders the document's pages for anything else that shows them
-    // (thumbnails, at RenderScheduler::Priority::Thumbnail).
+    // The session's scheduler, which also renders for every other client
+    // that shows the document's pages (the thumbnail list).
     RenderScheduler &renderScheduler() { return _scheduler; }
     DocumentSession &session() const { return _session; }
     int currentPage() const { return _current_page; }

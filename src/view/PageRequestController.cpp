@@ -4,6 +4,7 @@
 #include "session/RenderScheduler.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 // Pages ahead are rendered this long after the page on screen has arrived,
@@ -18,9 +19,10 @@ constexpr int CACHE_TRIM_DELAY_MS = 30;
 PageRequestController::PageRequestController(RenderScheduler &scheduler, Pages pages, QObject *parent)
     : QObject(parent)
     , _scheduler(scheduler)
+    , _client(scheduler)
     , _pages(std::move(pages))
 {
-    connect(&_scheduler, &RenderScheduler::imageReady, this, &PageRequestController::onImageReady);
+    connect(&_client, &RenderClient::imageReady, this, &PageRequestController::onImageReady);
     _render_ahead_timer.setSingleShot(true);
     _render_ahead_timer.setInterval(RENDER_AHEAD_DELAY_MS);
     connect(&_render_ahead_timer, &QTimer::timeout, this, &PageRequestController::renderAhead);
@@ -34,33 +36,40 @@ void PageRequestController::requestCurrentPage()
     ++_request_count;
     const int page = _pages.current();
     const PageRasterKey key = _pages.keyFor(page);
-    if (key != _pending_key)
-        cancelPending();
     _pending_key = key;
-
-    const QPixmap cached = _scheduler.cachedImage(key);
-    if (!cached.isNull()) {
-        accept(cached, key);
-        scheduleRenderAhead();
-        return;
-    }
-
-    _is_rendering = true;
-    Q_EMIT loadingStarted();
+    const bool running = _scheduler.isRunning(key);
     // Pages ahead that are no neighbours of this one any more give way at
     // once, a rasterisation in progress included. A page being rendered
     // ahead that is this one answers this request.
-    _scheduler.cancelPagesOutside(page - 1, page + 1, RenderScheduler::Priority::Behind);
-    if (!_scheduler.isRunning(key))
+    std::vector<RenderClient::Want> wants = aheadWants(page);
+    wants.push_back({key, RenderClient::Priority::Visible});
+    for (const RenderClient::Answer &answer : _client.want(wants)) {
+        if (answer.key == key) {
+            accept(answer.image, key);
+            scheduleRenderAhead();
+            return;
+        }
+    }
+    _is_rendering = true;
+    if (!running)
         ++_task_count;
-    _scheduler.request(key, RenderScheduler::Priority::Visible);
+    Q_EMIT loadingStarted();
 }
 
-// A new request cancels the pending one, unless it asks for the same image.
+std::vector<RenderClient::Want> PageRequestController::aheadWants(int page) const
+{
+    std::vector<RenderClient::Want> wants;
+    for (const PageRasterKey &key : _ahead_keys) {
+        if (std::abs(key.page - page) == 1 && _client.wants(key))
+            wants.push_back({key, RenderClient::Priority::Ahead});
+    }
+    return wants;
+}
+
+// Withdraws everything, the pages ahead included.
 void PageRequestController::cancelPending()
 {
-    if (_is_rendering)
-        _scheduler.cancel(_pending_key);
+    _client.withdraw();
 }
 
 void PageRequestController::dropPending()
@@ -116,8 +125,10 @@ void PageRequestController::setRenderAhead(bool enabled)
         return;
     }
     _render_ahead_timer.stop();
-    const int page = _pages.current();
-    _scheduler.cancelPagesOutside(page, page, RenderScheduler::Priority::Behind);
+    std::vector<RenderClient::Want> wants;
+    if (_is_rendering)
+        wants.push_back({_pending_key, RenderClient::Priority::Visible});
+    _client.want(wants);
 }
 
 void PageRequestController::scheduleRenderAhead()
@@ -138,16 +149,22 @@ void PageRequestController::renderAhead()
     const int count = _pages.count();
     const int candidates[] = {current + 1, current - 1};
     const int wanted = static_cast<int>(std::min<qint64>(2, room));
+    std::vector<RenderClient::Want> wants;
     for (int i = 0; i < wanted; ++i) {
         const int page = candidates[i];
         if (page < 1 || page > count)
             continue;
         const PageRasterKey key = _pages.keyFor(page);
-        if (_scheduler.isCached(key) || _scheduler.isPending(key))
+        if (_scheduler.isCached(key))
             continue;
-        ++_ahead_count;
-        _scheduler.request(key, RenderScheduler::Priority::Ahead);
+        if (!_client.wants(key))
+            ++_ahead_count;
+        wants.push_back({key, RenderClient::Priority::Ahead});
     }
+    _ahead_keys.clear();
+    for (const RenderClient::Want &want : wants)
+        _ahead_keys.push_back(want.key);
+    _client.want(wants);
 }
 
 void PageRequestController::dropFarPages()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/PageRasterKey.h"
+#include "session/RenderClient.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -15,6 +16,7 @@ class RenderScheduler;
 // image), the image accepted for the current page, the next and previous
 // pages rendered ahead once the view is idle, and pages far from the one on
 // screen let go from the cache. It decides what is shown; the view paints.
+// It is one client of the scheduler: each request states what it wants now.
 class PageRequestController : public QObject
 {
     Q_OBJECT
@@ -78,8 +80,14 @@ private:
     void scheduleRenderAhead();
     void renderAhead();
     void dropFarPages();
+    // The pages rendered ahead that are still to come and still neighbours
+    // of `page`.
+    std::vector<RenderClient::Want> aheadWants(int page) const;
 
     RenderScheduler &_scheduler;
+    RenderClient _client;
+    // What renderAhead last asked for.
+    std::vector<PageRasterKey> _ahead_keys;
     Pages _pages;
     bool _is_rendering = false;
     // The key of the pending request and of the image on screen.

@@ -39,9 +39,10 @@ PageStack::PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject
     : QObject(parent)
     , _view(view)
     , _scheduler(scheduler)
+    , _client(*scheduler)
 {
     _layout.setMode(PageLayout::Mode::Continuous);
-    connect(scheduler, &RenderScheduler::imageReady, this, &PageStack::onImageReady);
+    connect(&_client, &RenderClient::imageReady, this, &PageStack::onImageReady);
     connect(&_probe, &PageSizeProbe::pageMeasured, this, &PageStack::onPageMeasured);
     connect(view->documentScrollBar(), &QScrollBar::valueChanged, this, &PageStack::onBarMoved);
     connect(view, &PageGraphicsView::viewportResized, this, &PageStack::refreshLater);
@@ -59,6 +60,7 @@ void PageStack::setActive(bool active)
         return;
     _active = active;
     if (!active) {
+        _client.withdraw();
         removeSheets();
         _view->setDocumentScrollBarShown(false);
         return;
@@ -91,8 +93,8 @@ void PageStack::open(int page_count)
 
 void PageStack::close()
 {
+    _client.withdraw();
     removeSheets();
-    _requested.clear();
     _layout.clear();
     _scroll_y = 0;
     _probe.reset();
@@ -395,26 +397,20 @@ void PageStack::refresh()
             ++it;
         }
     }
-    // Pages that left withdraw their requests, a rasterisation in progress included.
-    _scheduler->cancelPagesOutside(keep_first, keep_last, RenderScheduler::Priority::Behind);
-    for (auto it = _requested.begin(); it != _requested.end();)
-        it = it->first < keep_first || it->first > keep_last ? _requested.erase(it) : std::next(it);
-
     if (_requests_held) {
         for (int page = keep_first; page <= keep_last; ++page)
             ensureSheet(page);
         return;
     }
     QList<int> unmeasured;
-    // The pages in sight are asked for first, the ones around them after.
-    for (int page = first; page <= last; ++page)
-        askForImage(ensureSheet(page), first, last);
     for (int page = keep_first; page <= keep_last; ++page) {
-        if (page < first || page > last)
-            askForImage(ensureSheet(page), first, last);
+        ensureSheet(page);
         if (_rasterises && !_layout.isMeasured(page))
             unmeasured << page;
     }
+    // Pages that left are not wanted any more, a rasterisation in progress
+    // included.
+    askForImages(first, last, keep_first, keep_last);
     _probe.measure(unmeasured);
     // Images of pages that lost their items go: memory stays level however far one reads.
     _scheduler->cache().dropPagesOutside(keep_first, keep_last);
@@ -442,27 +438,30 @@ void PageStack::placeSheet(PageSheetItem *sheet) const
     sheet->setPos(rect.left(), rect.top() - _scroll_y);
 }
 
-void PageStack::askForImage(PageSheetItem *sheet, int first_visible, int last_visible)
+// The pages in sight first, then the ones below and above them.
+void PageStack::askForImages(int first_visible, int last_visible, int keep_first, int keep_last)
 {
-    if (sheet->hasSharpImage())
-        return;
-    const int page = sheet->page();
-    const PageRasterKey key = keyFor(page);
-    if (const QPixmap cached = _scheduler->cachedImage(key); !cached.isNull()) {
-        sheet->setImage(cached, true);
-        _requested.erase(page);
-        Q_EMIT pageImageShown(page, cached);
-        return;
+    std::vector<RenderClient::Want> wants;
+    for (int page = keep_first; page <= keep_last; ++page) {
+        const PageSheetItem *item = sheet(page);
+        if (!item || item->hasSharpImage())
+            continue;
+        const RenderClient::Priority priority = page >= first_visible && page <= last_visible
+                                                    ? RenderClient::Priority::Visible
+                                                : page > last_visible ? RenderClient::Priority::Ahead
+                                                                      : RenderClient::Priority::Behind;
+        wants.push_back({keyFor(page), priority});
     }
-    // A request for another zoom or screen is not wanted any more.
-    if (const auto old = _requested.find(page); old != _requested.end() && old->second != key)
-        _scheduler->cancel(old->second);
-    _requested[page] = key;
-    const RenderScheduler::Priority priority = page >= first_visible && page <= last_visible
-                                                   ? RenderScheduler::Priority::Visible
-                                               : page > last_visible ? RenderScheduler::Priority::Ahead
-                                                                     : RenderScheduler::Priority::Behind;
-    _scheduler->request(key, priority);
+    for (const RenderClient::Answer &answer : _client.want(wants)) {
+        if (PageSheetItem *item = sheet(answer.key.page))
+            showImage(item, answer.image);
+    }
+}
+
+void PageStack::showImage(PageSheetItem *item, const QPixmap &image)
+{
+    item->setImage(image, true);
+    Q_EMIT pageImageShown(item->page(), image);
 }
 
 void PageStack::onImageReady(const PageRasterKey &key, const QPixmap &image)
@@ -472,13 +471,10 @@ void PageStack::onImageReady(const PageRasterKey &key, const QPixmap &image)
     PageSheetItem *item = sheet(key.page);
     if (!item)
         return;
-    if (key == keyFor(key.page)) {
-        _requested.erase(key.page);
-        item->setImage(image, true);
-        Q_EMIT pageImageShown(key.page, image);
-    } else if (item->image().isNull()) {
+    if (key == keyFor(key.page))
+        showImage(item, image);
+    else if (item->image().isNull())
         item->setImage(image, false);
-    }
 }
 
 void PageStack::onPageMeasured(int page, const QSizeF &points)

@@ -3,6 +3,7 @@
 #include "PageLayout.h"
 #include "session/PageRasterKey.h"
 #include "session/PageSizeProbe.h"
+#include "session/RenderClient.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -22,7 +23,8 @@ class RenderScheduler;
 // few pages' height whatever the document's length and zoom. It asks the
 // render scheduler for the pages in sight first, then the pages around
 // them, withdraws what scrolled away, and measures page sizes as pages come
-// near, correcting the layout without moving the page at the top.
+// near, correcting the layout without moving the page at the top. It is one
+// client of the scheduler: each refresh states the images it wants now.
 class PageStack : public QObject
 {
     Q_OBJECT
@@ -102,7 +104,8 @@ private:
     void removeSheets();
     PageSheetItem *ensureSheet(int page);
     void placeSheet(PageSheetItem *sheet) const;
-    void askForImage(PageSheetItem *sheet, int first_visible, int last_visible);
+    void askForImages(int first_visible, int last_visible, int keep_first, int keep_last);
+    void showImage(PageSheetItem *sheet, const QPixmap &image);
     void markImagesStale();
     void updateSceneRect();
     void syncBar();
@@ -113,6 +116,7 @@ private:
 
     PageGraphicsView *_view;
     RenderScheduler *_scheduler;
+    RenderClient _client;
     PDFDocument *_document = nullptr;
     PageSizeProbe _probe;
     PageLayout _layout;
@@ -124,6 +128,4 @@ private:
     bool _refresh_pending = false;
     bool _requests_held = false;
     std::map<int, PageSheetItem *> _sheets;
-    // The key each page was last asked for, to withdraw it when it changes.
-    std::map<int, PageRasterKey> _requested;
 };
