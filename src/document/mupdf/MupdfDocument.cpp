@@ -3,7 +3,6 @@
 #include "MupdfEngine.h"
 #include "MupdfPageGrafter.h"
 #include "MupdfRenderCookie.h"
-#include "MupdfStore.h"
 #include "RasterMemory.h"
 
 #include <mupdf/pdf.h>
@@ -704,53 +703,28 @@ MupdfDocument::~MupdfDocument()
 
 // MuPDF keeps every object it parses in the document's cross-reference
 // table for as long as the document is open: on a 930-page book of engraved
-// music about 0.2 MB more for every page read. Letting them go after every
-// page made each page parse its resources again (object streams inflated
-// anew for every look-up), three to four times MuPDF's own time per page.
-// So they are let go only once MuPDF's memory outside its store has grown
-// by the budget's allowance since the last time; what the open read (the
-// catalogue, the page tree) and what the store keeps (fonts, colour spaces,
-// images, by their objects) stay either way.
-void MupdfDocument::markOpenStructure(fz_context *ctx)
+// music that is about 0.2 MB more for every page read, whatever the store's
+// limit. Objects read by the open (the catalogue, the page tree) stay; the
+// rest is parsed again from the file when a page needs it, which costs far
+// less than rasterising it.
+void MupdfDocument::releaseParsedObjects(fz_context *ctx)
 {
     pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf || _locked || _structure_marked)
+    if (!pdf || _locked)
         return;
     fz_try(ctx)
-        pdf_mark_xref(ctx, pdf);
-    fz_catch(ctx)
     {
-        // Nothing is let go without the mark.
-        return;
+        if (!_structure_marked) {
+            pdf_mark_xref(ctx, pdf);
+            _structure_marked = true;
+        } else {
+            pdf_clear_xref_to_mark(ctx, pdf);
+        }
     }
-    _structure_marked = true;
-}
-
-void MupdfDocument::keepWithinBudget(fz_context *ctx)
-{
-    qint64 store = MupdfStore::size(ctx);
-    if (store > qint64(MupdfEngine::storeLimit() / 4 * 3)) {
-        MupdfStore::dropDecodedImages(ctx, MupdfEngine::storeLimit() / 2);
-        store = MupdfStore::size(ctx);
-    }
-    MupdfEngine::noteStoreSize(store);
-    const qint64 outside = MupdfEngine::heapBytes() - qMax<qint64>(store, 0);
-    if (_parsed_baseline < 0 || outside < _parsed_baseline) {
-        _parsed_baseline = outside;
-        return;
-    }
-    if (outside - _parsed_baseline <= qEnvironmentVariableIntValue("MEROLIN_EXPERIMENT_PARSED_MB") * DocumentMemoryBudget::MiB || !_structure_marked)
-        return;
-    pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf)
-        return;
-    fz_try(ctx)
-        pdf_clear_xref_to_mark(ctx, pdf);
     fz_catch(ctx)
     {
         // Only memory is at stake: the objects stay cached.
     }
-    _parsed_baseline = MupdfEngine::heapBytes() - qMax<qint64>(MupdfStore::size(ctx), 0);
 }
 
 bool MupdfDocument::pageCount(int *count, QString *error)
@@ -766,7 +740,7 @@ bool MupdfDocument::pageCount(int *count, QString *error)
         return failWithCaught(error, ctx);
     // A page tree may claim a negative /Count; no page is all it can mean.
     *count = pages < 0 ? 0 : pages;
-    markOpenStructure(ctx); // what the open has read is kept
+    releaseParsedObjects(ctx); // the first call keeps what the open has read
     return true;
 }
 
@@ -850,7 +824,7 @@ bool MupdfDocument::pageText(int pageIndex, QString *text, QString *error)
     const size_t length = fz_buffer_storage(ctx, buffer, &data);
     *text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(length));
     fz_drop_buffer(ctx, buffer);
-    keepWithinBudget(ctx);
+    releaseParsedObjects(ctx);
     return true;
 }
 
@@ -868,7 +842,7 @@ bool MupdfDocument::pageTextLayout(int pageIndex, PdfPageText *layout, QString *
     PdfPageText result;
     collectText(text_page, bounds, &result);
     dropStructuredText(ctx, text_page);
-    keepWithinBudget(ctx);
+    releaseParsedObjects(ctx);
     *layout = std::move(result);
     return true;
 }
@@ -916,7 +890,7 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
                                     int(raster.bytesPerLine()), error);
     fz_drop_display_list(ctx, read_ahead);
     fz_drop_page(ctx, page);
-    keepWithinBudget(ctx);
+    releaseParsedObjects(ctx);
     if (raster.isNull())
         return fail(error, QStringLiteral("Out of memory for the page image"));
     if (!drawn)
