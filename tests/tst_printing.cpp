@@ -229,6 +229,29 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QStringLiteral("a")), qPrintable(text));
     }
 
+    // The pages of an encrypted file go into the print file readable, and
+    // the file is not encrypted.
+    void printFileOfAnEncryptedDocument()
+    {
+        useEngineMode(EngineMode::Full);
+        FixtureOptions options;
+        options.pages = 2;
+        options.user_password = QStringLiteral("secret");
+        QString error;
+        auto source = facilities().full_engine->open(writePdf(path(QStringLiteral("locked.pdf")), options), &error);
+        QVERIFY2(source && source->isLocked(), qPrintable(error));
+        QVERIFY(source->unlock(QStringLiteral("secret")));
+        const QString printed = path(QStringLiteral("printed.pdf"));
+        PdfPrintFileResult result;
+        QVERIFY2(source->writePrintFile(a4Job(printed, {1}), &result, &error), qPrintable(error));
+        QVERIFY(result.rasterised.isEmpty());
+        auto output = openWithEngine(printed);
+        QVERIFY(output && !output->isEncrypted());
+        QString text;
+        QVERIFY(output->pageText(0, &text, &error));
+        QCOMPARE(text.trimmed(), QStringLiteral("Page 2"));
+    }
+
     // A page that can be neither copied nor drawn is left out or stops the
     // job, as the job's caller decides; a stopped job writes nothing.
     void pageThatFailsBothWays_data()
