@@ -43,6 +43,7 @@ void TarvikPDFReader::toggle_continuous_scrolling(bool on)
 void TarvikPDFReader::apply_preferences()
 {
     const ReaderPreferences preferences = ReaderPreferences::load(*settings);
+    remember_position = preferences.remember_position;
     smooth_scroller->setEnabled(preferences.smooth_scroll);
     page_number_overlay->setActive(preferences.show_page_numbers);
     document_reloader->setEnabled(preferences.reload_on_change);
@@ -73,13 +74,13 @@ void TarvikPDFReader::open_last_file_when_shown()
 
 void TarvikPDFReader::remember_page_position(int page)
 {
-    if (is_pdf_loaded && ReaderPreferences::load(*settings).remember_position)
+    if (is_pdf_loaded && remember_position)
         page_positions->rememberWhenSettled(current_file, page);
 }
 
 void TarvikPDFReader::restore_page_position()
 {
-    if (!ReaderPreferences::load(*settings).remember_position)
+    if (!remember_position)
         return;
     const int page = page_positions->page(current_file);
     if (page > 1 && page <= total_pages)

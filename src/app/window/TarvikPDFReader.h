@@ -174,6 +174,12 @@ private:
     void create_preference_helpers();
     void remember_page_position(int page);
     void open_web_address(const QUrl &url);
+    // A status text about the page on screen: it goes when the page changes.
+    void show_page_status(const QString &text);
+    // The status text, if the command just run changed it, is about the page.
+    void hold_status_to_page(const QString &before);
+    QString page_status;
+    int page_status_page = 0;
 
     // Set while an open replaces the document: the close it starts with
     // leaves the page area up for the new one.
@@ -195,6 +201,9 @@ public:
     QString current_file;
     int total_pages = 0;
     bool night_mode = false;
+    // The "remember_position" preference, read when the preferences are
+    // applied (at start and after Settings are saved), not on every page.
+    bool remember_position = false;
     QStringList recent_files;
     PDFDocument *pdf_document = nullptr;
     PDFView *pdf_view = nullptr;
