@@ -738,6 +738,8 @@ private Q_SLOTS:
         prompts->clear();
         const QString target = path(QStringLiteral("sharp.png"));
         prompts->paths = {target};
+        // The export waits for the view's render, with events flowing.
+        QTimer::singleShot(0, [&blocker] { blocker.release(); });
         w.export_as_image();
         QCOMPARE(prompts->last().title, QStringLiteral("Export Successful"));
         QCOMPARE(QImageReader(target).size(), at_unit_zoom * 2);

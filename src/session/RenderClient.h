@@ -47,6 +47,9 @@ public:
 
 Q_SIGNALS:
     void imageReady(const PageRasterKey &key, const QPixmap &image);
+    // The task for a wanted image ended without one (it failed without an
+    // error page); the want is gone.
+    void imageFailed(const PageRasterKey &key);
 
 private:
     QPointer<RenderScheduler> _scheduler;

@@ -275,15 +275,18 @@ void RenderScheduler::onTaskFinished(quint64 token, const QImage &image)
     if (_document)
         _document->remove_worker(_running->task);
     _running.reset();
-    if (!image.isNull()) {
-        const QPixmap pixmap = toPixmap(image, job.key);
+    const QPixmap pixmap = image.isNull() ? QPixmap() : toPixmap(image, job.key);
+    if (!pixmap.isNull())
         _cache.insert(job.key, pixmap, job.isBackground());
-        // A client may change its wants, or go, while an earlier one takes
-        // the image; the guarded pointers say who is still there.
-        for (const Wanter &wanter : job.wanters) {
-            if (wanter.client)
-                Q_EMIT wanter.client->imageReady(job.key, pixmap);
-        }
+    // A client may change its wants, or go, while an earlier one takes the
+    // image; the guarded pointers say who is still there.
+    for (const Wanter &wanter : job.wanters) {
+        if (!wanter.client)
+            continue;
+        if (pixmap.isNull())
+            Q_EMIT wanter.client->imageFailed(job.key);
+        else
+            Q_EMIT wanter.client->imageReady(job.key, pixmap);
     }
     startNext();
 }

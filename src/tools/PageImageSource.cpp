@@ -1,19 +1,40 @@
 #include "PageImageSource.h"
 
-#include "PageRasterJob.h"
 #include "core/Facilities.h"
 #include "core/Logger.h"
 #include "document/PDFDocument.h"
-#include "document/PDFRenderWorker.h"
 #include "session/DocumentSession.h"
 #include "session/PageDisplay.h"
+#include "session/RenderClient.h"
 
-#include <cmath>
+#include <QEventLoop>
 
 namespace {
 // Rounding in the view's scale never counts as enlarging.
 constexpr double ENLARGEMENT_TOLERANCE = 1.001;
+
+// Waits, handling events, for the scheduler's image of `key`; null when it
+// fails or the document goes first.
+QPixmap wait_for_image(DocumentSession &session, const PageRasterKey &key)
+{
+    RenderClient client(session.renderScheduler());
+    const auto answers = client.want({{key, RenderClient::Priority::Visible}});
+    if (!answers.empty())
+        return answers.front().image;
+    if (!client.wants(key))
+        return QPixmap();
+    QPixmap image;
+    QEventLoop loop;
+    QObject::connect(&client, &RenderClient::imageReady, &loop, [&](const PageRasterKey &, const QPixmap &ready) {
+        image = ready;
+        loop.quit();
+    });
+    QObject::connect(&client, &RenderClient::imageFailed, &loop, &QEventLoop::quit);
+    QObject::connect(&session.document(), &PDFDocument::documentClosed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return image;
 }
+} // namespace
 
 double PageImageSource::on_screen_enlargement(const DocumentSession &session)
 {
@@ -21,7 +42,7 @@ double PageImageSource::on_screen_enlargement(const DocumentSession &session)
     return display ? display->shownEnlargement() : 1.0;
 }
 
-QPixmap PageImageSource::current_page_image(const DocumentSession &session)
+QPixmap PageImageSource::current_page_image(DocumentSession &session)
 {
     const PageDisplay *display = session.display();
     if (!display)
@@ -34,22 +55,12 @@ QPixmap PageImageSource::current_page_image(const DocumentSession &session)
         return on_screen;
 
     // As sharp as the raster the pending render will deliver.
-    const double pixel_ratio = display->screenPixelRatio();
-    const double scale = display->zoomFactor() * PDFRenderWorker::RASTER_SCALE_PER_ZOOM * pixel_ratio;
     const int page = session.currentPage();
-    PageRasterJob job(session.source(), {page}, [scale](const QSizeF &) { return scale; });
-    QImage fresh;
-    const bool rendered = job.run([&fresh](const QImage &image, int) {
-        fresh = image;
-        return true;
-    });
-    if (!rendered) {
-        Logger::warning(QStringLiteral("Page %1 could not be rendered afresh: %2")
-                            .arg(page)
-                            .arg(job.errorString()));
+    const PageRasterKey key{page, display->zoomFactor(), display->screenPixelRatio(), true};
+    const QPixmap sharp = wait_for_image(session, key);
+    if (sharp.isNull()) {
+        Logger::warning(QStringLiteral("Page %1 could not be rendered afresh").arg(page));
         return on_screen;
     }
-    QPixmap sharp = QPixmap::fromImage(fresh);
-    sharp.setDevicePixelRatio(pixel_ratio);
     return sharp;
 }
