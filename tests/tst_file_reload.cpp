@@ -20,6 +20,7 @@
 #include "navigation/ReaderNavigation.h"
 #include "view/PDFView.h"
 #include "session/PageRasterKey.h"
+#include "workflow/DocumentReloader.h"
 #include "workflow/ReaderPreferences.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -238,6 +240,98 @@ private Q_SLOTS:
                                 RELOAD_WAIT_MS));
         QVERIFY2(waitForStatus(w, QStringLiteral("Reloaded report.pdf")), qPrintable(w.status_label->text()));
         QCOMPARE(w.pdf_view->currentPage(), 3);
+    }
+
+    // A writer that pauses longer than the quiet period between chunks of a
+    // file: no cut-short version is shown, however readable its repair
+    // makes it; the whole file is, once.
+    void slowlyWrittenFileIsNeverSwappedInHalf()
+    {
+        TarvikPDFReader &w = openVersionOne(8);
+        int reloads = 0;
+        QStringList last_pages;
+        connect(w.pdf_document, &PDFDocument::documentLoaded, this, [&] {
+            ++reloads;
+            last_pages << shownText(w, 8);
+        });
+        const QByteArray whole = version(2, 8);
+        const qsizetype chunk = whole.size() / 4 + 1;
+        QFile file(path(NAME));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (qsizetype at = 0; at < whole.size(); at += chunk) {
+            QCOMPARE(file.write(whole.mid(at, chunk)), std::min(chunk, whole.size() - at));
+            QVERIFY(file.flush());
+            if (at + chunk < whole.size())
+                QTest::qWait(DocumentReloader::QUIET_MS + 300); // a pause the quiet period sees
+        }
+        file.close();
+        QVERIFY2(waitForStatus(w, QStringLiteral("Reloaded report.pdf")), qPrintable(w.status_label->text()));
+        QCOMPARE(reloads, 1);
+        QCOMPARE(last_pages, QStringList{QStringLiteral("Version 2 page 8")});
+        QCOMPARE(w.total_pages, 8);
+    }
+
+    // A file cut short that stays so is still taken, by repair, once it has
+    // also been left alone a while; until then the last good version stays.
+    void unfinishedFileIsTakenOnceItStaysSo()
+    {
+        TarvikPDFReader &w = openVersionOne(4);
+        const QByteArray whole = version(2, 4);
+        const QByteArray cut = whole.left(whole.lastIndexOf("xref"));
+        QVERIFY(!cut.contains("startxref"));
+        rewriteInPlace(path(NAME), cut);
+        QVERIFY2(waitForStatus(w, QStringLiteral("Reloaded report.pdf")), qPrintable(w.status_label->text()));
+        QCOMPARE(shownText(w, 4), QStringLiteral("Version 2 page 4"));
+    }
+
+    // A change that comes while a version is being read is read after it:
+    // the newest version ends on screen.
+    void changeDuringAReadIsReadAgain()
+    {
+        ScriptedEngine engine;
+        engine.script().pages = 3;
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+        const QString file = writeBytes(path(NAME), ScriptedEngine::versionedFile(1));
+        w.open_file(file);
+        QVERIFY(w.is_pdf_loaded);
+        const auto shown_version = [&] {
+            QMutexLocker locker(&w.pdf_document->engineLock());
+            QImage page;
+            QString error;
+            w.pdf_document->engineDocument()->renderPage(0, 0.05, nullptr, &page, &error);
+            return ScriptedEngine::versionOf(page);
+        };
+        QCOMPARE(shown_version(), 1);
+
+        engine.holdOpens(true);
+        rewriteInPlace(file, ScriptedEngine::versionedFile(2));
+        QVERIFY(engine.waitForHeldOpen());
+        rewriteInPlace(file, ScriptedEngine::versionedFile(3));
+        // Past the second change's quiet period, while version 2 is read.
+        QTest::qWait(DocumentReloader::QUIET_MS * 3);
+        engine.holdOpens(false);
+        QVERIFY(QTest::qWaitFor([&] { return shown_version() == 3; }, RELOAD_WAIT_MS));
+        QVERIFY2(waitForStatus(w, QStringLiteral("Reloaded report.pdf")), qPrintable(w.status_label->text()));
+    }
+
+    // Nothing is read while the writer keeps at it: each write starts the
+    // quiet period again, and one version, the last, is taken after it.
+    void reloadWaitsForTheQuietPeriod()
+    {
+        TarvikPDFReader &w = openVersionOne(3);
+        int reloads = 0;
+        connect(w.pdf_document, &PDFDocument::documentLoaded, this, [&] { ++reloads; });
+        for (int write = 2; write <= 4; ++write) {
+            rewriteInPlace(path(NAME), version(write, 3));
+            QTest::qWait(DocumentReloader::QUIET_MS / 6);
+        }
+        QCOMPARE(reloads, 0);
+        QCOMPARE(shownText(w, 3), QStringLiteral("Version 1 page 3"));
+        QVERIFY(QTest::qWaitFor([&] { return shownText(w, 3) == QStringLiteral("Version 4 page 3"); },
+                                RELOAD_WAIT_MS));
+        QCOMPARE(reloads, 1);
     }
 
     // An engine handle on a file not held in memory reads the file as it

@@ -5,6 +5,7 @@
 #include "document/DocumentSource.h"
 #include "document/FileIdentity.h"
 #include "document/PDFDocument.h"
+#include "document/PdfFileEnd.h"
 #include "document/PreparedDocument.h"
 #include "view/PDFView.h"
 
@@ -23,6 +24,9 @@ DocumentReloader::DocumentReloader(PDFDocument *document, PDFView *view, QObject
     _quiet_timer.setSingleShot(true);
     _quiet_timer.setInterval(QUIET_MS);
     connect(&_quiet_timer, &QTimer::timeout, this, &DocumentReloader::on_quiet);
+    _unfinished_timer.setSingleShot(true);
+    _unfinished_timer.setInterval(UNFINISHED_QUIET_MS);
+    connect(&_unfinished_timer, &QTimer::timeout, this, &DocumentReloader::on_unfinished_quiet);
     connect(&_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentReloader::on_path_changed);
     // A file replaced by rename or deleted and written anew shows up as a
     // change of its folder; the file's own watch is gone by then.
@@ -41,6 +45,7 @@ void DocumentReloader::setEnabled(bool enabled)
     _enabled = enabled;
     if (!enabled) {
         _quiet_timer.stop();
+        _unfinished_timer.stop();
         // Nothing will replace the version on screen: its pages render again.
         _document->holdRenders(false);
     }
@@ -96,6 +101,7 @@ void DocumentReloader::watch_open_file()
 void DocumentReloader::stop_watching()
 {
     _quiet_timer.stop();
+    _unfinished_timer.stop();
     disconnect(_scroll_restore);
     _changed_while_reading = false;
     const QStringList watched = _watcher.files() + _watcher.directories();
@@ -112,6 +118,7 @@ void DocumentReloader::on_path_changed()
     if (!_watcher.files().contains(_path) && QFileInfo(_path).isFile())
         _watcher.addPath(_path);
     hold_renders_while_unsure();
+    _unfinished_timer.stop();
     _quiet_timer.start();
 }
 
@@ -137,6 +144,34 @@ void DocumentReloader::on_quiet()
         _changed_while_reading = true;
         return;
     }
+    read_when_whole();
+}
+
+// A file cut short would open by repair as a document of its first part:
+// it waits a further while unchanged in case the writer is only pausing.
+void DocumentReloader::read_when_whole()
+{
+    if (PdfFileEnd::isWhole(_path)) {
+        start_reload();
+        return;
+    }
+    _unfinished = FileIdentity::of(_path);
+    _unfinished_timer.start();
+}
+
+void DocumentReloader::on_unfinished_quiet()
+{
+    if (_path.isEmpty() || !_enabled)
+        return;
+    if (FileIdentity::of(_path) != _unfinished) {
+        // Changed again: the change's own quiet period decides.
+        _quiet_timer.start();
+        return;
+    }
+    if (_preparation->isRunning()) {
+        _changed_while_reading = true;
+        return;
+    }
     start_reload();
 }
 
@@ -153,7 +188,8 @@ void DocumentReloader::finish_reload(const std::shared_ptr<PreparedDocument> &pr
         return;
     if (_changed_while_reading) {
         // Read while the writer was still at work: read the newest version.
-        start_reload();
+        _changed_while_reading = false;
+        read_when_whole();
         return;
     }
     if (!prepared->isReady()) {

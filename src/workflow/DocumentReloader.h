@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "document/FileIdentity.h"
+
 #include <memory>
 
 class BackgroundPreparation;
@@ -14,9 +16,11 @@ class PDFView;
 class PreparedDocument;
 
 // Watches the open file and, once it has stayed quiet for a moment after a
-// change, reloads it in the background. A version that opens takes the old
-// one's place at the same page, zoom and scroll position; one that does not
-// leaves the pages on screen as they are until the next change.
+// change, reloads it in the background. A file that does not end as a whole
+// PDF (a writer may only be pausing) is read only once it has stayed
+// unchanged a while longer. A version that opens takes the old one's place
+// at the same page, zoom and scroll position; one that does not leaves the
+// pages on screen as they are until the next change.
 class DocumentReloader : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
 
     // How long the file must stay unchanged before it is read again.
     static constexpr int QUIET_MS = 300;
+    // How much longer a file that would open only by repair must stay
+    // unchanged before it is read.
+    static constexpr int UNFINISHED_QUIET_MS = 1000;
 
 Q_SIGNALS:
     // A new version is on screen.
@@ -44,6 +51,8 @@ private:
     void hold_renders_while_unsure();
     void release_renders_if_safe();
     void on_quiet();
+    void read_when_whole();
+    void on_unfinished_quiet();
     void start_reload();
     void finish_reload(const std::shared_ptr<PreparedDocument> &prepared);
     void restore_view(int page, double zoom, const QPointF &scroll);
@@ -53,6 +62,8 @@ private:
     PDFView *_view;
     QFileSystemWatcher _watcher;
     QTimer _quiet_timer;
+    QTimer _unfinished_timer;
+    FileIdentity _unfinished; // the cut-short version waited on
     BackgroundPreparation *_preparation;
     QString _path; // the file being watched; empty when none
     bool _enabled = true;

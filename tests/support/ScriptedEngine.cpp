@@ -168,7 +168,10 @@ private:
 
 QByteArray ScriptedEngine::versionedFile(int version)
 {
-    return "%PDF-1.4\n" + VERSION_MARK + QByteArray::number(version) + "\n%%EOF\n";
+    // Ends as a whole file does, so a reload takes it once it is quiet.
+    const QByteArray body = "%PDF-1.4\n" + VERSION_MARK + QByteArray::number(version) + "\n";
+    return body + "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n"
+           + QByteArray::number(body.size()) + "\n%%EOF\n";
 }
 
 int ScriptedEngine::versionOf(const QImage &page)
@@ -205,10 +208,37 @@ void ScriptedEngine::release()
     _script->changed.notify_all();
 }
 
+void ScriptedEngine::holdOpens(bool hold)
+{
+    std::unique_lock locker(_script->mutex);
+    _script->opens_held = hold;
+    _script->changed.notify_all();
+}
+
+bool ScriptedEngine::waitForHeldOpen(int timeout_ms)
+{
+    return QTest::qWaitFor(
+        [this] {
+            std::unique_lock locker(_script->mutex);
+            return _script->opens_waiting > 0;
+        },
+        timeout_ms);
+}
+
 std::unique_ptr<PdfEngineDocument> ScriptedEngine::open(const QString &path, QString *)
 {
     ++_script->opens;
-    return std::make_unique<ScriptedDocument>(_script, path, versionInFile(path));
+    const int version = versionInFile(path);
+    {
+        std::unique_lock locker(_script->mutex);
+        if (_script->opens_held) {
+            ++_script->opens_waiting;
+            _script->changed.wait_for(locker, std::chrono::milliseconds(_script->hold_limit_ms),
+                                      [this] { return !_script->opens_held; });
+            --_script->opens_waiting;
+        }
+    }
+    return std::make_unique<ScriptedDocument>(_script, path, version);
 }
 
 std::unique_ptr<PdfRenderCookie> ScriptedEngine::createCookie()

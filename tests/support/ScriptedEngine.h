@@ -50,6 +50,10 @@ public:
         // version than the one opened are counted.
         bool navigation_names_version = false;
         std::atomic<int> stale_navigation_reads{0};
+        // Under `mutex`: while set, an open reads the file's version and
+        // then waits (up to hold_limit_ms) before it returns.
+        bool opens_held = false;
+        int opens_waiting = 0;
     };
 
     ScriptedEngine();
@@ -66,6 +70,10 @@ public:
     // Waits, handling events, until `count` held renders have entered the engine.
     bool waitForHeld(int count, int timeout_ms = 30000);
     void release();
+    // Holds the opens that follow, or lets the held ones return.
+    void holdOpens(bool hold);
+    // Waits, handling events, until an open is held.
+    bool waitForHeldOpen(int timeout_ms = 30000);
 
     QString name() const override { return QStringLiteral("scripted"); }
     bool canRender() const override { return true; }
