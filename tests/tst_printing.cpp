@@ -12,6 +12,7 @@
 #include "core/PdfEngine.h"
 #include "document/DocumentSource.h"
 #include "tools/PagePrinter.h"
+#include "tools/PageRasterJob.h"
 #include "tools/PreviewPageCache.h"
 #include "tools/PreviewPageItem.h"
 #include "tools/PreviewPageRange.h"
@@ -296,6 +297,39 @@ private Q_SLOTS:
         QImage image;
         QVERIFY(output->renderPage(0, 1.0, nullptr, &image, &error));
         QVERIFY(darkShare(image, glyphArea(0, 4)) > 0.9);
+    }
+
+    // Printing to a printer renders every page; one that cannot be rendered
+    // is left out, or fails the job, as the job's failure rule says.
+    void rasterJobLeavesOutAPageThatFails_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::newRow("left out") << true;
+        QTest::newRow("fails the job") << false;
+    }
+    void rasterJobLeavesOutAPageThatFails()
+    {
+        QFETCH(bool, skip);
+        useEngineMode(EngineMode::Full);
+        Type3Page page;
+        page.missing_second_page = true;
+        PageRasterJob job(DocumentSource::ofFile(writeFile(path(QStringLiteral("hole.pdf")), type3Pdf(page))),
+                          {2, 1}, [](const QSizeF &) { return 0.25; });
+        QList<int> failed;
+        job.setFailureRule([&](int page_number, const QString &) {
+            failed.append(page_number);
+            return skip;
+        });
+        QList<int> delivered;
+        const bool completed = job.run_here([&](const QImage &, int page_number) {
+            delivered.append(page_number);
+            return true;
+        });
+        QCOMPARE(completed, skip);
+        QCOMPARE(failed, QList<int>{2});
+        QCOMPARE(delivered, skip ? QList<int>{1} : QList<int>{});
+        if (!skip)
+            QVERIFY(job.errorString().contains(QStringLiteral("cycle")));
     }
 
     // Through the print dialog: the user leaves the page out (the box after

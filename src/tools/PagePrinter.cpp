@@ -296,6 +296,19 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
     PrintProgress progress(progress_parent, int(pages.size()));
     QObject::connect(&progress.dialog(), &QProgressDialog::canceled, &job, &PageRasterJob::cancel);
     progress.rendering(0);
+    if (!previewing) {
+        bool skip_all = false;
+        job.setFailureRule([&](int page, const QString &message) {
+            if (!skip_all) {
+                QMetaObject::invokeMethod(&progress.dialog(), [&] { skip_all = ask_skip_page(page, message); },
+                                          Qt::BlockingQueuedConnection);
+            }
+            if (!skip_all && !_skip_page)
+                return false;
+            _skipped_pages.append(page);
+            return true;
+        });
+    }
     QPainter painter;
     int done = 0;
     const auto draw_page = [&](const QImage &image, int) {
@@ -328,6 +341,10 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
         // Writing a print-resolution image out takes long; a printer may be
         // painted on from another thread, so none of it holds up the GUI.
         BackgroundTask::run([&] { print_all(false); });
+    }
+    if (completed && done == 0) {
+        *error = QStringLiteral("None of the pages could be printed");
+        return Outcome::Failed;
     }
     if (completed)
         return Outcome::Printed;
@@ -430,7 +447,8 @@ void PagePrinter::report_outcome(Outcome outcome, const QPrinter &printer, const
         _session.showStatus(QStringLiteral("Print job sent"));
         if (file.isEmpty())
             UiPrompts::information(_parent, QStringLiteral("Print"),
-                                   QStringLiteral("Print job has been sent to the printer"));
+                                   QStringLiteral("Print job has been sent to the printer")
+                                       + left_out_text(_skipped_pages));
         else
             UiPrompts::information(_parent, QStringLiteral("Print"),
                                    QStringLiteral("Printed to file:\n%1").arg(QDir::toNativeSeparators(file))

@@ -118,8 +118,12 @@ bool PageRasterJob::render_pages(const Delivery &deliver, QString *error)
         if (_cancelled.load())
             return false;
         QImage image;
-        if (!render_one(*document, page_number, &image, error))
-            return false;
+        if (!render_one(*document, page_number, &image, error)) {
+            if (_cancelled.load() || !_failure_rule || !_failure_rule(page_number, *error))
+                return false;
+            error->clear();
+            continue;
+        }
         if (!deliver(std::move(image), page_number))
             return false;
     }

@@ -34,6 +34,10 @@ public:
 
     PageRasterJob(std::shared_ptr<const DocumentSource> source, const QList<int> &page_numbers,
                   ScaleRule scale_rule);
+    // Hears about a page that could not be rendered, on the render thread;
+    // true leaves it out and goes on. Without one such a page fails the job.
+    using FailureRule = std::function<bool(int page_number, const QString &error)>;
+    void setFailureRule(FailureRule rule) { _failure_rule = std::move(rule); }
     ~PageRasterJob() override;
 
     // Hands every page to `sink` in order, on the calling thread, while the
@@ -61,6 +65,7 @@ private:
     const std::shared_ptr<const DocumentSource> _source;
     const QList<int> _page_numbers;
     const ScaleRule _scale_rule;
+    FailureRule _failure_rule;
     std::unique_ptr<PdfRenderCookie> _cookie;
     std::atomic<bool> _cancelled{false};
     std::thread _thread;
