@@ -7,7 +7,12 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace {
+constexpr int PAGE_LABEL_WIDTH = 120;
+constexpr int PAGE_FIELD_WIDTH = 60;
+
 QPushButton *make_button(const QString &text, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -24,13 +29,13 @@ PageControlBar::PageControlBar(QWidget *parent)
     controls->setContentsMargins(10, 5, 10, 5);
 
     page_info_label = new QLabel(QStringLiteral("Page 1 of 1"), this);
-    page_info_label->setFixedWidth(120);
+    page_info_label->setFixedWidth(PAGE_LABEL_WIDTH);
     first_btn = make_button(QStringLiteral("First"), QStringLiteral("Go to first page"), this);
     prev_btn = make_button(QStringLiteral("Previous"), QStringLiteral("Go to previous page"), this);
     page_input = new PageNumberField(this);
     page_input->setRange(1, 1);
     page_input->setValue(1);
-    page_input->setFixedWidth(60);
+    page_input->setFixedWidth(PAGE_FIELD_WIDTH);
     go_btn = make_button(QStringLiteral("Go"), QString(), this);
     next_btn = make_button(QStringLiteral("Next"), QStringLiteral("Go to next page"), this);
     last_btn = make_button(QStringLiteral("Last"), QStringLiteral("Go to last page"), this);
@@ -72,6 +77,21 @@ PageControlBar::PageControlBar(QWidget *parent)
 void PageControlBar::showPage(int current, int total)
 {
     page_info_label->setText(QStringLiteral("Page %1 of %2").arg(current).arg(total));
+    fitWidthsTo(total);
+}
+
+// The label and the field grow to what the longest number needs, once per
+// page count: turning pages lays nothing out again.
+void PageControlBar::fitWidthsTo(int total)
+{
+    if (total == _widths_for_total)
+        return;
+    _widths_for_total = total;
+    const QString widest = QStringLiteral("Page %1 of %1").arg(total);
+    const int label_margin = page_info_label->contentsMargins().left() + page_info_label->contentsMargins().right()
+                             + 2 * page_info_label->margin() + 4;
+    page_info_label->setFixedWidth(
+        std::max(PAGE_LABEL_WIDTH, page_info_label->fontMetrics().horizontalAdvance(widest) + label_margin));
 }
 
 void PageControlBar::updateControls(bool loaded, int current, int total)
@@ -84,6 +104,11 @@ void PageControlBar::updateControls(bool loaded, int current, int total)
     // Setting even the same range makes the box ask for a new layout.
     if (const int last = loaded ? total : 1; page_input->maximum() != last)
         page_input->setMaximum(last);
+    if (page_input->maximum() != _field_width_for) {
+        _field_width_for = page_input->maximum();
+        // Its size hint has room for the largest number it takes.
+        page_input->setFixedWidth(std::max(PAGE_FIELD_WIDTH, page_input->sizeHint().width()));
+    }
     for (QWidget *control : {static_cast<QWidget *>(go_btn), static_cast<QWidget *>(zoom_slider),
                              static_cast<QWidget *>(zoom_out_btn), static_cast<QWidget *>(zoom_in_btn),
                              static_cast<QWidget *>(fit_width_btn), static_cast<QWidget *>(fit_page_btn)})

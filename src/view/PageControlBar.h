@@ -36,4 +36,10 @@ public:
     QLabel *zoom_label = nullptr;
     QPushButton *fit_width_btn = nullptr;
     QPushButton *fit_page_btn = nullptr;
+
+private:
+    void fitWidthsTo(int total);
+
+    int _widths_for_total = 1; // the label's width is for this page count
+    int _field_width_for = 1;  // the field's, for this maximum
 };
