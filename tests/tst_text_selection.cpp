@@ -152,6 +152,7 @@ private Q_SLOTS:
     void continuousModeHitsAndSelectionOnAnyPage();
     void virtualModeSaysSearchNeedsAnEngine();
     void windowSelectAllAndFind();
+    void pageStatusGoesWithThePage();
 
 private:
     QString unicodePath(int rotate = 0);
@@ -576,6 +577,35 @@ void TestTextSelection::windowSelectAllAndFind()
     virtual_window.select_all();
     QCOMPARE(virtual_window.status_label->text(),
              QStringLiteral("Text selection needs a PDF engine: install one with Tools > \"Install PDF Module\""));
+}
+
+// "Selected all text on page 1" and "Current page copied to clipboard" are
+// about the page: they go once another page is shown. A text about the
+// file stays.
+void TestTextSelection::pageStatusGoesWithThePage()
+{
+    QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")).clear();
+    PromptRecorder prompts;
+    TarvikPDFReader window;
+    window.show();
+    window.load_pdf_file(unicodePath());
+    QVERIFY(window.is_pdf_loaded);
+    const QString opened = window.status_label->text();
+    QVERIFY2(opened.startsWith(QStringLiteral("Opened ")), qPrintable(opened));
+    window.pdf_view->go_next_page();
+    QCOMPARE(window.status_label->text(), opened);
+
+    window.select_all();
+    QCOMPARE(window.status_label->text(), QStringLiteral("Selected all text on page 2 (Ctrl+C copies it)"));
+    window.pdf_view->go_next_page();
+    QCOMPARE(window.status_label->text(), QStringLiteral("Ready"));
+
+    QTRY_VERIFY(!window.pdf_view->currentPixmap().isNull() && !window.pdf_view->isRendering());
+    window.copy_page();
+    QCOMPARE(window.status_label->text(), QStringLiteral("Current page copied to clipboard"));
+    window.pdf_view->go_prev_page();
+    QCOMPARE(window.status_label->text(), QStringLiteral("Ready"));
+    QVERIFY(prompts.records.isEmpty());
 }
 
 QTEST_MAIN(TestTextSelection)

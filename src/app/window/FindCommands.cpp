@@ -64,6 +64,5 @@ void TarvikPDFReader::select_all()
     text_overlay->selectAll();
     // Ctrl+C copies the selection while the page has the focus.
     pdf_view->graphics_view->setFocus(Qt::OtherFocusReason);
-    status_label->setText(QStringLiteral("Selected all text on page %1 (Ctrl+C copies it)")
-                              .arg(pdf_view->currentPage()));
+    show_page_status(QStringLiteral("Selected all text on page %1 (Ctrl+C copies it)").arg(pdf_view->currentPage()));
 }

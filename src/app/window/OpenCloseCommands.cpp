@@ -340,6 +340,24 @@ void TarvikPDFReader::on_view_closed()
 void TarvikPDFReader::on_page_changed(int page)
 {
     page_info_label->setText(QStringLiteral("Page %1/%2").arg(page).arg(total_pages));
+    if (page_status.isEmpty() || page == page_status_page)
+        return;
+    if (status_label->text() == page_status)
+        status_label->setText(QStringLiteral("Ready"));
+    page_status.clear();
+}
+
+void TarvikPDFReader::show_page_status(const QString &text)
+{
+    status_label->setText(text);
+    page_status = text;
+    page_status_page = session->currentPage();
+}
+
+void TarvikPDFReader::hold_status_to_page(const QString &before)
+{
+    if (status_label->text() != before)
+        show_page_status(status_label->text());
 }
 
 void TarvikPDFReader::on_zoom_changed(double factor)

@@ -8,11 +8,18 @@
 #include "tools/TextExtractionDialog.h"
 #include "session/DocumentSession.h"
 
+#include <QLabel>
+
 void TarvikPDFReader::print_document() { PagePrinter(*session, this).print_document(); }
 void TarvikPDFReader::print_preview() { PagePrinter(*session, this).print_preview(); }
 void TarvikPDFReader::print_preview_page(QPrinter *printer) { PagePrinter(*session, this).print_preview_page(printer); }
 void TarvikPDFReader::export_as_image() { PageImageExporter(*session, this).export_as_image(); }
-void TarvikPDFReader::copy_page() { PageImageExporter(*session, this).copy_page(); }
+void TarvikPDFReader::copy_page()
+{
+    const QString before = status_label->text();
+    PageImageExporter(*session, this).copy_page();
+    hold_status_to_page(before);
+}
 void TarvikPDFReader::rotate_left() { PageImageExporter(*session, this).rotate(-90); }
 void TarvikPDFReader::rotate_right() { PageImageExporter(*session, this).rotate(90); }
 void TarvikPDFReader::extract_text() { TextExtractionDialog::run_for(*session, this); }
