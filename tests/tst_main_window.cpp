@@ -11,6 +11,7 @@
 #include "session/DocumentSession.h"
 #include "ui/UrlOpener.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -41,6 +43,18 @@ QString entry(const QString &text, const QKeySequence &shortcut = {}, bool enabl
 
 const QString SEPARATOR = QStringLiteral("---");
 
+// A menu text as shown: without the "&" that marks its Alt key.
+QString shown(const QString &text)
+{
+    QString result;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text.at(at) == QLatin1Char('&') && at + 1 < text.size())
+            ++at;
+        result += text.at(at);
+    }
+    return result;
+}
+
 // One line per menu entry: "text|shortcut|on/off", separators as "---",
 // submenus as "text >", checkable entries with their check state.
 QStringList describe_menu(const QMenu *menu)
@@ -50,12 +64,12 @@ QStringList describe_menu(const QMenu *menu)
         if (action->isSeparator())
             lines << SEPARATOR;
         else if (action->menu())
-            lines << action->text() + QStringLiteral(" >");
+            lines << shown(action->text()) + QStringLiteral(" >");
         else if (action->isCheckable())
-            lines << entry(action->text(), action->shortcut(), action->isEnabled())
+            lines << entry(shown(action->text()), action->shortcut(), action->isEnabled())
                          + (action->isChecked() ? QStringLiteral("|checked") : QStringLiteral("|unchecked"));
         else
-            lines << entry(action->text(), action->shortcut(), action->isEnabled());
+            lines << entry(shown(action->text()), action->shortcut(), action->isEnabled());
     }
     return lines;
 }
@@ -64,14 +78,14 @@ QMap<QString, QStringList> describe_menu_bar(TarvikPDFReader &window)
 {
     QMap<QString, QStringList> menus;
     for (QAction *action : window.menuBar()->actions())
-        menus.insert(action->text(), describe_menu(action->menu()));
+        menus.insert(shown(action->text()), describe_menu(action->menu()));
     return menus;
 }
 
 QAction *find_entry(TarvikPDFReader &window, const QString &text)
 {
     for (QAction *action : window.findChildren<QAction *>()) {
-        if (action->text() == text && !action->menu())
+        if (shown(action->text()) == text && !action->menu())
             return action;
     }
     return nullptr;
@@ -136,6 +150,7 @@ private Q_SLOTS:
 
     void menus_data();
     void menus();
+    void menus_have_alt_keys();
     void toolbar_data();
     void toolbar();
     void entries_trigger_their_commands();
@@ -327,7 +342,7 @@ void TestMainWindow::menus()
 
     QStringList titles;
     for (QAction *action : window.menuBar()->actions())
-        titles << action->text();
+        titles << shown(action->text());
     QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Tools", "Help"}));
 
     const QMap<QString, QStringList> menus = describe_menu_bar(window);
@@ -354,11 +369,49 @@ void TestMainWindow::menus()
                           entry(QStringLiteral("About")), entry(QStringLiteral("Check for Updates")),
                           entry(QStringLiteral("Feedback")), entry(QStringLiteral("Visit Website"))}));
 
-    QCOMPARE(window.recent_menu->title(), QStringLiteral("Recent Files"));
-    QCOMPARE(window.night_mode_action->text(), QStringLiteral("Night Mode"));
-    QCOMPARE(window.close_action->text(), QStringLiteral("Close"));
+    QCOMPARE(shown(window.recent_menu->title()), QStringLiteral("Recent Files"));
+    QCOMPARE(shown(window.night_mode_action->text()), QStringLiteral("Night Mode"));
+    QCOMPARE(shown(window.close_action->text()), QStringLiteral("Close"));
     // Entries belong to the window itself.
     QCOMPARE(find_entry(window, QStringLiteral("Exit"))->parent(), &window);
+}
+
+// Every menu and entry has one Alt key, none used twice in the same menu;
+// what a screen reader reads is the text without the marker.
+void TestMainWindow::menus_have_alt_keys()
+{
+    TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto check_keys = [](const QString &where, const QList<QAction *> &actions) {
+        QSet<QChar> keys;
+        for (QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QKeySequence key = QKeySequence::mnemonic(action->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(where + QStringLiteral(": ") + action->text()));
+            const QChar letter = shown(action->text()).at(action->text().indexOf(QLatin1Char('&'))).toLower();
+            QVERIFY2(!keys.contains(letter), qPrintable(where + QStringLiteral(": ") + action->text()));
+            keys.insert(letter);
+        }
+    };
+    check_keys(QStringLiteral("menu bar"), window.menuBar()->actions());
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(window.menuBar());
+    QVERIFY(bar);
+    QCOMPARE(bar->childCount(), window.menuBar()->actions().size());
+    for (int row = 0; row < bar->childCount(); ++row)
+        QCOMPARE(bar->child(row)->text(QAccessible::Name), shown(window.menuBar()->actions().at(row)->text()));
+    for (QAction *title : window.menuBar()->actions()) {
+        QMenu *menu = title->menu();
+        check_keys(shown(title->text()), menu->actions());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(accessible);
+        for (int row = 0; row < accessible->childCount(); ++row) {
+            QAction *action = menu->actions().at(row);
+            if (!action->isSeparator())
+                QCOMPARE(accessible->child(row)->text(QAccessible::Name), shown(action->text()));
+        }
+    }
 }
 
 void TestMainWindow::toolbar_data()

@@ -677,7 +677,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QAction *fit_page = nullptr;
         for (QAction *action : w.findChildren<QAction *>())
-            if (action->text() == QStringLiteral("Fit Page"))
+            if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Fit Page"))
                 fit_page = action;
         QVERIFY(fit_page);
         QCOMPARE(fit_page->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));

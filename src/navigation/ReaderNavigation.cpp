@@ -74,15 +74,15 @@ ReaderNavigation::~ReaderNavigation()
 
 void ReaderNavigation::createActions()
 {
-    _back = new QAction(QStringLiteral("Back"), _window);
+    _back = new QAction(QStringLiteral("&Back"), _window);
     _back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
     _back->setEnabled(false);
     connect(_back, &QAction::triggered, _navigator, &PlaceNavigator::goBack);
-    _forward = new QAction(QStringLiteral("Forward"), _window);
+    _forward = new QAction(QStringLiteral("&Forward"), _window);
     _forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     _forward->setEnabled(false);
     connect(_forward, &QAction::triggered, _navigator, &PlaceNavigator::goForward);
-    _sidebar_action = new QAction(QStringLiteral("Sidebar"), _window);
+    _sidebar_action = new QAction(QStringLiteral("&Sidebar"), _window);
     _sidebar_action->setShortcut(QKeySequence(Qt::Key_F9));
     _sidebar_action->setCheckable(true);
     connect(_sidebar_action, &QAction::triggered, this, &ReaderNavigation::showSidebar);

@@ -164,7 +164,8 @@ void TarvikPDFReader::init_ui()
 void TarvikPDFReader::create_menu_bar()
 {
     QMenuBar *menu_bar = menuBar();
-    // Entries are owned by the window; the menus only show them.
+    // Entries are owned by the window; the menus only show them. Each text
+    // marks its Alt key with "&"; what is shown and read out is without it.
     const auto add_entry = [this](QMenu *menu, const QString &text, auto slot,
                                   const QKeySequence &shortcut = QKeySequence()) {
         auto *action = new QAction(text, this);
@@ -176,66 +177,66 @@ void TarvikPDFReader::create_menu_bar()
         return action;
     };
 
-    QMenu *file_menu = menu_bar->addMenu(QStringLiteral("File"));
-    add_entry(file_menu, QStringLiteral("Open..."), [this] { open_file(); }, QKeySequence::Open);
-    close_action = add_entry(file_menu, QStringLiteral("Close"), &TarvikPDFReader::close_current_file,
+    QMenu *file_menu = menu_bar->addMenu(QStringLiteral("&File"));
+    add_entry(file_menu, QStringLiteral("&Open..."), [this] { open_file(); }, QKeySequence::Open);
+    close_action = add_entry(file_menu, QStringLiteral("&Close"), &TarvikPDFReader::close_current_file,
                              QKeySequence::Close);
     close_action->setEnabled(false);
     file_menu->addSeparator();
-    recent_menu = file_menu->addMenu(QStringLiteral("Recent Files"));
+    recent_menu = file_menu->addMenu(QStringLiteral("&Recent Files"));
     file_menu->addSeparator();
     // Saving is not offered; these stay disabled for the whole run.
-    add_entry(file_menu, QStringLiteral("Save"), nullptr, QKeySequence::Save)->setEnabled(false);
-    add_entry(file_menu, QStringLiteral("Save As..."), nullptr, QKeySequence::SaveAs)->setEnabled(false);
+    add_entry(file_menu, QStringLiteral("&Save"), nullptr, QKeySequence::Save)->setEnabled(false);
+    add_entry(file_menu, QStringLiteral("Save &As..."), nullptr, QKeySequence::SaveAs)->setEnabled(false);
     file_menu->addSeparator();
     if (PRINT_AVAILABLE()) {
-        add_entry(file_menu, QStringLiteral("Print..."), &TarvikPDFReader::print_document, QKeySequence::Print);
-        add_entry(file_menu, QStringLiteral("Print Preview"), &TarvikPDFReader::print_preview);
+        add_entry(file_menu, QStringLiteral("&Print..."), &TarvikPDFReader::print_document, QKeySequence::Print);
+        add_entry(file_menu, QStringLiteral("Print Pre&view"), &TarvikPDFReader::print_preview);
     }
-    add_entry(file_menu, QStringLiteral("Export as Image..."), &TarvikPDFReader::export_as_image);
+    add_entry(file_menu, QStringLiteral("&Export as Image..."), &TarvikPDFReader::export_as_image);
     file_menu->addSeparator();
-    add_entry(file_menu, QStringLiteral("Set as Default"), &TarvikPDFReader::set_as_default_pdf_reader);
+    add_entry(file_menu, QStringLiteral("Set as &Default"), &TarvikPDFReader::set_as_default_pdf_reader);
     file_menu->addSeparator();
-    add_entry(file_menu, QStringLiteral("Exit"), [this] { close(); }, QKeySequence::Quit);
+    add_entry(file_menu, QStringLiteral("E&xit"), [this] { close(); }, QKeySequence::Quit);
 
-    QMenu *edit_menu = menu_bar->addMenu(QStringLiteral("Edit"));
-    add_entry(edit_menu, QStringLiteral("Find..."), &TarvikPDFReader::find_text, QKeySequence::Find);
-    add_entry(edit_menu, QStringLiteral("Copy Page"), &TarvikPDFReader::copy_page, QKeySequence::Copy);
+    QMenu *edit_menu = menu_bar->addMenu(QStringLiteral("&Edit"));
+    add_entry(edit_menu, QStringLiteral("&Find..."), &TarvikPDFReader::find_text, QKeySequence::Find);
+    add_entry(edit_menu, QStringLiteral("&Copy Page"), &TarvikPDFReader::copy_page, QKeySequence::Copy);
     edit_menu->addSeparator();
-    add_entry(edit_menu, QStringLiteral("Select All"), &TarvikPDFReader::select_all, QKeySequence::SelectAll);
+    add_entry(edit_menu, QStringLiteral("Select &All"), &TarvikPDFReader::select_all, QKeySequence::SelectAll);
 
-    view_menu = menu_bar->addMenu(QStringLiteral("View"));
-    add_entry(view_menu, QStringLiteral("Zoom In"), &TarvikPDFReader::zoom_in, QKeySequence::ZoomIn);
-    add_entry(view_menu, QStringLiteral("Zoom Out"), &TarvikPDFReader::zoom_out, QKeySequence::ZoomOut);
+    view_menu = menu_bar->addMenu(QStringLiteral("&View"));
+    add_entry(view_menu, QStringLiteral("Zoom &In"), &TarvikPDFReader::zoom_in, QKeySequence::ZoomIn);
+    add_entry(view_menu, QStringLiteral("Zoom &Out"), &TarvikPDFReader::zoom_out, QKeySequence::ZoomOut);
     view_menu->addSeparator();
-    add_entry(view_menu, QStringLiteral("Fit Width"), &TarvikPDFReader::fit_to_width);
-    add_entry(view_menu, QStringLiteral("Fit Page"), &TarvikPDFReader::fit_to_page,
+    add_entry(view_menu, QStringLiteral("Fit &Width"), &TarvikPDFReader::fit_to_width);
+    add_entry(view_menu, QStringLiteral("Fit &Page"), &TarvikPDFReader::fit_to_page,
               QKeySequence(Qt::CTRL | Qt::Key_0));
     view_menu->addSeparator();
-    add_entry(view_menu, QStringLiteral("Rotate Left"), &TarvikPDFReader::rotate_left);
-    add_entry(view_menu, QStringLiteral("Rotate Right"), &TarvikPDFReader::rotate_right);
+    add_entry(view_menu, QStringLiteral("Rotate &Left"), &TarvikPDFReader::rotate_left);
+    add_entry(view_menu, QStringLiteral("Rotate &Right"), &TarvikPDFReader::rotate_right);
     view_menu->addSeparator();
-    continuous_scrolling_action = add_entry(view_menu, QStringLiteral("Continuous Scrolling"),
+    continuous_scrolling_action = add_entry(view_menu, QStringLiteral("&Continuous Scrolling"),
                                             &TarvikPDFReader::toggle_continuous_scrolling);
     continuous_scrolling_action->setCheckable(true);
-    night_mode_action = add_entry(view_menu, QStringLiteral("Night Mode"), &TarvikPDFReader::toggle_night_mode);
+    night_mode_action = add_entry(view_menu, QStringLiteral("&Night Mode"), &TarvikPDFReader::toggle_night_mode);
     night_mode_action->setCheckable(true);
     night_mode_action->setChecked(night_mode);
 
-    QMenu *tools_menu = menu_bar->addMenu(QStringLiteral("Tools"));
-    add_entry(tools_menu, QStringLiteral("Document Properties"), &TarvikPDFReader::show_properties);
-    add_entry(tools_menu, QStringLiteral("Extract Text..."), &TarvikPDFReader::extract_text);
+    QMenu *tools_menu = menu_bar->addMenu(QStringLiteral("&Tools"));
+    add_entry(tools_menu, QStringLiteral("Document &Properties"), &TarvikPDFReader::show_properties);
+    add_entry(tools_menu, QStringLiteral("Extract &Text..."), &TarvikPDFReader::extract_text);
     tools_menu->addSeparator();
-    add_entry(tools_menu, QStringLiteral("Install PDF Module"), &TarvikPDFReader::install_pdf_modules);
+    add_entry(tools_menu, QStringLiteral("&Install PDF Module"), &TarvikPDFReader::install_pdf_modules);
 
-    QMenu *help_menu = menu_bar->addMenu(QStringLiteral("Help"));
-    add_entry(help_menu, QStringLiteral("Help Documentation"), &TarvikPDFReader::show_help,
+    QMenu *help_menu = menu_bar->addMenu(QStringLiteral("&Help"));
+    add_entry(help_menu, QStringLiteral("&Help Documentation"), &TarvikPDFReader::show_help,
               QKeySequence::HelpContents);
     help_menu->addSeparator();
-    add_entry(help_menu, QStringLiteral("About"), &TarvikPDFReader::show_about);
-    add_entry(help_menu, QStringLiteral("Check for Updates"), &TarvikPDFReader::check_updates);
-    add_entry(help_menu, QStringLiteral("Feedback"), &TarvikPDFReader::open_feedback);
-    add_entry(help_menu, QStringLiteral("Visit Website"), &TarvikPDFReader::open_website);
+    add_entry(help_menu, QStringLiteral("&About"), &TarvikPDFReader::show_about);
+    add_entry(help_menu, QStringLiteral("Check for &Updates"), &TarvikPDFReader::check_updates);
+    add_entry(help_menu, QStringLiteral("&Feedback"), &TarvikPDFReader::open_feedback);
+    add_entry(help_menu, QStringLiteral("Visit &Website"), &TarvikPDFReader::open_website);
 }
 
 void TarvikPDFReader::create_main_toolbar()
