@@ -1,5 +1,8 @@
 #include "FuzzInput.h"
 
+#include "document/PDFDocument.h"
+#include "document/PreparedDocument.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,4 +27,10 @@ void FuzzInput::silenceConsoleLog()
         ::dup2(devNull, STDOUT_FILENO);
         ::close(devNull);
     }
+}
+
+bool FuzzInput::load(PDFDocument *document, const QString &path)
+{
+    std::shared_ptr<PreparedDocument> prepared(PreparedDocument::prepare(path, nullptr).release());
+    return document->load(path, {}, std::move(prepared));
 }

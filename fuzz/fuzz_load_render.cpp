@@ -1,16 +1,14 @@
 // Analyse, load and render page 1 in one engine mode, chosen by the first
 // byte (full, basic or virtual); the second byte picks the zoom. The rest
 // is the file.
+#include "FuzzEngines.h"
 #include "FuzzInput.h"
 
-#include "core/EngineModuleLoader.h"
-#include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QStringList>
 
 #include <cstdlib>
 #include <memory>
@@ -20,13 +18,9 @@ Facilities g_modes[3];
 
 void loadEngines()
 {
-    const EngineModuleLoader loader(QStringList{QStringLiteral(MEROLIN_MODULE_DIR)});
-    PdfEngine *full = loader.load(FULL_ENGINE_MODULE);
-    PdfEngine *basic = loader.load(BASIC_ENGINE_MODULE);
-    if (!full || !basic)
-        std::abort(); // a fuzz run without its engines would test nothing
-    g_modes[0] = Facilities{full, basic, false, false};
-    g_modes[1] = Facilities{nullptr, basic, false, false};
+    FuzzEngines::load();
+    g_modes[0] = FuzzEngines::full();
+    g_modes[1] = FuzzEngines::basic();
     g_modes[2] = Facilities{};
 }
 } // namespace

@@ -387,9 +387,16 @@ QString PageTextOverlay::selectedText() const
 {
     if (!hasSelection())
         return QString();
-    int start = std::min(_anchor, _cursor);
-    int end = std::max(_anchor, _cursor) + 1;
-    const QString &text = _text->text;
+    return selectionText(*_text, _anchor, _cursor);
+}
+
+QString PageTextOverlay::selectionText(const PdfPageText &page_text, int anchor, int cursor)
+{
+    const QString &text = page_text.text;
+    if (text.isEmpty())
+        return QString();
+    int start = std::clamp(std::min(anchor, cursor), 0, int(text.size()) - 1);
+    int end = std::clamp(std::max(anchor, cursor) + 1, start + 1, int(text.size()));
     // Never half a surrogate pair.
     if (start > 0 && text.at(start).isLowSurrogate())
         --start;

@@ -49,6 +49,9 @@ public:
 
     // Merged rectangles, in page points, of the characters [start, start + length).
     static QList<QRectF> characterRects(const PdfPageText &text, int start, int length);
+    // The text of the characters from `anchor` to `cursor` (both included,
+    // either order) as copying gives it.
+    static QString selectionText(const PdfPageText &text, int anchor, int cursor);
 
 Q_SIGNALS:
     void selectionChanged();

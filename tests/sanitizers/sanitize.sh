@@ -9,6 +9,8 @@ CORE_TESTS=(tst_analyzer tst_document tst_render_worker tst_engines tst_damaged_
 # FUZZ_SECONDS=0 runs only the seeds and the kept regression inputs, with no
 # mutation: the same inputs every time (CI uses that).
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
+# FUZZ_WORKERS=N runs each timed target in N processes (libFuzzer's -jobs
+# and -workers).
 
 export QT_QPA_PLATFORM=offscreen
 # Full (slow) unwinding on malloc: Qt is built without frame pointers, and
@@ -46,35 +48,56 @@ thread_stage() {
     (cd "$ROOT/build-tsan" && ctest --output-on-failure --timeout 900 -j2 -R "$pattern")
 }
 
+# Every fuzz target (fuzz/fuzz_<name>.cpp) with its dictionary
+# (fuzz/<name>.dict, else the file-structure one, fuzz/pdf.dict); the seeds
+# come from merolin-fuzz-seeds.
+FUZZ_TARGETS=(raw_scan load_render outline_links page_text)
+
 fuzz_stage() {
-    echo "== libFuzzer: ${FUZZ_SECONDS}s per target (build-fuzz)"
-    local budget=(-max_total_time="$FUZZ_SECONDS")
-    [ "$FUZZ_SECONDS" -gt 0 ] || budget=(-runs=0)
-    local build="$ROOT/build-fuzz"
+    local build="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}" workers="${FUZZ_WORKERS:-1}"
+    echo "== libFuzzer: ${FUZZ_SECONDS}s per target (${build##*/})"
     cmake -S "$ROOT" -B "$build" -DMEROLIN_FUZZ=ON -DMEROLIN_SANITIZE=address -DBUILD_TESTING=OFF \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null || return 1
     cmake --build "$build" --parallel "$(nproc)" \
-        --target fuzz_raw_scan fuzz_load_render merolin-fuzz-seeds >/dev/null || return 1
+        --target "${FUZZ_TARGETS[@]/#/fuzz_}" merolin-fuzz-seeds >/dev/null || return 1
     local seeds="$build/seeds" corpus="$build/corpus" failed=0 target
     rm -rf "$seeds"
-    "$build/merolin-fuzz-seeds" "$seeds/raw_scan" "$seeds/load_render" || return 1
-    for target in raw_scan load_render; do
+    "$build/merolin-fuzz-seeds" "$seeds" || return 1
+    for target in "${FUZZ_TARGETS[@]}"; do
         mkdir -p "$corpus/$target" "$build/artifacts"
-        # Known crashers first, then a bounded run from the seeds.
-        if [ -d "$ROOT/fuzz/regressions/$target" ] && [ -n "$(ls -A "$ROOT/fuzz/regressions/$target")" ]; then
-            "$build/fuzz_$target" -runs=1 "$ROOT/fuzz/regressions/$target"/* || failed=1
+        # Known crashers first, then the seeds: with no time budget the same
+        # inputs every run (no mutation, and not the corpus of earlier runs).
+        local regressions=("$ROOT/fuzz/regressions/$target"/*)
+        if [ -e "${regressions[0]}" ]; then
+            "$build/fuzz_$target" -runs=1 "${regressions[@]}" >"$build/artifacts/$target-regressions.log" 2>&1 \
+                || { failed=1; tail -n 60 "$build/artifacts/$target-regressions.log"; }
         fi
+        local run=(-runs=0 "$seeds/$target") asan="$ASAN_OPTIONS"
+        if [ "$FUZZ_SECONDS" -gt 0 ]; then
+            run=(-max_total_time="$FUZZ_SECONDS")
+            [ "$workers" -gt 1 ] && run+=(-jobs="$workers" -workers="$workers")
+            run+=("$corpus/$target" "$seeds/$target")
+            # Full unwinding on every malloc costs most of a run's speed;
+            # the leaks these runs look for are the inputs' own.
+            asan="$ASAN_OPTIONS:fast_unwind_on_malloc=1"
+        fi
+        local dict="$ROOT/fuzz/$target.dict"
+        [ -f "$dict" ] || dict="$ROOT/fuzz/pdf.dict"
         local log="$build/artifacts/$target.log" leaks=1
         # Qt's lazily built caches make libFuzzer's per-input leak check
         # scan the heap after almost every render input, a quarter of the
         # speed; leaks on that path are the ASan stage's business.
         [ "$target" = load_render ] && leaks=0
-        if ! "$build/fuzz_$target" "${budget[@]}" -timeout=30 -rss_limit_mb=4096 \
-            -detect_leaks=$leaks \
-            -dict="$ROOT/fuzz/pdf.dict" -artifact_prefix="$build/artifacts/$target-" \
-            -print_final_stats=1 "$corpus/$target" "$seeds/$target" >"$log" 2>&1; then
+        # With -jobs, each worker writes fuzz-<n>.log in the current folder.
+        if ! (cd "$build/artifacts" && ASAN_OPTIONS="$asan" "$build/fuzz_$target" -timeout=30 -rss_limit_mb=4096 \
+            -detect_leaks=$leaks -dict="$dict" -artifact_prefix="$build/artifacts/$target-" \
+            -print_final_stats=1 "${run[@]}" >"$log" 2>&1); then
             failed=1
             tail -n 60 "$log"
+        fi
+        if [ "$FUZZ_SECONDS" -gt 0 ] && [ "$workers" -gt 1 ]; then
+            cat "$build/artifacts"/fuzz-*.log >>"$log" 2>/dev/null
+            rm -f "$build/artifacts"/fuzz-*.log
         fi
         grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$log" | sed "s/^/fuzz_$target /"
     done

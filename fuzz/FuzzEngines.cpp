@@ -1,0 +1,36 @@
+#include "FuzzEngines.h"
+
+#include "core/EngineModuleLoader.h"
+
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace {
+PdfEngine *g_full = nullptr;
+PdfEngine *g_basic = nullptr;
+} // namespace
+
+void FuzzEngines::load()
+{
+    const EngineModuleLoader loader(QStringList{QStringLiteral(MEROLIN_MODULE_DIR)});
+    g_full = loader.load(FULL_ENGINE_MODULE);
+    g_basic = loader.load(BASIC_ENGINE_MODULE);
+    if (!g_full || !g_basic)
+        std::abort();
+}
+
+Facilities FuzzEngines::full()
+{
+    return Facilities{g_full, g_basic, false, false};
+}
+
+Facilities FuzzEngines::basic()
+{
+    return Facilities{nullptr, g_basic, false, false};
+}
+
+Facilities FuzzEngines::choose(uint8_t selector)
+{
+    return selector % 2 == 0 ? full() : basic();
+}
