@@ -17,8 +17,10 @@
 #include "tools/DocumentPropertiesDialog.h"
 #include "tools/PageRasterJob.h"
 #include "tools/TextExtractor.h"
+#include "ui/PasswordDialog.h"
 #include "workflow/DocumentPath.h"
 
+#include <QFile>
 #include <QFormLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -232,6 +234,54 @@ private Q_SLOTS:
         QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.welcome_page));
         QCOMPARE(w.status_label->text(), QStringLiteral("Opening enc.pdf cancelled"));
         QVERIFY(!w.recent_files.contains(DocumentPath::normalised(file)));
+    }
+
+    // The open file rewritten with another password: the password is asked
+    // for again, saying the file changed; Cancel keeps the version shown.
+    void rewrittenWithANewPassword_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("new password, after a wrong one") << QStringList{"wrong", "renewed"} << true;
+        QTest::newRow("cancelled") << QStringList() << false;
+    }
+    void rewrittenWithANewPassword()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, taken);
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        const QString file = fixtureFor(QStringLiteral("fixture-rc4-40"), USER_PASSWORD);
+        prompts->passwords << USER_PASSWORD;
+        w.open_file(file);
+        QVERIFY(w.is_pdf_loaded);
+        prompts->clear();
+        prompts->passwords = typed;
+
+        FixtureOptions options;
+        options.pages = 3;
+        options.user_password = QStringLiteral("renewed");
+        options.page_texts = QStringList{"New 1", "New 2", "New 3"};
+        QFile rewritten(file);
+        QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(rewritten.write(makePdf(options)) > 0);
+        rewritten.close();
+
+        const QString status = taken ? QStringLiteral("Reloaded enc.pdf")
+                                     : QStringLiteral("enc.pdf changed on disk and needs a new password; showing "
+                                                      "the last good version");
+        QTRY_COMPARE_WITH_TIMEOUT(w.status_label->text(), status, 10000);
+        QCOMPARE(prompts->records.size(), typed.size() + (taken ? 0 : 1));
+        for (const PromptRecord &record : std::as_const(prompts->records)) {
+            QCOMPARE(record.kind, PromptRecord::Kind::Password);
+            QCOMPARE(record.text, PasswordDialog::changedPromptText(QStringLiteral("enc.pdf")));
+            QCOMPARE(record.parent, static_cast<QWidget *>(&w));
+        }
+        QVERIFY(w.is_pdf_loaded);
+        QMutexLocker locker(&w.pdf_document->engineLock());
+        QString text;
+        QString error;
+        QVERIFY2(w.pdf_document->engineDocument()->pageText(1, &text, &error), qPrintable(error));
+        QCOMPARE(text.trimmed(), taken ? QStringLiteral("New 2") : QStringLiteral("Page 2"));
     }
 
     // Search, extraction and page rasters (printing, export) open the file

@@ -7,13 +7,13 @@
 
 #include <utility>
 
-PasswordDialog::PasswordDialog(QWidget *parent, const QString &file_name, Attempt attempt)
+PasswordDialog::PasswordDialog(QWidget *parent, const QString &file_name, Attempt attempt, const QString &prompt_text)
     : QDialog(parent)
     , _attempt(std::move(attempt))
 {
     setWindowTitle(title());
     auto *layout = new QVBoxLayout(this);
-    auto *prompt = new QLabel(promptText(file_name), this);
+    auto *prompt = new QLabel(prompt_text.isEmpty() ? promptText(file_name) : prompt_text, this);
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
     layout->addWidget(prompt);
@@ -39,6 +39,13 @@ PasswordDialog::PasswordDialog(QWidget *parent, const QString &file_name, Attemp
 QString PasswordDialog::promptText(const QString &file_name)
 {
     return QStringLiteral("%1 is protected by a password. Enter the password to open it:").arg(file_name);
+}
+
+QString PasswordDialog::changedPromptText(const QString &file_name)
+{
+    return QStringLiteral("%1 changed on disk and its new version is protected by another password. "
+                          "Enter the password to show it (Cancel keeps the version on screen):")
+        .arg(file_name);
 }
 
 void PasswordDialog::accept()

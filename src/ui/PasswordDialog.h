@@ -17,10 +17,14 @@ class PasswordDialog : public QDialog
 public:
     using Attempt = std::function<bool(const QString &password)>;
 
-    PasswordDialog(QWidget *parent, const QString &file_name, Attempt attempt);
+    // `prompt` replaces promptText(file_name) when given.
+    PasswordDialog(QWidget *parent, const QString &file_name, Attempt attempt, const QString &prompt = QString());
 
     static QString title() { return QStringLiteral("Password Required"); }
     static QString promptText(const QString &file_name);
+    // The open file was replaced on disk by a version the old password no
+    // longer opens.
+    static QString changedPromptText(const QString &file_name);
     static QString wrongPasswordText() { return QStringLiteral("Incorrect password. Try again."); }
 
     void accept() override;

@@ -128,11 +128,11 @@ QString UiPrompts::getSaveFileName(QWidget *parent, const QString &caption, cons
 }
 
 bool UiPrompts::askPassword(QWidget *parent, const QString &file_name,
-                            const std::function<bool(const QString &)> &attempt)
+                            const std::function<bool(const QString &)> &attempt, const QString &prompt)
 {
     if (responder()) {
         PromptRecord record = boxRecord(PromptRecord::Kind::Password, parent, PasswordDialog::title(),
-                                        PasswordDialog::promptText(file_name));
+                                        prompt.isEmpty() ? PasswordDialog::promptText(file_name) : prompt);
         for (;;) {
             const PromptAnswer answer = responder()(record);
             if (answer.button != QMessageBox::Ok)
@@ -142,7 +142,7 @@ bool UiPrompts::askPassword(QWidget *parent, const QString &file_name,
             record.informative_text = PasswordDialog::wrongPasswordText();
         }
     }
-    PasswordDialog dialog(parent, file_name, attempt);
+    PasswordDialog dialog(parent, file_name, attempt, prompt);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -62,8 +62,9 @@ public:
                                    QString *selected_filter = nullptr);
     // Asks for the password of `file_name` until `attempt` accepts one (true)
     // or the user cancels (false). The password is handed to `attempt` only.
+    // `prompt`, when given, says why instead of the usual text.
     static bool askPassword(QWidget *parent, const QString &file_name,
-                            const std::function<bool(const QString &)> &attempt);
+                            const std::function<bool(const QString &)> &attempt, const QString &prompt = QString());
     // Runs a dialog modally (exec); tests decide the result instead.
     static int exec(QDialog *dialog);
 };

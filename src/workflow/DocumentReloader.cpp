@@ -7,10 +7,13 @@
 #include "document/PDFDocument.h"
 #include "document/PdfFileEnd.h"
 #include "document/PreparedDocument.h"
+#include "ui/PasswordDialog.h"
+#include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -140,7 +143,7 @@ void DocumentReloader::on_quiet()
     // as it was opened.
     if (source && source->fileUnchanged())
         return;
-    if (_preparation->isRunning()) {
+    if (_preparation->isRunning() || _asking_password) {
         _changed_while_reading = true;
         return;
     }
@@ -168,7 +171,7 @@ void DocumentReloader::on_unfinished_quiet()
         _quiet_timer.start();
         return;
     }
-    if (_preparation->isRunning()) {
+    if (_preparation->isRunning() || _asking_password) {
         _changed_while_reading = true;
         return;
     }
@@ -192,6 +195,8 @@ void DocumentReloader::finish_reload(const std::shared_ptr<PreparedDocument> &pr
         read_when_whole();
         return;
     }
+    if (prepared->needsPassword() && !ask_new_password(*prepared))
+        return;
     if (!prepared->isReady()) {
         Q_EMIT statusMessage(
             QStringLiteral("%1 changed on disk and cannot be read; showing the last good version").arg(file_name()));
@@ -205,6 +210,33 @@ void DocumentReloader::finish_reload(const std::shared_ptr<PreparedDocument> &pr
     restore_view(page, zoom, scroll);
     Q_EMIT reloaded();
     Q_EMIT statusMessage(QStringLiteral("Reloaded %1").arg(file_name()));
+}
+
+// Asked once per version; Cancel keeps the version on screen until the
+// file changes again.
+bool DocumentReloader::ask_new_password(PreparedDocument &prepared)
+{
+    bool given = false;
+    {
+        const QScopedValueRollback<bool> asking(_asking_password, true);
+        given = UiPrompts::askPassword(
+            _view->window(), file_name(), [&prepared](const QString &password) { return prepared.tryPassword(password); },
+            PasswordDialog::changedPromptText(file_name()));
+    }
+    if (_changed_while_reading || _path.isEmpty() || prepared.filePath() != _path) {
+        // Changed again (or closed) while the question was up.
+        if (_changed_while_reading && !_path.isEmpty()) {
+            _changed_while_reading = false;
+            read_when_whole();
+        }
+        return false;
+    }
+    if (!given) {
+        Q_EMIT statusMessage(
+            QStringLiteral("%1 changed on disk and needs a new password; showing the last good version").arg(file_name()));
+        return false;
+    }
+    return true;
 }
 
 void DocumentReloader::restore_view(int page, double zoom, const QPointF &scroll)

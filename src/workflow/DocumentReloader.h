@@ -55,6 +55,7 @@ private:
     void on_unfinished_quiet();
     void start_reload();
     void finish_reload(const std::shared_ptr<PreparedDocument> &prepared);
+    bool ask_new_password(PreparedDocument &prepared);
     void restore_view(int page, double zoom, const QPointF &scroll);
     QString file_name() const;
 
@@ -69,5 +70,6 @@ private:
     bool _enabled = true;
     bool _changed_while_reading = false;
     bool _reported_removed = false;
+    bool _asking_password = false;
     QMetaObject::Connection _scroll_restore;
 };
