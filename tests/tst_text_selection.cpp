@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <numeric>
+
 namespace {
 const bool offscreen = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -150,6 +152,7 @@ private Q_SLOTS:
     void hitLandsOnTheText();
     void findDialogWalksTheHits();
     void continuousModeHitsAndSelectionOnAnyPage();
+    void hitsShowOnEveryPageInSight();
     void virtualModeSaysSearchNeedsAnEngine();
     void windowSelectAllAndFind();
     void pageStatusGoesWithThePage();
@@ -433,6 +436,57 @@ void TestTextSelection::continuousModeHitsAndSelectionOnAnyPage()
     QVERIFY(!reader.overlay.selectionSceneRects().isEmpty());
     QCOMPARE(reader.view.pagePointAt(shownRect(reader.view, reader.overlay.selectionSceneRects().first()).center().toPoint()).page,
              11);
+}
+
+// In continuous mode the search's hits show on every page in sight, not
+// only on the page of the current hit, and go with the search.
+void TestTextSelection::hitsShowOnEveryPageInSight()
+{
+    TextFixture fixture;
+    fixture.pages = {{QStringLiteral("a word here")},
+                     {QStringLiteral("word one"), QStringLiteral("word two")},
+                     {QStringLiteral("nothing to see")},
+                     {QStringLiteral("last word")}};
+    const QList<int> words{0, 1, 2, 0, 1};
+    Reader reader;
+    reader.view.setContinuousScrolling(true);
+    QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("words.pdf")), makeTextPdf(fixture))));
+    reader.view.setZoomFactor(0.2);
+    reader.view.goToPage(1);
+    QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
+    QWidget *area = pageArea(reader.view);
+    QList<int> in_sight;
+    for (int page = 1; page <= 4; ++page) {
+        if (QRectF(area->rect()).intersects(shownPageRect(reader.view, page)))
+            in_sight << page;
+    }
+    QVERIFY2(in_sight.size() >= 3, qPrintable(QString::number(in_sight.size())));
+
+    FindDialog dialog(reader.session, &reader.overlay);
+    dialog.find_input->setText(QStringLiteral("word"));
+    dialog.find_next();
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isSearching(); }, 20000));
+    QVERIFY(dialog.find_result_label->text().startsWith(QStringLiteral("Page 1: match 1 of 1")));
+    const auto hitsOn = [&](int page) {
+        const QRectF shown = shownPageRect(reader.view, page);
+        int count = 0;
+        for (const QRectF &hit : reader.overlay.hitSceneRects())
+            count += shown.contains(shownRect(reader.view, hit).center()) ? 1 : 0;
+        return count;
+    };
+    for (int page : in_sight)
+        QTRY_COMPARE(hitsOn(page), words[page]);
+    QCOMPARE(reader.overlay.hitSceneRects().size(),
+             std::accumulate(in_sight.begin(), in_sight.end(), 0, [&](int sum, int page) { return sum + words[page]; }));
+    // Drawn where the user sees it: the highlight tints the page under it.
+    const QImage image = pageAreaImage(reader.view);
+    for (const QRectF &hit : reader.overlay.hitSceneRects()) {
+        const QPoint corner = shownRect(reader.view, hit).topLeft().toPoint() + QPoint(1, 1);
+        QVERIFY(image.pixelColor(corner) != QColor(Qt::white));
+    }
+
+    dialog.reject();
+    QVERIFY(reader.overlay.hitSceneRects().isEmpty());
 }
 
 void TestTextSelection::findDialogWalksTheHits()

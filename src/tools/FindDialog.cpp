@@ -220,7 +220,8 @@ void FindDialog::show_hit(const TextSearchResult &result)
         if (PageDisplay *display = _session->display())
             display->goToPage(result.page);
     }
-    _overlay->showSearchHits(result.page, result.layout, result.page_hits, result.hit_index);
+    _overlay->showSearchHits(result.page, result.layout, result.page_hits, result.hit_index, result.request.query,
+                             result.request.options);
 
     QString text = hit_text(result);
     if (result.wrapped) {

@@ -1076,6 +1076,13 @@ QPointF PDFView::zoomAnchor() const
     return QRectF(graphics_view->viewport()->rect()).center();
 }
 
+std::pair<int, int> PDFView::pagesInSight() const
+{
+    if (continuous())
+        return _stack->visiblePages();
+    return {_current_page, _current_page};
+}
+
 QGraphicsItem *PDFView::pageItem(int page) const
 {
     if (continuous())

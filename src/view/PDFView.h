@@ -57,6 +57,9 @@ public:
     // Off (single page) by default. Switching keeps the current page.
     void setContinuousScrolling(bool on);
     bool continuousScrolling() const;
+    // The first and last page in sight (the current page alone in
+    // single-page mode).
+    std::pair<int, int> pagesInSight() const;
     // The item that shows `page` when it is on screen, or null. Its own
     // coordinates map to the page through pageItemScale(): overlays made its
     // children follow the page through every zoom, rotation and scroll.

@@ -57,6 +57,8 @@ void PageTextOverlay::onPageShown(int page)
     if (_view->continuousScrolling()) {
         if (page == _shown_page)
             refresh();
+        else
+            refreshOtherPages();
         return;
     }
     _shown_page = page;
@@ -101,8 +103,11 @@ void PageTextOverlay::onViewClosed()
     _hits.clear();
     _current_hit = -1;
     _scroll_pending = false;
-    // The scene has been cleared, the layer with it.
+    _matcher.reset();
+    _texts_asked.clear();
+    // The scene has been cleared, the layers with it.
     _item.clear();
+    _other_layers.clear();
     Q_EMIT selectionChanged();
 }
 
@@ -120,6 +125,8 @@ void PageTextOverlay::fetchText(int page)
 
 void PageTextOverlay::onPageTextReady(int page, const std::shared_ptr<const PdfPageText> &text)
 {
+    if (_texts_asked.remove(page) && text)
+        refresh();
     if (page != _text_page || !text)
         return;
     _text = text;
@@ -173,9 +180,9 @@ PageTextLayerItem *PageTextOverlay::layerItem()
     return _item;
 }
 
-QRectF PageTextOverlay::toItemRect(const PdfPageText &text, const QRectF &page_rect) const
+QRectF PageTextOverlay::toItemRect(const QGraphicsItem *page_item, const PdfPageText &text,
+                                   const QRectF &page_rect) const
 {
-    const QGraphicsItem *page_item = pageItem();
     const QRectF image = page_item ? page_item->boundingRect() : QRectF();
     if (text.page_size.isEmpty() || image.isEmpty())
         return QRectF();
@@ -185,47 +192,55 @@ QRectF PageTextOverlay::toItemRect(const PdfPageText &text, const QRectF &page_r
                   page_rect.width() * sx, page_rect.height() * sy);
 }
 
-QList<QRectF> PageTextOverlay::toItemRects(const PdfPageText &text,
+QList<QRectF> PageTextOverlay::toItemRects(const QGraphicsItem *page_item, const PdfPageText &text,
                                            const QList<QRectF> &page_rects) const
 {
     QList<QRectF> rects;
     for (const QRectF &rect : page_rects)
-        rects << toItemRect(text, rect);
+        rects << toItemRect(page_item, text, rect);
     return rects;
+}
+
+void PageTextOverlay::hitRects(const QGraphicsItem *page_item, const PdfPageText &text, const QList<TextHit> &hits,
+                               int current_hit, QList<QRectF> *rects, QRectF *current) const
+{
+    for (int i = 0; i < hits.size(); ++i) {
+        const QList<QRectF> boxes
+            = toItemRects(page_item, text, characterRects(text, hits[i].start, hits[i].length));
+        if (i != current_hit) {
+            *rects << boxes;
+            continue;
+        }
+        // The current hit is one box, over all its lines.
+        for (const QRectF &box : boxes)
+            *current = current->isEmpty() ? box : current->united(box);
+    }
 }
 
 void PageTextOverlay::refresh()
 {
     PageTextLayerItem *item = layerItem();
-    if (!item)
+    if (!item) {
+        refreshOtherPages();
         return;
+    }
     item->followPage();
     const bool on_screen = pageOnScreen();
 
     QList<QRectF> hits;
     QRectF current;
-    if (on_screen && _hits_text && _hits_page == _shown_page) {
-        for (int i = 0; i < _hits.size(); ++i) {
-            const QList<QRectF> rects = toItemRects(
-                *_hits_text, characterRects(*_hits_text, _hits[i].start, _hits[i].length));
-            if (i != _current_hit) {
-                hits << rects;
-                continue;
-            }
-            // The current hit is one box, over all its lines.
-            for (const QRectF &rect : rects)
-                current = current.isEmpty() ? rect : current.united(rect);
-        }
-    }
+    if (on_screen)
+        pageHits(_shown_page, item->parentItem(), &hits, &current);
     item->setHits(hits, current);
 
     QList<QRectF> selection;
     if (on_screen && _text && _text_page == _shown_page && hasSelection()) {
         const int start = std::min(_anchor, _cursor);
         const int end = std::max(_anchor, _cursor);
-        selection = toItemRects(*_text, characterRects(*_text, start, end - start + 1));
+        selection = toItemRects(item->parentItem(), *_text, characterRects(*_text, start, end - start + 1));
     }
     item->setSelection(selection);
+    refreshOtherPages();
 
     if (_scroll_pending && on_screen && _hits_page == _shown_page) {
         _scroll_pending = false;
@@ -237,6 +252,78 @@ void PageTextOverlay::refresh()
             QWidget *viewport = _view->graphics_view->viewport();
             Q_EMIT currentHitShown(QRect(viewport->mapToGlobal(shown.topLeft()), shown.size()));
         }
+    }
+}
+
+// Whether the main layer, on the page that carries the text, draws the
+// hits of `page`.
+bool PageTextOverlay::drawsHitsOf(int page) const
+{
+    return page == _shown_page && _item && _item->parentItem() == _view->pageItem(page);
+}
+
+// The hits of `page`: the search's own on the page it found them on; in
+// continuous mode, those of its query on any other page whose text is known
+// (asked for once otherwise).
+void PageTextOverlay::pageHits(int page, const QGraphicsItem *page_item, QList<QRectF> *rects, QRectF *current)
+{
+    if (page == _hits_page) {
+        if (_hits_text)
+            hitRects(page_item, *_hits_text, _hits, _current_hit, rects, current);
+        return;
+    }
+    if (!_matcher || _hits_page <= 0 || !_view->continuousScrolling())
+        return;
+    const std::shared_ptr<const PdfPageText> text = _search->cachedPageText(page);
+    if (!text) {
+        if (!_texts_asked.contains(page)) {
+            _texts_asked.insert(page);
+            _search->requestPageText(page);
+        }
+        return;
+    }
+    hitRects(page_item, *text, _matcher->findAll(text->text), -1, rects, current);
+}
+
+PageTextLayerItem *PageTextOverlay::otherLayer(int page, QGraphicsItem *page_item)
+{
+    QPointer<PageTextLayerItem> &layer = _other_layers[page];
+    if (layer && layer->parentItem() != page_item) {
+        delete layer.data();
+        layer.clear();
+    }
+    if (!layer)
+        layer = new PageTextLayerItem(page_item);
+    return layer;
+}
+
+void PageTextOverlay::refreshOtherPages()
+{
+    QSet<int> drawn;
+    if (_hits_page > 0 && _view->continuousScrolling()) {
+        const auto [first, last] = _view->pagesInSight();
+        for (int page = first; page <= last; ++page) {
+            QGraphicsItem *page_item = _view->pageItem(page);
+            if (!page_item || drawsHitsOf(page))
+                continue;
+            QList<QRectF> rects;
+            QRectF current;
+            pageHits(page, page_item, &rects, &current);
+            if (rects.isEmpty() && current.isEmpty())
+                continue;
+            PageTextLayerItem *layer = otherLayer(page, page_item);
+            layer->followPage();
+            layer->setHits(rects, current);
+            drawn.insert(page);
+        }
+    }
+    for (auto layer = _other_layers.begin(); layer != _other_layers.end();) {
+        if (drawn.contains(layer->first)) {
+            ++layer;
+            continue;
+        }
+        delete layer->second.data();
+        layer = _other_layers.erase(layer);
     }
 }
 
@@ -278,11 +365,18 @@ QList<QRectF> PageTextOverlay::selectionSceneRects() const
 QList<QRectF> PageTextOverlay::hitSceneRects() const
 {
     QList<QRectF> rects;
-    if (_item) {
-        for (const QRectF &rect : _item->hitRects())
-            rects << _item->mapRectToScene(rect);
-        if (!_item->currentHitRect().isEmpty())
-            rects << _item->mapRectToScene(_item->currentHitRect());
+    QList<const PageTextLayerItem *> layers;
+    if (_item)
+        layers << _item.data();
+    for (const auto &[page, layer] : _other_layers) {
+        if (layer)
+            layers << layer.data();
+    }
+    for (const PageTextLayerItem *layer : layers) {
+        for (const QRectF &rect : layer->hitRects())
+            rects << layer->mapRectToScene(rect);
+        if (!layer->currentHitRect().isEmpty())
+            rects << layer->mapRectToScene(layer->currentHitRect());
     }
     return rects;
 }
@@ -297,8 +391,13 @@ QRectF PageTextOverlay::currentHitSceneRect() const
 // ---- search hits -----------------------------------------------------------------
 
 void PageTextOverlay::showSearchHits(int page, const std::shared_ptr<const PdfPageText> &layout,
-                                     const QList<TextHit> &hits, int current)
+                                     const QList<TextHit> &hits, int current, const QString &query,
+                                     const TextSearchOptions &options)
 {
+    if (query.isEmpty())
+        _matcher.reset();
+    else
+        _matcher = std::make_unique<TextMatcher>(query, options);
     _hits_page = page;
     _hits_text = layout;
     _hits = hits;
@@ -333,6 +432,7 @@ void PageTextOverlay::scrollToCurrentHit()
 
 void PageTextOverlay::clearSearchHits()
 {
+    _matcher.reset();
     _hits_page = 0;
     _hits_text.reset();
     _hits.clear();

@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QPoint>
+#include <QSet>
 
+#include <map>
 #include <memory>
 
 class PDFView;
@@ -14,7 +16,9 @@ class PageTextLayerItem;
 class QGraphicsItem;
 class TextSearchEngine;
 
-// Search hits and text selection over the page view. Dragging from a
+// Search hits and text selection over the page view, drawn by a layer on
+// each page in page coordinates: the search's hits show on every page in
+// sight, the selection on the page it was made on. Dragging from a
 // character selects text in reading order (a drag that starts off the text
 // still pans the page); a click without a drag clears the selection;
 // Ctrl+C over the view copies the selection as plain text and is left to
@@ -27,9 +31,11 @@ public:
     PageTextOverlay(PDFView *view, TextSearchEngine *search, QObject *parent = nullptr);
 
     // Highlights `hits` of page `page` (1-based), `current` distinct, and
-    // scrolls the current one into view once that page is on screen.
+    // scrolls the current one into view once that page is on screen. The
+    // other pages in sight show their hits of `query` too.
     void showSearchHits(int page, const std::shared_ptr<const PdfPageText> &layout,
-                        const QList<TextHit> &hits, int current);
+                        const QList<TextHit> &hits, int current, const QString &query = QString(),
+                        const TextSearchOptions &options = TextSearchOptions());
     void clearSearchHits();
 
     // Selects every character of the current page (once its text is read).
@@ -40,7 +46,7 @@ public:
     // Puts the selection on the clipboard; false when nothing is selected.
     bool copySelection();
 
-    // Rectangles in scene coordinates, as drawn.
+    // Rectangles in scene coordinates, as drawn (hits: on every page).
     QList<QRectF> selectionSceneRects() const;
     QList<QRectF> hitSceneRects() const;
     QRectF currentHitSceneRect() const;
@@ -73,13 +79,22 @@ private:
     void prepareText();
     void fetchText(int page);
     void refresh();
+    // The hits on the pages in sight other than the one the main layer
+    // carries.
+    void refreshOtherPages();
+    bool drawsHitsOf(int page) const;
+    void pageHits(int page, const QGraphicsItem *page_item, QList<QRectF> *rects, QRectF *current);
+    PageTextLayerItem *otherLayer(int page, QGraphicsItem *page_item);
+    void hitRects(const QGraphicsItem *page_item, const PdfPageText &text, const QList<TextHit> &hits,
+                  int current_hit, QList<QRectF> *rects, QRectF *current) const;
     PageTextLayerItem *layerItem();
     QGraphicsItem *pageItem() const;
     bool pageOnScreen() const;
     void followPointerPage(const QPoint &viewport_pos, bool pressed);
     void scrollToCurrentHit();
-    QList<QRectF> toItemRects(const PdfPageText &text, const QList<QRectF> &page_rects) const;
-    QRectF toItemRect(const PdfPageText &text, const QRectF &page_rect) const;
+    QList<QRectF> toItemRects(const QGraphicsItem *page_item, const PdfPageText &text,
+                              const QList<QRectF> &page_rects) const;
+    QRectF toItemRect(const QGraphicsItem *page_item, const PdfPageText &text, const QRectF &page_rect) const;
     int characterAt(const QPoint &viewport_pos, bool nearest) const;
     void setSelection(int anchor, int cursor);
     bool handleMouse(QEvent *event);
@@ -113,4 +128,9 @@ private:
     QList<TextHit> _hits;
     int _current_hit = -1;
     bool _scroll_pending = false;
+    // What the search looks for, to find its hits on the other pages.
+    std::unique_ptr<TextMatcher> _matcher;
+    std::map<int, QPointer<PageTextLayerItem>> _other_layers;
+    // Pages whose text was asked for to show their hits.
+    QSet<int> _texts_asked;
 };
