@@ -103,8 +103,16 @@ void PreviewPageCache::touch(int page)
     _recent.append(page);
 }
 
-void PreviewPageCache::store(int page, const QImage &image)
+void PreviewPageCache::store(int page, const QSize &box, const QImage &image)
 {
+    {
+        // Asked no more once held, so a look meanwhile asks nothing twice;
+        // a larger one asked since still waits.
+        std::lock_guard<std::mutex> locker(_mutex);
+        const auto asked = _asked.constFind(page);
+        if (asked != _asked.constEnd() && *asked == box)
+            _asked.erase(asked);
+    }
     if (image.isNull())
         return;
     _held_bytes -= imageBytes(_images.value(page));
@@ -143,12 +151,8 @@ void PreviewPageCache::renderLoop()
             if (!document->renderPage(request.page - 1, scale, _cookie.get(), &image, &error))
                 image = QImage();
         }
-        {
-            std::lock_guard<std::mutex> locker(_mutex);
-            _asked.remove(request.page);
-        }
         // Dropped unseen when the cache has gone meanwhile.
-        QMetaObject::invokeMethod(this, [this, page = request.page, image] { store(page, image); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, request, image] { store(request.page, request.box, image); }, Qt::QueuedConnection);
     }
 }

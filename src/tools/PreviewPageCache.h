@@ -57,7 +57,7 @@ private:
     };
     bool fits(const QImage &image, const QSize &box) const;
     void ask(int page, const QSize &box, bool shown);
-    void store(int page, const QImage &image);
+    void store(int page, const QSize &box, const QImage &image);
     void touch(int page);
     void renderLoop();
 
