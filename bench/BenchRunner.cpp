@@ -100,7 +100,7 @@ void BenchRunner::comparePages(const QString &path, int pages)
 
 void BenchRunner::measureView(const QString &path)
 {
-    QList<double> cached, uncached, first, rssFirst, rssRead;
+    QList<double> cached, uncached, first, rssFirst, rssRead, engineRead;
     int pagesRead = 0;
     for (int run = 0; run < _options.runs; ++run) {
         note(QStringLiteral("%1: page view run %2 of %3").arg(QFileInfo(path).fileName()).arg(run + 1).arg(_options.runs));
@@ -116,6 +116,7 @@ void BenchRunner::measureView(const QString &path)
         first.append(result.first_image_ms);
         rssFirst.append(result.rss_first_page_kb / 1024.0);
         rssRead.append(result.rss_after_reading_kb / 1024.0);
+        engineRead.append(result.engine_after_reading_kb / 1024.0);
         pagesRead = result.pages_read;
     }
     say(QStringLiteral("%1: page view: turn to a page rendered ahead %2 ms median (max %3, n=%4); to a page not on "
@@ -128,12 +129,14 @@ void BenchRunner::measureView(const QString &path)
             .arg(maximumOf(uncached), 0, 'f', 2)
             .arg(uncached.size())
             .arg(medianOf(first), 0, 'f', 1));
-    say(QStringLiteral("%1: page view memory: %2 MiB after the first page, %3 MiB after reading %4 pages (%5 x)")
+    say(QStringLiteral("%1: page view memory: %2 MiB after the first page, %3 MiB after reading %4 pages (%5 x), "
+                       "%6 MiB of it MuPDF's")
             .arg(QFileInfo(path).fileName())
             .arg(medianOf(rssFirst), 0, 'f', 1)
             .arg(medianOf(rssRead), 0, 'f', 1)
             .arg(pagesRead)
-            .arg(medianOf(rssRead) / medianOf(rssFirst), 0, 'f', 2));
+            .arg(medianOf(rssRead) / medianOf(rssFirst), 0, 'f', 2)
+            .arg(medianOf(engineRead), 0, 'f', 1));
 }
 
 void BenchRunner::measureCancel()
@@ -199,6 +202,13 @@ int BenchRunner::run()
                 .arg(report->name())
                 .arg(report->openMs() / report->mutoolFirstPageMs(), 0, 'f', 2)
                 .arg(report->peakMb() / report->firstPageMb(), 0, 'f', 2));
+        if (report->storeLimitMb() >= 0)
+            say(QStringLiteral("%1: engine store %2 MB at most after a page (limit %3 MB); MuPDF's memory at its "
+                               "peak %4 MB")
+                    .arg(report->name())
+                    .arg(report->storePeakMb(), 0, 'f', 1)
+                    .arg(report->storeLimitMb(), 0, 'f', 1)
+                    .arg(report->enginePeakMb(), 0, 'f', 1));
     }
     for (const QString &file : _options.files)
         measureView(QFileInfo(file).absoluteFilePath());

@@ -73,6 +73,21 @@ double FileReport::renderRatio() const
     return mutool > 0 ? reader / mutool : 0;
 }
 
+double FileReport::storeLimitMb() const
+{
+    return medianOver(_reader, [](const ReaderMeasurement &run) { return run.store_limit_kb; }) / 1024;
+}
+
+double FileReport::storePeakMb() const
+{
+    return medianOver(_reader, [](const ReaderMeasurement &run) { return run.store_peak_kb; }) / 1024;
+}
+
+double FileReport::enginePeakMb() const
+{
+    return medianOver(_reader, [](const ReaderMeasurement &run) { return run.engine_peak_kb; }) / 1024;
+}
+
 double FileReport::firstPageMb() const
 {
     return medianOver(_reader, [](const ReaderMeasurement &run) { return run.rss_first_page_kb; }) / 1024;

@@ -28,6 +28,11 @@ public:
     double firstPageMb() const;
     double allPagesMb() const;
     double peakMb() const;
+    // The engine's store: its limit, the most it held after any page, and
+    // all of the engine's memory at its peak; negative when not known.
+    double storeLimitMb() const;
+    double storePeakMb() const;
+    double enginePeakMb() const;
 
     static QString header();
     QString row() const;

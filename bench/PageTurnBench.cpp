@@ -2,6 +2,8 @@
 
 #include "EventWait.h"
 #include "ProcessMemory.h"
+#include "core/Facilities.h"
+#include "core/PdfEngine.h"
 #include "document/PDFDocument.h"
 #include "session/DocumentSession.h"
 #include "view/PDFView.h"
@@ -68,7 +70,8 @@ QJsonObject PageTurnMeasurement::toJson() const
             {QStringLiteral("uncached_ms"), toArray(uncached_ms)},
             {QStringLiteral("pages_read"), pages_read},
             {QStringLiteral("rss_first_page_kb"), double(rss_first_page_kb)},
-            {QStringLiteral("rss_after_reading_kb"), double(rss_after_reading_kb)}};
+            {QStringLiteral("rss_after_reading_kb"), double(rss_after_reading_kb)},
+            {QStringLiteral("engine_after_reading_kb"), double(engine_after_reading_kb)}};
 }
 
 PageTurnMeasurement PageTurnMeasurement::fromJson(const QJsonObject &json)
@@ -81,6 +84,7 @@ PageTurnMeasurement PageTurnMeasurement::fromJson(const QJsonObject &json)
     measurement.pages_read = json.value(QStringLiteral("pages_read")).toInt();
     measurement.rss_first_page_kb = long(json.value(QStringLiteral("rss_first_page_kb")).toDouble());
     measurement.rss_after_reading_kb = long(json.value(QStringLiteral("rss_after_reading_kb")).toDouble());
+    measurement.engine_after_reading_kb = long(json.value(QStringLiteral("engine_after_reading_kb")).toDouble(-1));
     return measurement;
 }
 
@@ -122,6 +126,9 @@ PageTurnMeasurement PageTurnBench::measure(const QString &path, int pages_to_rea
     }
     result.pages_read = last;
     result.rss_after_reading_kb = ProcessMemory::residentKb();
+    PdfEngineStoreCensus census;
+    if (facilities().full_engine && facilities().full_engine->storeCensus(&census))
+        result.engine_after_reading_kb = long(census.heap_bytes / 1024);
 
     // Nothing on hand: every turn waits for its page to be rasterised.
     view.setRenderAhead(false);

@@ -17,6 +17,7 @@ struct PageTurnMeasurement
     int pages_read = 0;             // pages visited by the cached pass
     long rss_first_page_kb = 0;     // after the first page and the pages ahead
     long rss_after_reading_kb = 0;  // after the cached pass
+    long engine_after_reading_kb = -1; // MuPDF's own share of it (-1: not known)
 
     QJsonObject toJson() const;
     static PageTurnMeasurement fromJson(const QJsonObject &json);

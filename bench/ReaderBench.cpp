@@ -2,6 +2,8 @@
 
 #include "PageRenderer.h"
 #include "ProcessMemory.h"
+#include "core/Facilities.h"
+#include "core/PdfEngine.h"
 #include "document/PDFDocument.h"
 
 #include <QDir>
@@ -57,6 +59,12 @@ ReaderMeasurement ReaderBench::measure(const QString &path)
     }
     result.rss_all_pages_kb = ProcessMemory::residentKb();
     result.peak_kb = ProcessMemory::peakResidentKb();
+    PdfEngineStoreCensus census;
+    if (facilities().full_engine && facilities().full_engine->storeCensus(&census)) {
+        result.store_limit_kb = long(census.limit / 1024);
+        result.store_peak_kb = long(census.peak_bytes / 1024);
+        result.engine_peak_kb = long(census.heap_peak / 1024);
+    }
     document.close();
     return result;
 }

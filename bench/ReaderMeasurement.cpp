@@ -19,6 +19,9 @@ QJsonObject ReaderMeasurement::toJson() const
         {QStringLiteral("rss_first_page_kb"), double(rss_first_page_kb)},
         {QStringLiteral("rss_all_pages_kb"), double(rss_all_pages_kb)},
         {QStringLiteral("peak_kb"), double(peak_kb)},
+        {QStringLiteral("store_limit_kb"), double(store_limit_kb)},
+        {QStringLiteral("store_peak_kb"), double(store_peak_kb)},
+        {QStringLiteral("engine_peak_kb"), double(engine_peak_kb)},
     };
 }
 
@@ -33,5 +36,8 @@ ReaderMeasurement ReaderMeasurement::fromJson(const QJsonObject &json)
     measurement.rss_first_page_kb = long(json.value(QStringLiteral("rss_first_page_kb")).toDouble());
     measurement.rss_all_pages_kb = long(json.value(QStringLiteral("rss_all_pages_kb")).toDouble());
     measurement.peak_kb = long(json.value(QStringLiteral("peak_kb")).toDouble());
+    measurement.store_limit_kb = long(json.value(QStringLiteral("store_limit_kb")).toDouble(-1));
+    measurement.store_peak_kb = long(json.value(QStringLiteral("store_peak_kb")).toDouble(-1));
+    measurement.engine_peak_kb = long(json.value(QStringLiteral("engine_peak_kb")).toDouble(-1));
     return measurement;
 }

@@ -15,6 +15,11 @@ struct ReaderMeasurement
     long rss_first_page_kb = 0; // resident size after the first image
     long rss_all_pages_kb = 0;  // resident size after every page once
     long peak_kb = 0;           // peak resident size until every page was drawn once
+    // The engine's store: its limit and the most it held after any page;
+    // all of MuPDF's memory at its peak (-1: the engine cannot tell).
+    long store_limit_kb = -1;
+    long store_peak_kb = -1;
+    long engine_peak_kb = -1;
 
     double totalMs() const;
     QJsonObject toJson() const;

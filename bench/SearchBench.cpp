@@ -126,7 +126,7 @@ int SearchBench::run(const QString &path, int runs, const QString &mutool)
     const double second = figures.second_search_ms / figures.first_search_ms;
     std::printf("text search, %d pages, median of %d runs\n", figures.pages, runs);
     std::printf("  mutool draw -F txt (all pages):   %9.1f ms\n", figures.mutool_text_ms);
-    std::printf("  absent word, first search:        %9.1f ms  (%.2f x mutool, target <= 1.20)\n",
+    std::printf("  absent word, first search:        %9.1f ms  (%.2f x mutool, target <= 1.00)\n",
                 figures.first_search_ms, ratio);
     std::printf("  absent word, second search:       %9.1f ms  (%.3f x first, target <= 0.100)\n",
                 figures.second_search_ms, second);

@@ -275,10 +275,37 @@ public:
     virtual bool isEncrypted() const { return false; }
 };
 
+// What an engine keeps in its resource store (shared by all its documents),
+// for the memory budget's tests and the benches.
+struct PdfEngineStoreItem
+{
+    QString kind;     // the engine's name for the item's key
+    int object = 0;   // the file's object number the item was read from, 0: none
+    qint64 bytes = 0; // as the store counts it
+    quintptr value = 0; // identifies the item: the same value is the same parse
+};
+
+struct PdfEngineStoreCensus
+{
+    qint64 limit = 0;
+    qint64 bytes = 0;
+    qint64 peak_bytes = 0;  // the most it has held after any page was read
+    qint64 heap_bytes = 0;  // all of the engine's memory now
+    qint64 heap_peak = 0;
+    QList<PdfEngineStoreItem> items; // least recently used last
+};
+
 class PdfEngine
 {
 public:
     virtual ~PdfEngine() = default;
+
+    // Engines without a store they can show say false.
+    virtual bool storeCensus(PdfEngineStoreCensus *census)
+    {
+        Q_UNUSED(census);
+        return false;
+    }
 
     virtual QString name() const = 0;
     virtual bool canRender() const = 0;

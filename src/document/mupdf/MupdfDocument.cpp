@@ -3,6 +3,7 @@
 #include "MupdfEngine.h"
 #include "MupdfPageGrafter.h"
 #include "MupdfRenderCookie.h"
+#include "MupdfStore.h"
 #include "RasterMemory.h"
 
 #include <mupdf/pdf.h>
@@ -703,28 +704,50 @@ MupdfDocument::~MupdfDocument()
 
 // MuPDF keeps every object it parses in the document's cross-reference
 // table for as long as the document is open: on a 930-page book of engraved
-// music that is about 0.2 MB more for every page read, whatever the store's
-// limit. Objects read by the open (the catalogue, the page tree) stay; the
-// rest is parsed again from the file when a page needs it, which costs far
-// less than rasterising it.
-void MupdfDocument::releaseParsedObjects(fz_context *ctx)
+// music about 0.2 MB more for every page read. Letting them go after every
+// page made each page parse its resources again (object streams inflated
+// anew for every look-up), three to four times MuPDF's own time per page.
+// So they are let go only once MuPDF's memory outside its store has grown
+// by the budget's allowance since the last time; what the open read (the
+// catalogue, the page tree) and what the store keeps (fonts, colour spaces,
+// images, by their objects) stay either way.
+void MupdfDocument::markOpenStructure(fz_context *ctx)
 {
     pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf || _locked)
+    if (!pdf || _locked || _structure_marked)
         return;
     fz_try(ctx)
+        pdf_mark_xref(ctx, pdf);
+    fz_catch(ctx)
     {
-        if (!_structure_marked) {
-            pdf_mark_xref(ctx, pdf);
-            _structure_marked = true;
-        } else {
-            pdf_clear_xref_to_mark(ctx, pdf);
-        }
+        // Nothing is let go without the mark.
+        return;
     }
+    _structure_marked = true;
+}
+
+void MupdfDocument::keepWithinBudget(fz_context *ctx, const void *recent)
+{
+    MupdfEngine::noteStoreSize(MupdfStore::size(ctx));
+    MupdfStore::trim(ctx, recent, size_t(DocumentMemoryBudget::ENGINE_STORE_KEPT));
+    const qint64 store = MupdfStore::size(ctx);
+    const qint64 outside = MupdfEngine::heapBytes() - qMax<qint64>(store, 0);
+    if (_parsed_baseline < 0 || outside < _parsed_baseline) {
+        _parsed_baseline = outside;
+        return;
+    }
+    if (outside - _parsed_baseline <= DocumentMemoryBudget::ENGINE_PARSED_OBJECTS || !_structure_marked)
+        return;
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf)
+        return;
+    fz_try(ctx)
+        pdf_clear_xref_to_mark(ctx, pdf);
     fz_catch(ctx)
     {
         // Only memory is at stake: the objects stay cached.
     }
+    _parsed_baseline = MupdfEngine::heapBytes() - qMax<qint64>(MupdfStore::size(ctx), 0);
 }
 
 bool MupdfDocument::pageCount(int *count, QString *error)
@@ -740,7 +763,7 @@ bool MupdfDocument::pageCount(int *count, QString *error)
         return failWithCaught(error, ctx);
     // A page tree may claim a negative /Count; no page is all it can mean.
     *count = pages < 0 ? 0 : pages;
-    releaseParsedObjects(ctx); // the first call keeps what the open has read
+    markOpenStructure(ctx); // what the open has read is kept
     return true;
 }
 
@@ -817,6 +840,7 @@ bool MupdfDocument::pageText(int pageIndex, QString *text, QString *error)
         return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
     if (!checkUsable(ctx, pageIndex, error))
         return false;
+    const void *recent = MupdfStore::recentMark(ctx);
     fz_buffer *buffer = extractText(ctx, _document, pageIndex, error);
     if (!buffer)
         return false;
@@ -824,7 +848,7 @@ bool MupdfDocument::pageText(int pageIndex, QString *text, QString *error)
     const size_t length = fz_buffer_storage(ctx, buffer, &data);
     *text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(length));
     fz_drop_buffer(ctx, buffer);
-    releaseParsedObjects(ctx);
+    keepWithinBudget(ctx, recent);
     return true;
 }
 
@@ -836,13 +860,14 @@ bool MupdfDocument::pageTextLayout(int pageIndex, PdfPageText *layout, QString *
     if (!checkUsable(ctx, pageIndex, error))
         return false;
     fz_rect bounds;
+    const void *recent = MupdfStore::recentMark(ctx);
     fz_stext_page *text_page = extractStructuredText(ctx, _document, pageIndex, &bounds, error);
     if (!text_page)
         return false;
     PdfPageText result;
     collectText(text_page, bounds, &result);
+    keepWithinBudget(ctx, recent);
     dropStructuredText(ctx, text_page);
-    releaseParsedObjects(ctx);
     *layout = std::move(result);
     return true;
 }
@@ -876,6 +901,7 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
     auto *mupdf_cookie = dynamic_cast<MupdfRenderCookie *>(cookie);
     if (mupdf_cookie && mupdf_cookie->aborted())
         return fail(error, QStringLiteral("Rendering cancelled"));
+    const void *recent = MupdfStore::recentMark(ctx);
     fz_display_list *read_ahead = takePageReadAhead(ctx, pageIndex);
     fz_irect box;
     fz_page *page = loadPageBox(ctx, _document, pageIndex, float(scale), &box, error);
@@ -888,9 +914,10 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
                        && rasterise(ctx, page, read_ahead, float(scale), box,
                                     mupdf_cookie ? mupdf_cookie->cookie() : nullptr, raster.bits(),
                                     int(raster.bytesPerLine()), error);
+    // What the page holds stays stored whatever the budget says.
+    keepWithinBudget(ctx, recent);
     fz_drop_display_list(ctx, read_ahead);
     fz_drop_page(ctx, page);
-    releaseParsedObjects(ctx);
     if (raster.isNull())
         return fail(error, QStringLiteral("Out of memory for the page image"));
     if (!drawn)

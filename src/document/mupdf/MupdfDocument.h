@@ -51,9 +51,14 @@ private:
                                                 const QByteArray &contents, QString *error);
 
     bool checkUsable(fz_context *ctx, int pageIndex, QString *error);
-    // Drops the objects a page parsed that nothing holds any more, so that
-    // reading a long document does not keep every page it ever parsed.
-    void releaseParsedObjects(fz_context *ctx);
+    // Marks what the open has read, which stays parsed as long as the
+    // document is open.
+    void markOpenStructure(fz_context *ctx);
+    // After a page: MuPDF's store is brought down to what the budget keeps,
+    // decoded images first, leaving what the page used since `recent`
+    // (MupdfStore::recentMark before it); parsed objects nothing holds are
+    // let go once they have grown by the budget's allowance.
+    void keepWithinBudget(fz_context *ctx, const void *recent);
     // The page read ahead if it is `pageIndex` (the caller drops it), or
     // null; a page read ahead that is not wanted now is dropped.
     fz_display_list *takePageReadAhead(fz_context *ctx, int pageIndex);
@@ -78,6 +83,8 @@ private:
     bool _locked = false; // needs a password we do not have
     bool _encrypted = false;
     bool _structure_marked = false; // objects parsed by the open are kept
+    // MuPDF's memory outside its store after the last letting go, -1: none yet.
+    qint64 _parsed_baseline = -1;
     QByteArray _contents; // the bytes a document opened from memory reads
     // Page bounds of link targets already looked up; pages never change.
     QHash<int, fz_rect> _page_bounds;

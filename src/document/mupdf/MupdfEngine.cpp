@@ -2,10 +2,73 @@
 
 #include "MupdfDocument.h"
 #include "MupdfRenderCookie.h"
+#include "MupdfStore.h"
 
 #include <QFile>
 
+#include <atomic>
+#include <cstdlib>
+
+#if defined(Q_OS_WIN)
+#include <malloc.h>
+#define MEROLIN_BLOCK_SIZE(p) _msize(p)
+#elif defined(Q_OS_MACOS)
+#include <malloc/malloc.h>
+#define MEROLIN_BLOCK_SIZE(p) malloc_size(p)
+#else
+#include <malloc.h>
+#define MEROLIN_BLOCK_SIZE(p) malloc_usable_size(p)
+#endif
+
 namespace {
+
+// Every byte MuPDF allocates, counted as the C library hands it out: the
+// store, parsed objects, glyphs, display lists and pages being drawn.
+std::atomic<qint64> g_heap_bytes{0};
+std::atomic<qint64> g_heap_peak{0};
+std::atomic<qint64> g_store_peak{0};
+
+void raisePeak(std::atomic<qint64> &peak, qint64 value)
+{
+    qint64 known = peak.load(std::memory_order_relaxed);
+    while (value > known && !peak.compare_exchange_weak(known, value, std::memory_order_relaxed)) {
+    }
+}
+
+void countBlock(void *block, qint64 sign)
+{
+    if (!block)
+        return;
+    const qint64 now = g_heap_bytes.fetch_add(sign * qint64(MEROLIN_BLOCK_SIZE(block)),
+                                              std::memory_order_relaxed)
+                       + sign * qint64(MEROLIN_BLOCK_SIZE(block));
+    if (sign > 0)
+        raisePeak(g_heap_peak, now);
+}
+
+void *countedMalloc(void *, size_t size)
+{
+    void *block = std::malloc(size);
+    countBlock(block, 1);
+    return block;
+}
+
+void *countedRealloc(void *, void *old, size_t size)
+{
+    const qint64 old_size = old ? qint64(MEROLIN_BLOCK_SIZE(old)) : 0;
+    void *block = std::realloc(old, size);
+    if (!block && size)
+        return nullptr; // the old block is untouched
+    g_heap_bytes.fetch_sub(old_size, std::memory_order_relaxed);
+    countBlock(block, 1);
+    return block;
+}
+
+void countedFree(void *, void *block)
+{
+    countBlock(block, -1);
+    std::free(block);
+}
 
 // Drops this thread's cloned context when the thread ends.
 struct ThreadContext
@@ -44,7 +107,12 @@ bool MupdfEngine::createBaseContext()
     locks.user = this;
     locks.lock = &MupdfEngine::lockMutex;
     locks.unlock = &MupdfEngine::unlockMutex;
-    _base_context = fz_new_context(nullptr, &locks, RESOURCE_STORE_BYTES);
+    fz_alloc_context alloc;
+    alloc.user = nullptr;
+    alloc.malloc = &countedMalloc;
+    alloc.realloc = &countedRealloc;
+    alloc.free = &countedFree;
+    _base_context = fz_new_context(&alloc, &locks, RESOURCE_STORE_BYTES);
     if (!_base_context)
         return false;
     silence(_base_context);
@@ -104,6 +172,28 @@ std::unique_ptr<PdfEngineDocument> MupdfEngine::open(const QString &path, QStrin
 std::unique_ptr<PdfEngineDocument> MupdfEngine::openData(const QByteArray &contents, QString *error)
 {
     return MupdfDocument::openData(contents, error);
+}
+
+qint64 MupdfEngine::heapBytes()
+{
+    return g_heap_bytes.load(std::memory_order_relaxed);
+}
+
+void MupdfEngine::noteStoreSize(qint64 bytes)
+{
+    raisePeak(g_store_peak, bytes);
+}
+
+bool MupdfEngine::storeCensus(PdfEngineStoreCensus *census)
+{
+    fz_context *ctx = threadContext();
+    if (!ctx || !MupdfStore::census(ctx, census))
+        return false;
+    noteStoreSize(census->bytes);
+    census->peak_bytes = g_store_peak.load(std::memory_order_relaxed);
+    census->heap_bytes = heapBytes();
+    census->heap_peak = g_heap_peak.load(std::memory_order_relaxed);
+    return true;
 }
 
 std::unique_ptr<PdfRenderCookie> MupdfEngine::createCookie()

@@ -2,10 +2,10 @@
 
 #include "document/DocumentMemoryBudget.h"
 #include "core/PdfEngine.h"
+#include "MupdfLock.h"
 
 #include <mupdf/fitz.h>
 
-#include <mutex>
 
 // The full engine. One base context with lock callbacks serves the whole
 // process; every thread that calls into MuPDF works on its own clone of it.
@@ -20,15 +20,22 @@ public:
     std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) override;
     std::unique_ptr<PdfRenderCookie> createCookie() override;
     std::unique_ptr<PdfEngineDocument> openData(const QByteArray &contents, QString *error) override;
+    bool storeCensus(PdfEngineStoreCensus *census) override;
 
-    // Bytes MuPDF may keep in its resource store (decoded fonts and images,
-    // display data), shared by every thread's context: the document's share
-    // of the memory budget. MuPDF's default is 256 MB.
+    // Bytes MuPDF's resource store (fonts, colour spaces, images) may hold
+    // while a page is read, shared by every thread's context; between pages
+    // it keeps less (MupdfDocument::keepWithinBudget). MuPDF's default is
+    // 256 MB.
     static constexpr size_t RESOURCE_STORE_BYTES = size_t(DocumentMemoryBudget::ENGINE_STORE);
 
     // This thread's context, cloned from the base one on first use and
     // dropped when the thread ends. Null if MuPDF is out of memory.
     static fz_context *threadContext();
+
+    // Bytes MuPDF holds now, in every context and document.
+    static qint64 heapBytes();
+    // Keeps the most the store held after a page, for the census.
+    static void noteStoreSize(qint64 bytes);
 
 private:
     MupdfEngine();
@@ -40,5 +47,5 @@ private:
     static void silence(fz_context *ctx);
 
     fz_context *_base_context = nullptr; // kept until the process ends
-    std::mutex _mutexes[FZ_LOCK_MAX];
+    MupdfLock _mutexes[FZ_LOCK_MAX];
 };

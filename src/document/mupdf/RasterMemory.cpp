@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <mutex>
 #endif
 
 namespace {
@@ -24,11 +25,67 @@ struct Mapping
     size_t length;
 };
 
+// Mappings of rasters already dropped, newest first, for the next raster
+// of about their size: fresh memory costs a fault and the system's zeroing
+// of every page, more than drawing a page of text into it.
+class SparePool
+{
+public:
+    Mapping *take(size_t length)
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        for (int i = 0; i < _count; ++i) {
+            Mapping *spare = _spares[i];
+            if (spare->length >= length && spare->length / 2 <= length) {
+                for (int j = i; j + 1 < _count; ++j)
+                    _spares[j] = _spares[j + 1];
+                --_count;
+                _bytes -= spare->length;
+                return spare;
+            }
+        }
+        return nullptr;
+    }
+
+    void give(Mapping *mapping)
+    {
+        Mapping *dropped[RasterMemory::SPARE_RASTERS + 1] = {};
+        int drops = 0;
+        {
+            std::lock_guard<std::mutex> guard(_mutex);
+            for (int j = _count; j > 0; --j)
+                _spares[j] = _spares[j - 1];
+            _spares[0] = mapping;
+            ++_count;
+            _bytes += mapping->length;
+            while (_count > RasterMemory::SPARE_RASTERS || (_count > 0 && _bytes > size_t(RasterMemory::SPARE_BYTES))) {
+                Mapping *oldest = _spares[--_count];
+                _bytes -= oldest->length;
+                dropped[drops++] = oldest;
+            }
+        }
+        for (int i = 0; i < drops; ++i) {
+            munmap(dropped[i]->start, dropped[i]->length);
+            delete dropped[i];
+        }
+    }
+
+private:
+    std::mutex _mutex;
+    Mapping *_spares[RasterMemory::SPARE_RASTERS + 1] = {};
+    int _count = 0;
+    size_t _bytes = 0;
+};
+
+SparePool &sparePool()
+{
+    static SparePool *pool = new SparePool; // rasters may outlive statics
+    return *pool;
+}
+
 void unmap(void *mapping)
 {
-    auto *owned = static_cast<Mapping *>(mapping);
-    munmap(owned->start, owned->length);
-    delete owned;
+    sparePool().give(static_cast<Mapping *>(mapping));
 }
 
 // `length` bytes starting on a huge page boundary, marked for huge pages;
@@ -64,11 +121,14 @@ QImage RasterMemory::newImage(const QSize &size, QImage::Format format)
         return QImage(size, format);
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const size_t length = (size_t(bytes) + page - 1) / page * page;
-    void *memory = mapForHugePages(length);
-    if (!memory)
-        return QImage();
-    auto *mapping = new Mapping{memory, length};
-    QImage image(static_cast<uchar *>(memory), size.width(), size.height(), bytes_per_line, format, &unmap,
+    Mapping *mapping = sparePool().take(length);
+    if (!mapping) {
+        void *memory = mapForHugePages(length);
+        if (!memory)
+            return QImage();
+        mapping = new Mapping{memory, length};
+    }
+    QImage image(static_cast<uchar *>(mapping->start), size.width(), size.height(), bytes_per_line, format, &unmap,
                  mapping);
     if (image.isNull())
         unmap(mapping);

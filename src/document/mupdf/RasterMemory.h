@@ -7,7 +7,8 @@
 // right after they are obtained, and the system backs fresh memory one
 // small page at a time, each on its first write: for a page of text that
 // costs more than drawing it. Backed by huge pages where the system offers
-// them, the same raster takes a handful of such steps.
+// them, the same raster takes a handful of such steps; the memory of the
+// rasters dropped last is used again, which takes none.
 class RasterMemory
 {
 public:
@@ -17,4 +18,8 @@ public:
 
     // Below this many bytes an image is allocated as any other.
     static constexpr qsizetype HUGE_PAGE_BYTES = 2 * 1024 * 1024;
+    // The memory of dropped rasters kept for the next ones: two pages, the
+    // one being drawn and the one just shown, within the budget's rasters.
+    static constexpr int SPARE_RASTERS = 2;
+    static constexpr qsizetype SPARE_BYTES = 24 * 1024 * 1024;
 };
