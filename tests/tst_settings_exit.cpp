@@ -8,6 +8,7 @@
 #include "app/ReaderStartup.h"
 #include "app/SettingsWriteBack.h"
 #include "app/window/TarvikPDFReader.h"
+#include "core/Facilities.h"
 #include "session/DocumentSession.h"
 #include "workflow/WelcomeLabel.h"
 #include "document/PDFDocument.h"
@@ -36,6 +37,8 @@
 #include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cmath>
 
 #include <functional>
 
@@ -141,6 +144,8 @@ private Q_SLOTS:
     void page_position_written_once_the_reader_stops();
     void page_position_written_at_once_when_the_file_goes_data();
     void page_position_written_at_once_when_the_file_goes();
+    void place_and_zoom_across_restart_data();
+    void place_and_zoom_across_restart();
     void page_numbers_over_the_view_data();
     void page_numbers_over_the_view();
     void smooth_scrolling_data();
@@ -656,6 +661,62 @@ void TestSettingsExit::page_position_written_once_the_reader_stops()
     QTRY_COMPARE(stored_page(settings, QStringLiteral("/other.pdf")), 7);
     QVERIFY(!positions.hasPending());
     QCOMPARE(PagePositionStore::fromStoredValue(settings.value(PagePositionStore::KEY)).size(), 2);
+}
+
+void TestSettingsExit::place_and_zoom_across_restart_data()
+{
+    QTest::addColumn<bool>("continuous");
+    QTest::newRow("single page") << false;
+    QTest::newRow("continuous") << true;
+}
+
+// Left mid-page at a zoom of one's own, a file opens again at that point of
+// that page and at that zoom, not at the top of the page fitted anew.
+void TestSettingsExit::place_and_zoom_across_restart()
+{
+    QFETCH(bool, continuous);
+    if (!FULL_ENGINE_AVAILABLE())
+        QSKIP("needs the full engine");
+    QTemporaryDir folder;
+    const QString book = writePdf(folder.filePath(QStringLiteral("book.pdf")), FixtureOptions{.pages = 5});
+    QSettings settings = store();
+    settings.setValue(QStringLiteral("confirm_exit"), false);
+    settings.setValue(QStringLiteral("remember_position"), true);
+    settings.setValue(QStringLiteral("continuous_scrolling"), continuous);
+    settings.sync();
+    PromptRecorder recorder;
+    const auto topPoint = [](TarvikPDFReader &window) {
+        const QWidget *viewport = window.pdf_view->graphicsView()->viewport();
+        return window.pdf_view->pagePointAt(QPoint(viewport->width() / 2, 0));
+    };
+    {
+        TarvikPDFReader window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        use_tray(window, false);
+        window.open_file(book);
+        window.pdf_view->setZoomFactor(1.5);
+        QVERIFY(window.pdf_view->goToPosition(3, QPointF(0, 300)));
+        QTRY_VERIFY(!window.pdf_view->isRendering());
+        QCOMPARE(topPoint(window).page, 3);
+        QVERIFY(window.close());
+    }
+    TarvikPDFReader window;
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    use_tray(window, false);
+    window.open_file(book);
+    QTRY_VERIFY(!window.pdf_view->currentPixmap().isNull() && !window.pdf_view->isRendering());
+    QTest::qWait(150); // past the fit an open schedules
+    QCOMPARE(window.pdf_view->zoomFactor(), 1.5);
+    QCOMPARE(window.session->currentPage(), 3);
+    const PageLayout::PagePoint top = topPoint(window);
+    QCOMPARE(top.page, 3);
+    QVERIFY2(std::abs(top.point.y() - 300) < 5, qPrintable(QString::number(top.point.y())));
+    QVERIFY(recorder.records.isEmpty());
+    QVERIFY(window.close());
 }
 
 void TestSettingsExit::page_position_written_at_once_when_the_file_goes_data()

@@ -5,11 +5,30 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <cmath>
 #include <limits>
 
 namespace {
 const QString PATH_FIELD = QStringLiteral("path");
 const QString PAGE_FIELD = QStringLiteral("page");
+const QString ZOOM_FIELD = QStringLiteral("zoom");
+const QString TOP_FIELD = QStringLiteral("top");
+// The view's zoom range, and the largest page a PDF may have (points).
+constexpr double MIN_ZOOM = 0.1;
+constexpr double MAX_ZOOM = 4.0;
+constexpr double MAX_PAGE_POINTS = 14400.0;
+
+double storedZoom(const QJsonValue &value)
+{
+    const double zoom = value.toDouble(0);
+    return std::isfinite(zoom) && zoom >= MIN_ZOOM && zoom <= MAX_ZOOM ? zoom : 0;
+}
+
+double storedTop(const QJsonValue &value)
+{
+    const double top = value.toDouble(-1);
+    return std::isfinite(top) && top >= 0 && top <= MAX_PAGE_POINTS ? top : -1;
+}
 } // namespace
 
 PagePositionStore::PagePositionStore(QSettings &settings, QObject *parent)
@@ -24,33 +43,39 @@ PagePositionStore::PagePositionStore(QSettings &settings, QObject *parent)
 
 int PagePositionStore::page(const QString &path) const
 {
-    if (_pending && _pending->path == path)
-        return _pending->page;
-    for (const Position &position : _positions) {
-        if (position.path == path)
-            return position.page;
-    }
-    return 0;
+    const std::optional<Position> found = place(path);
+    return found ? found->page : 0;
 }
 
-void PagePositionStore::remember(const QString &path, int page)
+std::optional<PagePositionStore::Position> PagePositionStore::place(const QString &path) const
 {
-    if (path.isEmpty() || page < 1)
+    if (_pending && _pending->path == path)
+        return _pending;
+    for (const Position &position : _positions) {
+        if (position.path == path)
+            return position;
+    }
+    return std::nullopt;
+}
+
+void PagePositionStore::remember(const Position &position)
+{
+    if (position.path.isEmpty() || position.page < 1)
         return;
-    if (!_positions.isEmpty() && _positions.first() == Position{path, page})
+    if (!_positions.isEmpty() && _positions.first() == position)
         return;
-    _positions = withRemembered(_positions, path, page);
+    _positions = withRemembered(_positions, position);
     _settings.setValue(KEY, toJson(_positions));
 }
 
-void PagePositionStore::rememberWhenSettled(const QString &path, int page)
+void PagePositionStore::rememberWhenSettled(const Position &position)
 {
-    if (path.isEmpty() || page < 1)
+    if (position.path.isEmpty() || position.page < 1)
         return;
     // Another file's position waiting is written first, not lost.
-    if (_pending && _pending->path != path)
+    if (_pending && _pending->path != position.path)
         writePending();
-    _pending = Position{path, page};
+    _pending = position;
     _settle_timer.start();
 }
 
@@ -61,19 +86,19 @@ void PagePositionStore::writePending()
         return;
     const Position pending = *_pending;
     _pending.reset();
-    remember(pending.path, pending.page);
+    remember(pending);
 }
 
 QList<PagePositionStore::Position> PagePositionStore::withRemembered(const QList<Position> &positions,
-                                                                     const QString &path, int page)
+                                                                     const Position &remembered)
 {
     QList<Position> result;
     result.reserve(positions.size() + 1);
-    result.append(Position{path, page});
+    result.append(remembered);
     for (const Position &position : positions) {
         if (result.size() == MAX_FILES)
             break;
-        if (position.path != path)
+        if (position.path != remembered.path)
             result.append(position);
     }
     return result;
@@ -95,7 +120,8 @@ QList<PagePositionStore::Position> PagePositionStore::fromStoredValue(const QVar
         if (!path.isString() || path.toString().isEmpty() || page < 1
             || page > std::numeric_limits<int>::max() || page != static_cast<int>(page))
             continue;
-        positions.append(Position{path.toString(), static_cast<int>(page)});
+        positions.append(Position{path.toString(), static_cast<int>(page), storedZoom(entry.value(ZOOM_FIELD)),
+                                  storedTop(entry.value(TOP_FIELD))});
         if (positions.size() == MAX_FILES)
             break;
     }
@@ -105,7 +131,13 @@ QList<PagePositionStore::Position> PagePositionStore::fromStoredValue(const QVar
 QString PagePositionStore::toJson(const QList<Position> &positions)
 {
     QJsonArray array;
-    for (const Position &position : positions)
-        array.append(QJsonObject{{PATH_FIELD, position.path}, {PAGE_FIELD, position.page}});
+    for (const Position &position : positions) {
+        QJsonObject entry{{PATH_FIELD, position.path}, {PAGE_FIELD, position.page}};
+        if (position.zoom > 0)
+            entry.insert(ZOOM_FIELD, position.zoom);
+        if (position.top >= 0)
+            entry.insert(TOP_FIELD, position.top);
+        array.append(entry);
+    }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }

@@ -10,10 +10,12 @@
 
 class QSettings;
 
-// The page each recently read file was left on, kept in the settings store
+// The place each recently read file was left at, kept in the settings store
 // beside the recent-files list: a JSON array of {"path", "page"} objects,
-// newest first, at most MAX_FILES of them. Whatever the store holds, reading
-// it never fails: unreadable text or elements are passed over.
+// with the zoom and the point on the page at the view's top edge where they
+// are known ("zoom", "top"), newest first, at most MAX_FILES of them.
+// Whatever the store holds, reading it never fails: unreadable text or
+// elements are passed over, and an unreadable zoom or point is left out.
 class PagePositionStore : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,11 @@ public:
     {
         QString path;
         int page = 1;
+        // The zoom in force; 0 when not kept.
+        double zoom = 0;
+        // How far down the page the view's top edge was, in points; < 0
+        // when not kept.
+        double top = -1;
         bool operator==(const Position &) const = default;
     };
 
@@ -36,13 +43,18 @@ public:
     // The remembered page of `path` (also one still waiting to be
     // written); 0 when none is remembered.
     int page(const QString &path) const;
+    // The whole remembered place of `path`, also one still waiting to be
+    // written.
+    std::optional<Position> place(const QString &path) const;
     // Puts `path` first with `page` and writes the store (no sync: Qt
     // writes it back on its own, and the exit flow syncs).
-    void remember(const QString &path, int page);
+    void remember(const QString &path, int page) { remember(Position{path, page}); }
+    void remember(const Position &position);
     // Remembers `page` once the reader has stayed on it SETTLE_DELAY_MS:
     // each call starts the wait again, so paging or scrolling through a
     // document writes once, where the reader stops, not once per page.
-    void rememberWhenSettled(const QString &path, int page);
+    void rememberWhenSettled(const QString &path, int page) { rememberWhenSettled(Position{path, page}); }
+    void rememberWhenSettled(const Position &position);
     // Writes a position still waiting, at once (closing the file, opening
     // another, leaving the program). The owner calls it before the settings
     // store goes.
@@ -53,7 +65,7 @@ public:
 
     static QList<Position> fromStoredValue(const QVariant &value);
     static QString toJson(const QList<Position> &positions);
-    static QList<Position> withRemembered(const QList<Position> &positions, const QString &path, int page);
+    static QList<Position> withRemembered(const QList<Position> &positions, const Position &position);
 
 private:
     QSettings &_settings;

@@ -5,9 +5,10 @@
 
 #include "workflow/DocumentPath.h"
 #include "workflow/DocumentReloader.h"
-#include "session/DocumentSession.h"
 #include "workflow/FileSizeText.h"
+#include "workflow/PlaceMemory.h"
 #include "workflow/WelcomeLabel.h"
+#include "session/DocumentSession.h"
 #include "core/AppConstants.h"
 #include "core/Facilities.h"
 #include "app/FirstFrameHold.h"
@@ -251,16 +252,19 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         setWindowTitle(QStringLiteral("%1 - %2").arg(app_title(), name));
         close_action->setEnabled(true);
         close_btn->setEnabled(true);
-        restore_page_position();
+        const bool restored_zoom = restore_page_position() && place_memory->restoredZoom();
         Logger::info(QStringLiteral("PDF loaded successfully: %1 pages").arg(total_pages));
         // The fit is for the page as it opened: a zoom the reader chose in
         // the meantime stays, however soon the first page arrived.
         const double opened_zoom = pdf_view->zoomFactor();
-        // A page that opened fitted to the width is not fitted and drawn again.
-        QTimer::singleShot(FIT_AFTER_OPEN_DELAY_MS, this, [this, opened_zoom] {
-            if (pdf_view->zoomFactor() == opened_zoom && pdf_view->fitInForce() != PDFView::Fit::Width)
-                fit_to_width();
-        });
+        // A page that opened fitted to the width is not fitted and drawn
+        // again, nor is a zoom brought back from the last reading.
+        if (!restored_zoom) {
+            QTimer::singleShot(FIT_AFTER_OPEN_DELAY_MS, this, [this, opened_zoom] {
+                if (pdf_view->zoomFactor() == opened_zoom && pdf_view->fitInForce() != PDFView::Fit::Width)
+                    fit_to_width();
+            });
+        }
         hide_loading();
         status_label->setText(QStringLiteral("Opened %1, %2 pages, using %3 engine")
                                   .arg(name)

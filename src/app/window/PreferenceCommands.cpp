@@ -7,6 +7,7 @@
 #include "workflow/DocumentReloader.h"
 #include "session/DocumentSession.h"
 #include "workflow/PagePositionStore.h"
+#include "workflow/PlaceMemory.h"
 #include "workflow/ReaderPreferences.h"
 #include "workflow/ScrollModeCommand.h"
 #include "workflow/SettingsDialog.h"
@@ -28,8 +29,7 @@ void TarvikPDFReader::create_preference_helpers()
     page_number_overlay = new PageNumberOverlay(pdf_view, pdf_document);
     // Written once the reader stops on a page, and at once when the
     // document goes (closed, another file opened, the program left).
-    connect(session, &DocumentSession::currentPageChanged, this, &TarvikPDFReader::remember_page_position);
-    connect(session, &DocumentSession::documentLeaving, page_positions, &PagePositionStore::writePending);
+    place_memory = new PlaceMemory(*session, *pdf_view, *page_positions, this);
     scroll_mode = new ScrollModeCommand(pdf_view, *settings, this);
     scroll_mode->restore(continuous_scrolling_action);
     apply_preferences();
@@ -43,7 +43,7 @@ void TarvikPDFReader::toggle_continuous_scrolling(bool on)
 void TarvikPDFReader::apply_preferences()
 {
     const ReaderPreferences preferences = ReaderPreferences::load(*settings);
-    remember_position = preferences.remember_position;
+    place_memory->setEnabled(preferences.remember_position);
     smooth_scroller->setEnabled(preferences.smooth_scroll);
     page_number_overlay->setActive(preferences.show_page_numbers);
     document_reloader->setEnabled(preferences.reload_on_change);
@@ -72,17 +72,7 @@ void TarvikPDFReader::open_last_file_when_shown()
     }
 }
 
-void TarvikPDFReader::remember_page_position(int page)
+bool TarvikPDFReader::restore_page_position()
 {
-    if (is_pdf_loaded && remember_position)
-        page_positions->rememberWhenSettled(current_file, page);
-}
-
-void TarvikPDFReader::restore_page_position()
-{
-    if (!remember_position)
-        return;
-    const int page = page_positions->page(current_file);
-    if (page > 1 && page <= total_pages)
-        pdf_view->setCurrentPage(page);
+    return place_memory->restore(current_file);
 }

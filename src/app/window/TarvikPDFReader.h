@@ -16,6 +16,7 @@ class DocumentReloader;
 class DocumentSession;
 class EarlyPreparation;
 class PagePositionStore;
+class PlaceMemory;
 class PageTextOverlay;
 class PDFDocument;
 class PDFView;
@@ -101,8 +102,9 @@ public:
     // With "open last file" on, schedules opening the newest recent file
     // that still exists; start-up calls it when no file was named.
     void open_last_file_when_shown();
-    // With "remember position" on, shows the page `current_file` was left on.
-    void restore_page_position();
+    // With "remember position" on, shows the place `current_file` was left
+    // at (page, point and zoom); false when there is none to go back to.
+    bool restore_page_position();
 
 public Q_SLOTS:
     void show_normal();
@@ -120,6 +122,8 @@ public Q_SLOTS:
     void set_as_default_pdf_reader();
     // Edit menu.
     void find_text();
+    void find_next_hit();
+    void find_previous_hit();
     void copy_page();
     void select_all();
     // View menu.
@@ -167,12 +171,12 @@ private:
     void create_pdf_view();
     void create_text_tools();
     void release_text_tools();
+    FindDialog *open_find_dialog();
     void create_navigation();
     void release_navigation();
     void create_status_bar();
     void create_system_tray();
     void create_preference_helpers();
-    void remember_page_position(int page);
     void open_web_address(const QUrl &url);
     // A status text about the page on screen: it goes when the page changes.
     void show_page_status(const QString &text);
@@ -201,9 +205,6 @@ public:
     QString current_file;
     int total_pages = 0;
     bool night_mode = false;
-    // The "remember_position" preference, read when the preferences are
-    // applied (at start and after Settings are saved), not on every page.
-    bool remember_position = false;
     QStringList recent_files;
     PDFDocument *pdf_document = nullptr;
     PDFView *pdf_view = nullptr;
@@ -237,6 +238,7 @@ public:
 
     // Helpers behind the Settings dialog's preferences.
     PagePositionStore *page_positions = nullptr;
+    PlaceMemory *place_memory = nullptr;
     DocumentReloader *document_reloader = nullptr;
     EarlyPreparation *early_preparation = nullptr;
     SmoothScroller *smooth_scroller = nullptr;
