@@ -349,7 +349,10 @@ void TestMainWindow::menus()
     QCOMPARE(menus.value("File"), file);
     QCOMPARE(menus.value("Edit"), (QStringList{entry(QStringLiteral("Find..."), QKeySequence::Find),
                                                entry(QStringLiteral("Copy Page"), QKeySequence::Copy), SEPARATOR,
-                                               entry(QStringLiteral("Select All"), QKeySequence::SelectAll)}));
+                                               entry(QStringLiteral("Select All"), QKeySequence::SelectAll), SEPARATOR,
+                                               entry(QStringLiteral("Find Next"), QKeySequence(Qt::Key_F3)),
+                                               entry(QStringLiteral("Find Previous"),
+                                                     QKeySequence(Qt::SHIFT | Qt::Key_F3))}));
     QCOMPARE(menus.value("View"),
              (QStringList{entry(QStringLiteral("Zoom In"), QKeySequence::ZoomIn),
                           entry(QStringLiteral("Zoom Out"), QKeySequence::ZoomOut), SEPARATOR,

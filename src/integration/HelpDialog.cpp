@@ -47,7 +47,9 @@ QString HelpDialog::help_html()
                      {"PageDown", "Next page"},
                      {"Home", "First page"},
                      {"End", "Last page"},
-                     {"F1", "Help"}});
+                     {"F1", "Help"},
+                     {"F3", "Next hit of the last search (also Enter in the Find field)"},
+                     {"Shift+F3", "Previous hit of the last search (also Shift+Enter in the Find field)"}});
     html += section(QStringLiteral("🎨 View Settings"),
                     {{"Night Mode", "Enable in View menu to protect eyes"},
                      {"Fit Width", "Automatically adjust page width to window"},

@@ -6,12 +6,30 @@
 #include "session/PageDisplay.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+// The query and options of the last search, for F3 once the dialog is gone.
+struct LastSearch
+{
+    QString query;
+    TextSearchOptions options;
+    int hit_page = 0; // 1-based; 0: none
+    int hit_index = -1;
+};
+LastSearch &lastSearch()
+{
+    static LastSearch last;
+    return last;
+}
+} // namespace
 
 FindDialog::FindDialog(DocumentSession &session, PageTextOverlay *overlay, QWidget *parent)
     : QDialog(parent)
@@ -29,6 +47,7 @@ FindDialog::FindDialog(DocumentSession &session, PageTextOverlay *overlay, QWidg
     connect(_session, &DocumentSession::documentLeaving, this, [this] {
         stop_search();
         forget_hits();
+        lastSearch().hit_page = 0;
         find_result_label->clear();
     });
 }
@@ -92,10 +111,60 @@ void FindDialog::buildUi()
     layout->addLayout(buttons_row);
 
     connect(find_input, &QLineEdit::returnPressed, this, &FindDialog::find_next);
+    find_input->installEventFilter(this);
+    auto *next_key = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(next_key, &QShortcut::activated, this, &FindDialog::find_next);
+    auto *prev_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(prev_key, &QShortcut::activated, this, &FindDialog::find_prev);
     connect(find_prev_btn, &QPushButton::clicked, this, &FindDialog::find_prev);
     connect(find_next_btn, &QPushButton::clicked, this, &FindDialog::find_next);
     connect(stop_btn, &QPushButton::clicked, this, &FindDialog::stop_search);
     connect(close_btn, &QPushButton::clicked, this, &FindDialog::reject);
+}
+
+bool FindDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The field sends returnPressed for Shift+Enter too: that one goes back.
+    if (watched == find_input && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & Qt::ShiftModifier)) {
+            find_prev();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString FindDialog::lastQuery()
+{
+    return lastSearch().query;
+}
+
+bool FindDialog::step(bool backward)
+{
+    if (find_input->text().isEmpty()) {
+        const LastSearch &last = lastSearch();
+        if (last.query.isEmpty())
+            return false;
+        find_input->setText(last.query);
+        case_sensitive_check->setChecked(last.options.case_sensitive);
+        whole_word_check->setChecked(last.options.whole_word);
+        // Goes on from the hit the last dialog showed.
+        _query = last.query;
+        _options = last.options;
+        _hit_page = last.hit_page;
+        _hit_index = last.hit_index;
+    }
+    start_search(backward);
+    return true;
+}
+
+void FindDialog::show_result(const QString &text)
+{
+    find_result_label->setText(text);
+    if (!isVisible())
+        _session->showStatus(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void FindDialog::find_next()
@@ -112,11 +181,11 @@ void FindDialog::start_search(bool backward)
 {
     const QString text = find_input->text();
     if (text.isEmpty()) {
-        find_result_label->setText(QStringLiteral("Please enter text to find"));
+        show_result(QStringLiteral("Please enter text to find"));
         return;
     }
     if (!_search->hasEngine()) {
-        find_result_label->setText(needsEngineText());
+        show_result(needsEngineText());
         UiPrompts::information(this, QStringLiteral("Find Feature"), needsEngineText());
         return;
     }
@@ -127,6 +196,8 @@ void FindDialog::start_search(bool backward)
         _query = text;
         _options = options;
     }
+    if (lastSearch().query != text || !(lastSearch().options == options))
+        lastSearch() = LastSearch{text, options};
     TextSearchRequest request;
     request.query = text;
     request.options = options;
@@ -137,7 +208,7 @@ void FindDialog::start_search(bool backward)
     request.from_page = from_hit ? _hit_page : _session->currentPage();
     request.from_hit = from_hit ? _hit_index : -1;
 
-    find_result_label->setText(backward ? QStringLiteral("Searching backwards: %1").arg(text)
+    show_result(backward ? QStringLiteral("Searching backwards: %1").arg(text)
                                         : QStringLiteral("Searching for: %1").arg(text));
     _search_id = _search->find(request);
     set_searching(true);
@@ -157,7 +228,7 @@ void FindDialog::stop_search()
     _search->cancel();
     _search_id = 0;
     set_searching(false);
-    find_result_label->setText(QStringLiteral("Search cancelled"));
+    show_result(QStringLiteral("Search cancelled"));
 }
 
 void FindDialog::reject()
@@ -200,13 +271,13 @@ void FindDialog::on_finished(const TextSearchResult &result)
         _hit_page = 0;
         _hit_index = -1;
         _overlay->clearSearchHits();
-        find_result_label->setText(QStringLiteral("No matches found for: %1").arg(result.request.query));
+        show_result(QStringLiteral("No matches found for: %1").arg(result.request.query));
         break;
     case TextSearchResult::Outcome::Cancelled:
-        find_result_label->setText(QStringLiteral("Search cancelled"));
+        show_result(QStringLiteral("Search cancelled"));
         break;
     case TextSearchResult::Outcome::Failed:
-        find_result_label->setText(QStringLiteral("Search failed: %1").arg(result.error));
+        show_result(QStringLiteral("Search failed: %1").arg(result.error));
         break;
     }
 }
@@ -215,6 +286,8 @@ void FindDialog::show_hit(const TextSearchResult &result)
 {
     _hit_page = result.page;
     _hit_index = result.hit_index;
+    lastSearch().hit_page = _hit_page;
+    lastSearch().hit_index = _hit_index;
     if (_session->currentPage() != result.page) {
         Q_EMIT hitPageAboutToShow();
         if (PageDisplay *display = _session->display())
@@ -230,7 +303,7 @@ void FindDialog::show_hit(const TextSearchResult &result)
                                    : QStringLiteral("Reached the end of the document, continued from the beginning.");
         text = notice + QLatin1Char('\n') + text;
     }
-    find_result_label->setText(text);
+    show_result(text);
 }
 
 QString FindDialog::hit_text(const TextSearchResult &result) const

@@ -17,7 +17,10 @@ class QPushButton;
 // reads on: Find Next / Find Previous search from the current hit (or from
 // the current page) through the whole document on the search pool, going
 // round at the end with a notice, and the view shows the hit's page with
-// every hit highlighted. Enter is Find Next; Escape closes and stops.
+// every hit highlighted. Enter is Find Next, Shift+Enter Find Previous, F3
+// and Shift+F3 the same; Escape closes and stops. Hidden, it still steps
+// through the hits of the last query (F3 in the window), telling the result
+// in the status bar.
 class FindDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +34,12 @@ public:
     static QString needsEngineText();
 
     bool isSearching() const { return _search_id != 0; }
+
+    // The next or previous hit of the query in the field, else of the last
+    // query of this run; false (nothing done) when there is none.
+    bool step(bool backward);
+    // What was last searched for in any find dialog of this run.
+    static QString lastQuery();
 
 public Q_SLOTS:
     void find_next();
@@ -53,8 +62,12 @@ public:
     QPushButton *stop_btn = nullptr;
     QPushButton *close_btn = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildUi();
+    void show_result(const QString &text);
     void start_search(bool backward);
     void set_searching(bool searching);
     void forget_hits();

@@ -29,10 +29,8 @@ void TarvikPDFReader::release_text_tools()
     text_overlay = nullptr;
 }
 
-void TarvikPDFReader::find_text()
+FindDialog *TarvikPDFReader::open_find_dialog()
 {
-    if (!require_open_document(*session, this))
-        return;
     // One dialog at a time, beside the window; it goes when closed.
     if (!find_dialog) {
         find_dialog = new FindDialog(*session, text_overlay, this);
@@ -45,11 +43,33 @@ void TarvikPDFReader::find_text()
         const QPoint corner = mapToGlobal(QPoint(width() - find_dialog->width() - 40, 90));
         find_dialog->move(corner);
     }
+    return find_dialog;
+}
+
+void TarvikPDFReader::find_text()
+{
+    if (!require_open_document(*session, this))
+        return;
+    open_find_dialog();
     find_dialog->show();
     find_dialog->raise();
     find_dialog->activateWindow();
     find_dialog->find_input->setFocus();
     find_dialog->find_input->selectAll();
+}
+
+// F3 and Shift+F3: the last query's next hit without the dialog, which
+// opens only when nothing was searched for yet.
+void TarvikPDFReader::find_next_hit()
+{
+    if (require_open_document(*session, this) && !open_find_dialog()->step(false))
+        find_text();
+}
+
+void TarvikPDFReader::find_previous_hit()
+{
+    if (require_open_document(*session, this) && !open_find_dialog()->step(true))
+        find_text();
 }
 
 void TarvikPDFReader::select_all()

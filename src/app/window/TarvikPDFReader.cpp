@@ -204,6 +204,10 @@ void TarvikPDFReader::create_menu_bar()
     add_entry(edit_menu, QStringLiteral("&Copy Page"), &TarvikPDFReader::copy_page, QKeySequence::Copy);
     edit_menu->addSeparator();
     add_entry(edit_menu, QStringLiteral("Select &All"), &TarvikPDFReader::select_all, QKeySequence::SelectAll);
+    edit_menu->addSeparator();
+    add_entry(edit_menu, QStringLiteral("Find &Next"), &TarvikPDFReader::find_next_hit, QKeySequence(Qt::Key_F3));
+    add_entry(edit_menu, QStringLiteral("Find Pre&vious"), &TarvikPDFReader::find_previous_hit,
+              QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
     view_menu = menu_bar->addMenu(QStringLiteral("&View"));
     add_entry(view_menu, QStringLiteral("Zoom &In"), &TarvikPDFReader::zoom_in, QKeySequence::ZoomIn);
