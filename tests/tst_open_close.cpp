@@ -617,6 +617,53 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->minimum());
     }
 
+    // Keys users of other readers try first: j and k scroll a line, Right
+    // and Left turn the page where it does not scroll sideways, bare + and -
+    // zoom, Ctrl+G (or Ctrl+L) takes a typed page number.
+    void keysOfOtherReaders()
+    {
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        openCleanly(w, fixture(QStringLiteral("doc.pdf"), 4));
+        w.fit_to_width();
+        QTRY_VERIFY(!w.pdf_view->currentPixmap().isNull() && !w.pdf_view->isRendering());
+        QWidget *page = w.pdf_view->graphics_view;
+        QScrollBar *bar = w.pdf_view->graphics_view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(w.pdf_view->graphics_view->horizontalScrollBar()->maximum(), 0);
+        bar->setValue(0);
+
+        QTest::keyClick(page, Qt::Key_J);
+        QVERIFY(bar->value() > 0);
+        QTest::keyClick(page, Qt::Key_K);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(page, Qt::Key_Right);
+        QCOMPARE(w.session->currentPage(), 2);
+        QTest::keyClick(page, Qt::Key_Left);
+        QCOMPARE(w.session->currentPage(), 1);
+
+        w.pdf_view->setZoomFactor(1.0);
+        QTest::keyClick(page, Qt::Key_Plus);
+        QCOMPARE(w.pdf_view->zoomFactor(), 1.25);
+        QTest::keyClick(page, Qt::Key_Minus);
+        QCOMPARE(w.pdf_view->zoomFactor(), 1.0);
+
+        for (const int letter : {int(Qt::Key_G), int(Qt::Key_L)}) {
+            page->setFocus();
+            QTest::keyClick(page, Qt::Key(letter), Qt::ControlModifier);
+            QWidget *field = QApplication::focusWidget();
+            QVERIFY(field && field != page);
+            const int target = letter == Qt::Key_G ? 3 : 4;
+            QTest::keyClicks(field, QString::number(target));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(w.session->currentPage(), target);
+        }
+    }
+
     // The page area takes drops while a document is shown on it, through
     // the page view's own event path.
     void dropOnPageArea_data()

@@ -949,6 +949,12 @@ void PDFView::wheelEvent(QWheelEvent *event)
     forwardWheelToGraphicsView(event);
 }
 
+void PDFView::focusPageNumber()
+{
+    page_input->setFocus(Qt::ShortcutFocusReason);
+    page_input->selectAll();
+}
+
 bool PDFView::handlePageKey(const QKeyEvent *event)
 {
     if (!hasLoadedDocument())
@@ -965,8 +971,10 @@ bool PDFView::handlePageKey(const QKeyEvent *event)
     };
     switch (event->key()) {
     case Qt::Key_Down:
+    case Qt::Key_J:
         return step(graphics_view->verticalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
     case Qt::Key_Up:
+    case Qt::Key_K:
         return step(graphics_view->verticalScrollBar(), QAbstractSlider::SliderSingleStepSub);
     case Qt::Key_Right:
         return step(graphics_view->horizontalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
@@ -979,8 +987,8 @@ bool PDFView::handlePageKey(const QKeyEvent *event)
 
 bool PDFView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == graphics_view && event->type() == QEvent::KeyPress && hasLoadedDocument()
-        && _scroller->handleKey(static_cast<QKeyEvent *>(event), {_current_page, _total_pages}))
+    if (watched == graphics_view && event->type() == QEvent::KeyPress
+        && handlePageKey(static_cast<QKeyEvent *>(event)))
         return true;
     // The event's type first: the viewport's last events arrive while the
     // graphics view is already being torn down.

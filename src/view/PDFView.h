@@ -94,10 +94,14 @@ public:
     int pageCount() const { return _total_pages; }
     void setZoomFactor(double factor);
     double zoomFactor() const override { return _zoom_factor; }
-    // A page key (PageDown, PageUp, Space, the arrows) pressed anywhere in
-    // the window does what it does on the page; false for other keys, and
-    // while no document is shown.
+    // A page key (PageDown, PageUp, Space, the arrows, j and k) pressed
+    // anywhere in the window does what it does on the page, through the one
+    // path the page's own keys take; false for other keys, and while no
+    // document is shown.
     bool handlePageKey(const QKeyEvent *event);
+    // The keys go to the page number field, its number selected, so that a
+    // typed number replaces it.
+    void focusPageNumber();
 
     // The view's turn in quarter turns clockwise (0 to 3). It holds through
     // page changes, zoom and fit until it is turned back or the document

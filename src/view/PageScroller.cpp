@@ -36,10 +36,14 @@ PageScroller::KeyAction PageScroller::actionFor(const QKeyEvent *event)
         return KeyAction::ReadOn;
     if ((plain && key == Qt::Key_PageUp) || (modifiers == Qt::ShiftModifier && key == Qt::Key_Space))
         return KeyAction::ReadBack;
-    if (plain && key == Qt::Key_Down)
+    if (plain && (key == Qt::Key_Down || key == Qt::Key_J))
         return KeyAction::LineDown;
-    if (plain && key == Qt::Key_Up)
+    if (plain && (key == Qt::Key_Up || key == Qt::Key_K))
         return KeyAction::LineUp;
+    if (plain && key == Qt::Key_Left)
+        return KeyAction::PageBack;
+    if (plain && key == Qt::Key_Right)
+        return KeyAction::PageOn;
     if (plain && key == Qt::Key_Home)
         return KeyAction::First;
     if (plain && key == Qt::Key_End)
@@ -63,6 +67,14 @@ bool PageScroller::handleKey(const QKeyEvent *event, Position position)
         _stack->scrollByUser(actionFor(event) == KeyAction::LineDown ? PageStack::SCROLL_STEP
                                                                       : -PageStack::SCROLL_STEP);
         return true;
+    case KeyAction::PageBack:
+    case KeyAction::PageOn: {
+        const int direction = actionFor(event) == KeyAction::PageOn ? 1 : -1;
+        if (canScrollSideways(direction))
+            return false;
+        turnPageFromEdge(direction, Target::Top, position);
+        return true;
+    }
     case KeyAction::First:
         Q_EMIT pageWanted(1);
         return true;
@@ -96,6 +108,12 @@ void PageScroller::readOn(int direction, Position position)
         bar->triggerAction(QAbstractSlider::SliderPageStepSub);
     else
         turnPageFromEdge(-1, Target::Bottom, position);
+}
+
+bool PageScroller::canScrollSideways(int direction) const
+{
+    const QScrollBar *bar = _view->horizontalScrollBar();
+    return direction > 0 ? bar->value() < bar->maximum() : bar->value() > bar->minimum();
 }
 
 void PageScroller::turnPageFromEdge(int step, Target target, Position position)

@@ -12,8 +12,9 @@ class QMouseEvent;
 class QWheelEvent;
 
 // Moves through the document in both modes: the page keys (PageDown and
-// Space read on, PageUp and Shift+Space go back, Home and End go to the
-// first and last page), the wheel and the hand drag in continuous mode
+// Space read on, PageUp and Shift+Space go back, Down and j, Up and k a
+// line, Left and Right the previous and next page where the page does not
+// scroll sideways, Home and End the first and last page), the wheel and the hand drag in continuous mode
 // (which Qt's own scroll bars cannot carry there), and where a page
 // turned to in single-page mode opens (its top, its bottom when reached by
 // reading back, or a given point). Turning a page is the view's: it is
@@ -55,11 +56,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class KeyAction { None, ReadOn, ReadBack, LineDown, LineUp, First, Last };
+    enum class KeyAction { None, ReadOn, ReadBack, LineDown, LineUp, PageBack, PageOn, First, Last };
     static KeyAction actionFor(const QKeyEvent *event);
     bool continuous() const;
     void readOn(int direction, Position position);
     void turnPageFromEdge(int step, Target target, Position position);
+    // Left and Right: the view's own sideways scroll while it has room that
+    // way; false once it has none, and the page turns instead.
+    bool canScrollSideways(int direction) const;
     void scrollContinuousByPage(int direction, int page_count);
     void scrollPointToTop(const QPointF &scene_point);
     void dragVertically(const QMouseEvent *event);

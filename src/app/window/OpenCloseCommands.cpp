@@ -393,6 +393,12 @@ void TarvikPDFReader::fit_to_page()
         pdf_view->fit_to_page();
 }
 
+void TarvikPDFReader::go_to_page()
+{
+    if (is_pdf_loaded)
+        pdf_view->focusPageNumber();
+}
+
 // Keys the focused widget left alone. The page keys mean what they mean on
 // the page, wherever the focus is: a screen at a time, turning at a page's
 // edge (a page that fits turns at once).
@@ -412,6 +418,8 @@ void TarvikPDFReader::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_J:
+    case Qt::Key_K:
         if (!is_pdf_loaded || !pdf_view->handlePageKey(event)) {
             QMainWindow::keyPressEvent(event);
             return;

@@ -210,13 +210,23 @@ void TarvikPDFReader::create_menu_bar()
               QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
     view_menu = menu_bar->addMenu(QStringLiteral("&View"));
-    add_entry(view_menu, QStringLiteral("Zoom &In"), &TarvikPDFReader::zoom_in, QKeySequence::ZoomIn);
-    add_entry(view_menu, QStringLiteral("Zoom &Out"), &TarvikPDFReader::zoom_out, QKeySequence::ZoomOut);
+    // Bare + and - zoom too, as in other readers; a text field keeps them.
+    add_entry(view_menu, QStringLiteral("Zoom &In"), &TarvikPDFReader::zoom_in, QKeySequence::ZoomIn)
+        ->setShortcuts(QKeySequence::keyBindings(QKeySequence::ZoomIn)
+                       << QKeySequence(Qt::Key_Plus) << QKeySequence(Qt::Key_Equal));
+    add_entry(view_menu, QStringLiteral("Zoom &Out"), &TarvikPDFReader::zoom_out, QKeySequence::ZoomOut)
+        ->setShortcuts(QKeySequence::keyBindings(QKeySequence::ZoomOut) << QKeySequence(Qt::Key_Minus));
     view_menu->addSeparator();
     add_entry(view_menu, QStringLiteral("Fit &Width"), &TarvikPDFReader::fit_to_width);
     add_entry(view_menu, QStringLiteral("Fit &Page"), &TarvikPDFReader::fit_to_page,
               QKeySequence(Qt::CTRL | Qt::Key_0));
     view_menu->addSeparator();
+    // Ctrl+G and Ctrl+L take a page number, as in other readers; the
+    // window holds them, the menus stay as they are.
+    auto *go_to_page_keys = new QAction(this);
+    go_to_page_keys->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::CTRL | Qt::Key_L)});
+    connect(go_to_page_keys, &QAction::triggered, this, &TarvikPDFReader::go_to_page);
+    addAction(go_to_page_keys);
     add_entry(view_menu, QStringLiteral("Rotate &Left"), &TarvikPDFReader::rotate_left);
     add_entry(view_menu, QStringLiteral("Rotate &Right"), &TarvikPDFReader::rotate_right);
     view_menu->addSeparator();

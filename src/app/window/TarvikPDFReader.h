@@ -131,6 +131,8 @@ public Q_SLOTS:
     void zoom_out();
     void fit_to_width();
     void fit_to_page();
+    // Puts the keys in the page number field, its number selected.
+    void go_to_page();
     void rotate_left();
     void rotate_right();
     void toggle_night_mode();
