@@ -15,6 +15,8 @@
 #include "navigation/ThumbnailRenderer.h"
 #include "view/PDFView.h"
 #include "session/RenderScheduler.h"
+#include "session/PageSizeProbe.h"
+#include "document/PDFRenderWorker.h"
 #include "ui/ColorScheme.h"
 
 #include <QListView>
@@ -127,6 +129,7 @@ private Q_SLOTS:
     void listOnScreenShowsArrivingImagesAndTheMark();
     void listKeysStartFromTheReadersPage();
     void thumbnailsAreShownPixelForPixel();
+    void pagesTheViewMeasuredGetThumbnailsOfTheirSize();
     void listBackgroundFollowsTheTheme_data();
     void listBackgroundFollowsTheTheme();
 };
@@ -376,6 +379,36 @@ void TestThumbnails::thumbnailsAreShownPixelForPixel()
         for (int x = 0; x + thumbnail.width() <= cell.width() && !found; ++x)
             found = screen.copy(inner.translated(corner + QPoint(x, y))) == expected;
     QVERIFY(found);
+}
+
+// The view and the thumbnails read one table of page sizes: a landscape
+// page the view has measured is rasterised for its thumbnail at its own
+// size, not at the first page's and scaled down.
+void TestThumbnails::pagesTheViewMeasuredGetThumbnailsOfTheirSize()
+{
+    ScriptedEngine engine;
+    engine.script().pages = 3;
+    engine.script().page_sizes.insert(2, QSizeF(792, 612));
+    settle_facilities(Facilities{&engine, nullptr, false, false});
+    ThumbnailFixture f;
+    f.view.setContinuousScrolling(true);
+    FixtureOptions options;
+    options.pages = 3;
+    QVERIFY(f.doc.load(writePdf(f.dir.filePath(QStringLiteral("doc.pdf")), options)));
+    PageSizeProbe &sizes = f.view.renderScheduler().pageSizes();
+    QTRY_VERIFY(sizes.isMeasured(2));
+    QCOMPARE(sizes.size(2), QSizeF(792, 612));
+
+    f.sidebar.startDocument(3, 792.0 / 612.0);
+    f.sidebar.resize(200, 600);
+    f.sidebar.show();
+    f.sidebar.tabs()->setCurrentIndex(NavigationSidebar::THUMBNAIL_TAB);
+    QTRY_VERIFY(!f.shown(2).isNull());
+    const QPixmap thumbnail = f.shown(2);
+    QCOMPARE(qRound(thumbnail.deviceIndependentSize().width()), ThumbnailRenderer::THUMBNAIL_WIDTH);
+    QVERIFY(thumbnail.deviceIndependentSize().height() < ThumbnailRenderer::THUMBNAIL_WIDTH);
+    const double zoom = ThumbnailRenderer::THUMBNAIL_WIDTH / 792.0 / PDFRenderWorker::RASTER_SCALE_PER_ZOOM;
+    QVERIFY(f.view.pageCache().contains(PageRasterKey{2, zoom, 1.0, true}));
 }
 
 void TestThumbnails::listBackgroundFollowsTheTheme_data()

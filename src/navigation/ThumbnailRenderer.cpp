@@ -23,6 +23,8 @@ ThumbnailRenderer::ThumbnailRenderer(PDFDocument *document, RenderScheduler *sch
     connect(document, &PDFDocument::documentLoaded, this, &ThumbnailRenderer::reset);
     connect(document, &PDFDocument::documentClosed, this, &ThumbnailRenderer::reset);
     connect(&_client, &RenderClient::imageReady, this, &ThumbnailRenderer::accept);
+    connect(&scheduler->pageSizes(), &PageSizeProbe::pageMeasured, this,
+            [this](int page, const QSizeF &) { onPageMeasured(page); });
 }
 
 ThumbnailRenderer::~ThumbnailRenderer()
@@ -36,7 +38,6 @@ void ThumbnailRenderer::reset()
     _kept.clear();
     _requested.clear();
     _ahead.clear();
-    _page_points.clear();
     _first_in_sight = 0;
     _last_in_sight = -1;
     _render_count = 0;
@@ -64,10 +65,17 @@ qint64 ThumbnailRenderer::keptBytes() const
     return bytes;
 }
 
+// The session's measure of the page, asked for when not known yet; until
+// it comes, the first page's size (a page of another size is scaled down).
 QSizeF ThumbnailRenderer::pagePoints(int page) const
 {
-    if (const auto known = _page_points.constFind(page); known != _page_points.cend())
-        return *known;
+    if (RenderScheduler *scheduler = _client.scheduler()) {
+        PageSizeProbe &sizes = scheduler->pageSizes();
+        if (const QSizeF known = sizes.size(page); !known.isEmpty())
+            return known;
+        if (!sizes.isMeasured(page))
+            sizes.measure({page});
+    }
     const QSizeF first = _document->firstPageSize();
     return first.isEmpty() ? LETTER_POINTS : first;
 }
@@ -154,6 +162,18 @@ void ThumbnailRenderer::sendWants()
     }
 }
 
+void ThumbnailRenderer::onPageMeasured(int page)
+{
+    const auto requested = _requested.find(page);
+    if (requested == _requested.end())
+        return;
+    const PageRasterKey key = keyFor(page);
+    if (*requested == key)
+        return;
+    *requested = key;
+    sendWants();
+}
+
 void ThumbnailRenderer::accept(const PageRasterKey &key, const QPixmap &image)
 {
     const auto requested = _requested.constFind(key.page);
@@ -167,12 +187,6 @@ void ThumbnailRenderer::accept(const PageRasterKey &key, const QPixmap &image)
 void ThumbnailRenderer::keep(const PageRasterKey &key, const QPixmap &image, bool announce)
 {
     ++_render_count;
-    const QSizeF shown = image.deviceIndependentSize();
-    const double pixels_per_point = key.zoom * PDFRenderWorker::RASTER_SCALE_PER_ZOOM;
-    const QSizeF points = shown / pixels_per_point;
-    if (std::abs(points.width() - pagePoints(key.page).width()) > 1
-        || std::abs(points.height() - pagePoints(key.page).height()) > 1)
-        _page_points.insert(key.page, points);
     _kept.insert(key.page, fitted(image));
     if (announce)
         Q_EMIT thumbnailReady(key.page);

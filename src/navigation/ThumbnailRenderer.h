@@ -61,6 +61,8 @@ private:
     PageRasterKey keyFor(int page) const;
     QSizeF pagePoints(int page) const;
     void accept(const PageRasterKey &key, const QPixmap &image);
+    // A page asked for at a guessed size is asked for again at its own.
+    void onPageMeasured(int page);
     // `announce`: emits thumbnailReady (not for the page just asked for).
     void keep(const PageRasterKey &key, const QPixmap &image, bool announce = true);
     void withdrawIf(const std::function<bool(int page)> &leaving);
@@ -74,9 +76,6 @@ private:
     QHash<int, PageRasterKey> _requested;
     // Requested pages that were asked for ahead of sight.
     QSet<int> _ahead;
-    // Sizes of pages that differ from the first page, learnt from their
-    // images, so that their next thumbnail is rasterised at its own size.
-    QHash<int, QSizeF> _page_points;
     int _first_in_sight = 0;
     int _last_in_sight = -1;
     double _pixel_ratio = 1.0;

@@ -36,6 +36,7 @@ void PageSizeProbe::reset()
     ++*_generation;
     _pool.clear();
     _asked.clear();
+    _sizes.clear();
 }
 
 void PageSizeProbe::measure(const QList<int> &pages)
@@ -81,5 +82,6 @@ void PageSizeProbe::deliver(quint64 generation, int page, const QSizeF &points)
 {
     if (generation != *_generation)
         return;
+    _sizes.insert(page, points);
     Q_EMIT pageMeasured(page, points);
 }

@@ -74,6 +74,7 @@ void RenderScheduler::setDocument(PDFDocument *doc)
     cancelAll();
     _cache.clear();
     _document = doc;
+    _page_sizes.setDocument(doc);
     if (!doc)
         return;
     connect(doc, &PDFDocument::documentClosed, this, &RenderScheduler::onDocumentClosed);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "PageRasterCache.h"
-#include "document/DocumentMemoryBudget.h"
 #include "PageRasterKey.h"
+#include "PageSizeProbe.h"
+#include "document/DocumentMemoryBudget.h"
 
 #include <QImage>
 #include <QObject>
@@ -87,6 +88,8 @@ public:
     PageRasterCache &cache() { return _cache; }
     const PageRasterCache &cache() const { return _cache; }
     QThreadPool &pool() { return _pool; }
+    // The document's page sizes, which renders are planned with.
+    PageSizeProbe &pageSizes() { return _page_sizes; }
 
     // Rasterisations started so far, how many of them were aborted, and
     // how many reported back (once each, whether they delivered or not).
@@ -141,6 +144,7 @@ private:
 
     QThreadPool _pool;
     PageRasterCache _cache{CACHE_BYTES};
+    PageSizeProbe _page_sizes;
     PDFDocument *_document = nullptr;
     std::vector<Job> _queue;
     std::unique_ptr<Running> _running;

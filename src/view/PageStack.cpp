@@ -40,6 +40,7 @@ PageStack::PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject
     , _view(view)
     , _scheduler(scheduler)
     , _client(*scheduler)
+    , _probe(scheduler->pageSizes())
 {
     _layout.setMode(PageLayout::Mode::Continuous);
     connect(&_client, &RenderClient::imageReady, this, &PageStack::onImageReady);
@@ -72,7 +73,6 @@ void PageStack::setActive(bool active)
 void PageStack::setDocument(PDFDocument *doc)
 {
     _document = doc;
-    _probe.setDocument(doc);
 }
 
 void PageStack::open(int page_count)
@@ -97,7 +97,6 @@ void PageStack::close()
     removeSheets();
     _layout.clear();
     _scroll_y = 0;
-    _probe.reset();
     syncBar();
 }
 
@@ -403,11 +402,23 @@ void PageStack::refresh()
         return;
     }
     QList<int> unmeasured;
+    bool corrected = false;
     for (int page = keep_first; page <= keep_last; ++page) {
-        ensureSheet(page);
-        if (_rasterises && !_layout.isMeasured(page))
-            unmeasured << page;
+        if (_rasterises && !_layout.isMeasured(page)) {
+            // Measured already for another client (the thumbnails).
+            if (_probe.isMeasured(page) && !_probe.size(page).isEmpty()) {
+                _layout.correctPageSize(page, _probe.size(page), &_scroll_y);
+                corrected = true;
+            } else {
+                unmeasured << page;
+            }
+        }
     }
+    // The pages in sight may have moved: placed again once more.
+    if (corrected)
+        refreshLater();
+    for (int page = keep_first; page <= keep_last; ++page)
+        ensureSheet(page);
     // Pages that left are not wanted any more, a rasterisation in progress
     // included.
     askForImages(first, last, keep_first, keep_last);

@@ -118,7 +118,8 @@ private:
     RenderScheduler *_scheduler;
     RenderClient _client;
     PDFDocument *_document = nullptr;
-    PageSizeProbe _probe;
+    // The session's page sizes.
+    PageSizeProbe &_probe;
     PageLayout _layout;
     bool _active = false;
     bool _rasterises = false;
