@@ -13,6 +13,7 @@
 #include "core/Facilities.h"
 #include "app/window/TarvikPDFReader.h"
 #include "document/PDFDocument.h"
+#include "document/PreparedDocument.h"
 #include "core/PdfEngine.h"
 #include "session/DocumentNavigation.h"
 #include "navigation/NavigationSidebar.h"
@@ -23,6 +24,7 @@
 #include "workflow/DocumentReloader.h"
 #include "workflow/ReaderPreferences.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QMutexLocker>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -408,6 +411,46 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(navigation->links(2), RELOAD_WAIT_MS);
         QCOMPARE(navigation->links(2)->links.value(0).uri, QStringLiteral("https://example.com/version/2"));
         QCOMPARE(engine.script().stale_navigation_reads.load(), 0);
+    }
+
+    // Links read for the version before a reload, arriving after it, are
+    // dropped: the first links the new version reports are its own.
+    void linksReadBeforeAReloadAreDropped()
+    {
+        ScriptedEngine engine;
+        engine.script().pages = 3;
+        engine.script().navigation_names_version = true;
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        settle_facilities(Facilities{&engine, nullptr, false, false});
+        QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"))
+            .setValue(ReaderPreferences::RELOAD_ON_CHANGE_KEY, false);
+        w.apply_preferences();
+        const QString file = writeBytes(path(NAME), ScriptedEngine::versionedFile(1));
+        w.open_file(file);
+        QVERIFY(w.is_pdf_loaded);
+        DocumentNavigation *navigation = w.navigation->documentNavigation();
+        QVERIFY(QTest::qWaitFor([&] { return !w.pdf_view->isRendering(); }, RELOAD_WAIT_MS));
+
+        rewriteInPlace(file, ScriptedEngine::versionedFile(2));
+        const std::shared_ptr<PreparedDocument> next(PreparedDocument::prepare(file).release());
+        QVERIFY(next->isReady());
+        QStringList reported;
+        connect(navigation, &DocumentNavigation::linksReady, this, [&](int page) {
+            if (page == 3)
+                reported << navigation->links(3)->links.value(0).uri;
+        });
+        // Read from version 1, but delivered only once version 2 is in.
+        QVERIFY(!navigation->links(3));
+        QDeadlineTimer deadline(RELOAD_WAIT_MS);
+        while (engine.script().last_links_page.load() != 3 && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QCOMPARE(engine.script().last_links_page.load(), 3);
+        QVERIFY(w.pdf_document->adoptReloaded(*next));
+        QVERIFY(!navigation->links(3));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!reported.isEmpty(), RELOAD_WAIT_MS);
+        QCOMPARE(reported.first(), QStringLiteral("https://example.com/version/2"));
     }
 
     // Every page image on screen comes from the version the document holds:

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void noOutline_data();
     void noOutline();
     void historyOfJumps();
+    void aJumpAfterBackDropsThePlacesAhead();
     void newFileStartsANewHistory();
     void links_data();
     void links();
@@ -310,6 +311,30 @@ void TestNavigation::newFileStartsANewHistory()
     waitForPage();
     QVERIFY(!window->navigation->backAction()->isEnabled());
     QVERIFY(!window->navigation->forwardAction()->isEnabled());
+}
+
+// As in a browser: after Back, a new jump leaves nothing to go forward to.
+void TestNavigation::aJumpAfterBackDropsThePlacesAhead()
+{
+    openFile(EngineMode::Full, manual());
+    PDFView *view = window->pdf_view;
+    QTest::mouseClick(view->last_btn, Qt::LeftButton); // 1 -> 10
+    QCOMPARE(page(), 10);
+    back();
+    QTRY_COMPARE(page(), 1);
+    QVERIFY(window->navigation->forwardAction()->isEnabled());
+    view->page_input->setFocus();
+    view->page_input->selectAll();
+    QTest::keyClicks(view->page_input, QStringLiteral("5"));
+    QTest::keyClick(view->page_input, Qt::Key_Return); // 1 -> 5
+    QCOMPARE(page(), 5);
+    QVERIFY(!window->navigation->forwardAction()->isEnabled());
+    forward();
+    QCOMPARE(page(), 5);
+    back();
+    QTRY_COMPARE(page(), 1);
+    forward();
+    QTRY_COMPARE(page(), 5);
 }
 
 void TestNavigation::links_data()

@@ -115,12 +115,13 @@ public:
     bool pageLinks(int pageIndex, PdfPageLinks *links, QString *) override
     {
         *links = PdfPageLinks{sizeOf(pageIndex), {}};
-        if (!_script->navigation_names_version)
-            return true;
-        PdfLink link;
-        link.rect = QRectF(10, 10, 100, 20);
-        link.uri = QStringLiteral("https://example.com/version/%1").arg(versionRead());
-        links->links = {link};
+        if (_script->navigation_names_version) {
+            PdfLink link;
+            link.rect = QRectF(10, 10, 100, 20);
+            link.uri = QStringLiteral("https://example.com/version/%1").arg(versionRead());
+            links->links = {link};
+        }
+        _script->last_links_page = pageIndex + 1;
         return true;
     }
 

@@ -50,6 +50,7 @@ public:
         // version than the one opened are counted.
         bool navigation_names_version = false;
         std::atomic<int> stale_navigation_reads{0};
+        std::atomic<int> last_links_page{0}; // 1-based: the page whose links were read last
         // Under `mutex`: while set, an open reads the file's version and
         // then waits (up to hold_limit_ms) before it returns.
         bool opens_held = false;
