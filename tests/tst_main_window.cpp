@@ -10,6 +10,7 @@
 #include "app/window/TarvikPDFReader.h"
 #include "session/DocumentSession.h"
 #include "ui/UrlOpener.h"
+#include "workflow/FullScreenMode.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -150,6 +151,8 @@ private Q_SLOTS:
 
     void menus_data();
     void menus();
+    void full_screen_and_back_data();
+    void full_screen_and_back();
     void menus_have_alt_keys();
     void toolbar_data();
     void toolbar();
@@ -314,6 +317,37 @@ void TestMainWindow::application_icon()
     QVERIFY(outline.red() > 37 && outline.green() > 99);
 }
 
+void TestMainWindow::full_screen_and_back_data()
+{
+    QTest::addColumn<int>("leave_key");
+    QTest::newRow("F11 again") << int(Qt::Key_F11);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+// F11 gives the pages the whole screen without the window's bars, and its
+// keys still work there; F11 or Esc bring the window back as it was.
+void TestMainWindow::full_screen_and_back()
+{
+    QFETCH(int, leave_key);
+    TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto bars = [&window] {
+        return QList<bool>{window.menuBar()->isVisible(), window.statusBar()->isVisible(),
+                           window.main_toolbar->isVisible()};
+    };
+    QCOMPARE(bars(), (QList<bool>{true, true, true}));
+
+    QTest::keyClick(&window, Qt::Key_F11);
+    QTRY_VERIFY(window.isFullScreen());
+    QCOMPARE(bars(), (QList<bool>{false, false, false}));
+    QVERIFY(window.full_screen->isOn());
+
+    QTest::keyClick(&window, Qt::Key(leave_key));
+    QTRY_VERIFY(!window.isFullScreen());
+    QCOMPARE(bars(), (QList<bool>{true, true, true}));
+}
+
 void TestMainWindow::menus_data()
 {
     QTest::addColumn<bool>("print");
@@ -359,7 +393,8 @@ void TestMainWindow::menus()
                           entry(QStringLiteral("Fit Width")), entry(QStringLiteral("Fit Page"), QKeySequence(Qt::CTRL | Qt::Key_0)), SEPARATOR,
                           entry(QStringLiteral("Rotate Left")), entry(QStringLiteral("Rotate Right")), SEPARATOR,
                           entry(QStringLiteral("Continuous Scrolling")) + QStringLiteral("|unchecked"),
-                          entry(QStringLiteral("Night Mode")) + QStringLiteral("|unchecked"), SEPARATOR,
+                          entry(QStringLiteral("Night Mode")) + QStringLiteral("|unchecked"),
+                          entry(QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11)) + QStringLiteral("|unchecked"), SEPARATOR,
                           entry(QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left), false),
                           entry(QStringLiteral("Forward"), QKeySequence(Qt::ALT | Qt::Key_Right), false),
                           SEPARATOR,

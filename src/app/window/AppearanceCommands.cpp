@@ -2,6 +2,7 @@
 #include "TarvikPDFReader.h"
 
 #include "ui/ColorScheme.h"
+#include "workflow/FullScreenMode.h"
 #include "workflow/ExitFlow.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/ReaderPreferences.h"
@@ -54,6 +55,11 @@ void TarvikPDFReader::update_welcome_display()
     welcome_label->setContent(
         QStringLiteral("QLabel { background-color: %1; }").arg(scheme.value(QStringLiteral("surface"))),
         WelcomePage::html(scheme, get_pdf_engine_installation_html(scheme.value(QStringLiteral("text_primary")))));
+}
+
+void TarvikPDFReader::toggle_full_screen()
+{
+    full_screen->toggle();
 }
 
 void TarvikPDFReader::toggle_night_mode()

@@ -6,6 +6,7 @@
 #include "workflow/DocumentPath.h"
 #include "workflow/DocumentReloader.h"
 #include "workflow/FileSizeText.h"
+#include "workflow/FullScreenMode.h"
 #include "workflow/PlaceMemory.h"
 #include "workflow/WelcomeLabel.h"
 #include "session/DocumentSession.h"
@@ -434,6 +435,7 @@ void TarvikPDFReader::keyPressEvent(QKeyEvent *event)
             navigation->navigator()->jumpToPage(pdf_view->pageCount());
         break;
     case Qt::Key_Escape:
+        full_screen->setOn(false);
         break;
     default:
         QMainWindow::keyPressEvent(event);

@@ -11,6 +11,7 @@
 #include "view/PDFView.h"
 #include "ui/ColorScheme.h"
 #include "session/DocumentSession.h"
+#include "workflow/FullScreenMode.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/WindowTheme.h"
 
@@ -236,6 +237,11 @@ void TarvikPDFReader::create_menu_bar()
     night_mode_action = add_entry(view_menu, QStringLiteral("&Night Mode"), &TarvikPDFReader::toggle_night_mode);
     night_mode_action->setCheckable(true);
     night_mode_action->setChecked(night_mode);
+    full_screen = new FullScreenMode(*this, this);
+    QAction *full_screen_action = add_entry(view_menu, QStringLiteral("F&ull Screen"),
+                                            &TarvikPDFReader::toggle_full_screen, QKeySequence(Qt::Key_F11));
+    full_screen_action->setCheckable(true);
+    connect(full_screen, &FullScreenMode::switched, full_screen_action, &QAction::setChecked);
 
     QMenu *tools_menu = menu_bar->addMenu(QStringLiteral("&Tools"));
     add_entry(tools_menu, QStringLiteral("Document &Properties"), &TarvikPDFReader::show_properties);

@@ -17,6 +17,7 @@ class DocumentSession;
 class EarlyPreparation;
 class PagePositionStore;
 class PlaceMemory;
+class FullScreenMode;
 class PageTextOverlay;
 class PDFDocument;
 class PDFView;
@@ -136,6 +137,8 @@ public Q_SLOTS:
     void rotate_left();
     void rotate_right();
     void toggle_night_mode();
+    // F11: the pages on the whole screen, without the window's bars; Esc leaves.
+    void toggle_full_screen();
     void toggle_continuous_scrolling(bool on);
     // Tools and Help menus, toolbar extras.
     void show_properties();
@@ -225,6 +228,7 @@ public:
     QMenu *recent_menu = nullptr;
     QMenu *view_menu = nullptr;
     QAction *night_mode_action = nullptr;
+    FullScreenMode *full_screen = nullptr;
     QAction *continuous_scrolling_action = nullptr;
     QToolBar *main_toolbar = nullptr;
     QToolButton *close_btn = nullptr;
