@@ -894,6 +894,12 @@ void TestPdfView::cachedPagesAreShownWithoutNewTasks()
     QCOMPARE(f.doc.workerCount(), 0);
 }
 
+namespace {
+// Stand-ins for keys in the table below: a wheel notch down or up over the page.
+constexpr int WHEEL_DOWN = -1;
+constexpr int WHEEL_UP = -2;
+} // namespace
+
 void TestPdfView::pageKeysReadOnAcrossPages_data()
 {
     QTest::addColumn<int>("start_page");
@@ -915,6 +921,13 @@ void TestPdfView::pageKeysReadOnAcrossPages_data()
     QTest::newRow("Home opens page 1 at its top") << 2 << "bottom" << int(Qt::Key_Home) << none << 1 << "top";
     QTest::newRow("End") << 1 << "top" << int(Qt::Key_End) << none << 3 << "top";
     QTest::newRow("Down arrow scrolls") << 1 << "top" << int(Qt::Key_Down) << none << 1 << "lower";
+    QTest::newRow("j scrolls") << 1 << "top" << int(Qt::Key_J) << none << 1 << "lower";
+    QTest::newRow("k scrolls back") << 1 << "bottom" << int(Qt::Key_K) << none << 1 << "higher";
+    // The wheel, a notch at a time, reads on the same way.
+    QTest::newRow("wheel inside the page scrolls") << 1 << "top" << WHEEL_DOWN << none << 1 << "lower";
+    QTest::newRow("wheel at the bottom turns") << 1 << "bottom" << WHEEL_DOWN << none << 2 << "top";
+    QTest::newRow("wheel at the top turns back") << 2 << "top" << WHEEL_UP << none << 1 << "bottom";
+    QTest::newRow("wheel on the last page stays") << 3 << "bottom" << WHEEL_DOWN << none << 3 << "bottom";
 }
 
 // With the page focused, the page keys scroll through a page and go on to
@@ -938,7 +951,15 @@ void TestPdfView::pageKeysReadOnAcrossPages()
     const int before = bar->value();
     pageKeyTarget(f.view)->setFocus();
 
-    QTest::keyClick(pageKeyTarget(f.view), Qt::Key(key), modifiers);
+    if (key == WHEEL_DOWN || key == WHEEL_UP) {
+        QWidget *viewport = f.view.graphicsView()->viewport();
+        const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, key == WHEEL_DOWN ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    } else {
+        QTest::keyClick(pageKeyTarget(f.view), Qt::Key(key), modifiers);
+    }
     settle(f.view);
 
     QCOMPARE(f.view.currentPage(), page);

@@ -1007,6 +1007,9 @@ bool PDFView::eventFilter(QObject *watched, QEvent *event)
             _scroller->scrollByWheel(wheel);
             return true;
         }
+        if (!continuous() && hasLoadedDocument()
+            && _scroller->turnByWheelAtEdge(wheel, {_current_page, _total_pages}))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

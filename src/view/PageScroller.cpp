@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 PageScroller::PageScroller(PageGraphicsView *view, PageStack *stack, QObject *parent)
     : QObject(parent)
@@ -158,6 +159,29 @@ void PageScroller::scrollByWheel(const QWheelEvent *event)
     else
         pixels = -event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * PageStack::SCROLL_STEP;
     _stack->scrollByUser(pixels);
+}
+
+bool PageScroller::turnByWheelAtEdge(const QWheelEvent *event, Position position)
+{
+    constexpr int NOTCH = 120;
+    const int delta = event->angleDelta().y();
+    const QScrollBar *bar = _view->verticalScrollBar();
+    const int direction = delta < 0 ? 1 : -1;
+    const bool at_edge = direction > 0 ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
+    const int page = position.current + direction;
+    if (delta == 0 || !at_edge || page < 1 || page > position.count) {
+        _wheel_at_edge = 0;
+        return false;
+    }
+    // A change of direction starts counting again.
+    if ((_wheel_at_edge > 0) != (direction > 0))
+        _wheel_at_edge = 0;
+    _wheel_at_edge += direction * std::abs(delta);
+    if (std::abs(_wheel_at_edge) < NOTCH)
+        return true;
+    _wheel_at_edge = 0;
+    turnPageFromEdge(direction, direction > 0 ? Target::Top : Target::Bottom, position);
+    return true;
 }
 
 void PageScroller::aim(int page, Target target, const QPointF &point)

@@ -40,6 +40,11 @@ public:
     bool handleKey(const QKeyEvent *event, Position position);
     // Continuous mode: the wheel scrolls through the pages.
     void scrollByWheel(const QWheelEvent *event);
+    // Single-page mode: a wheel notch on at the page's bottom edge turns to
+    // the next page's top, back at the top edge to the previous page's
+    // bottom, as PageDown and PageUp do; false where the page still
+    // scrolls, which the graphics view does.
+    bool turnByWheelAtEdge(const QWheelEvent *event, Position position);
 
     // Single-page mode: where to scroll once `page`'s image is shown.
     void aim(int page, Target target, const QPointF &point = QPointF());
@@ -75,4 +80,7 @@ private:
     QPointF _point; // page points, for Target::Point
     // Where the pointer was at the last step of a hand drag, or none.
     std::optional<QPointF> _drag_from;
+    // Wheel turned against a page edge so far, in eighths of a degree: a
+    // touchpad's small steps add up to a notch before the page turns.
+    int _wheel_at_edge = 0;
 };
