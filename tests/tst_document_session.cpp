@@ -7,6 +7,7 @@
 
 #include "core/Facilities.h"
 #include "document/DocumentSource.h"
+#include "document/FileIdentity.h"
 #include "document/PDFDocument.h"
 #include "document/TextSearchEngine.h"
 #include "tools/DocumentPropertiesDialog.h"
@@ -14,6 +15,7 @@
 #include "tools/PagePrinter.h"
 #include "tools/PageRasterJob.h"
 #include "tools/TextExtractionDialog.h"
+#include "tools/TextExtractor.h"
 #include "view/PDFView.h"
 #include "session/DocumentSession.h"
 
@@ -27,7 +29,14 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::function<void(DocumentSession &)>)
@@ -50,6 +59,80 @@ struct ShownSession
         view.show();
     }
 };
+
+// Where the password's characters may be left behind: the heap and every
+// other writable mapping not backed by a file. The password is given as
+// UTF-16 with every byte XOR-ed with MASK, so the search keeps no plain copy
+// of its own; `buffer` is allocated by the caller beforehand, so the search
+// allocates nothing that could land on the memory it looks at.
+constexpr unsigned char MASK = 0x5a;
+
+bool inWritableMemory(const QByteArray &masked, std::vector<char> &buffer)
+{
+    const int maps = ::open("/proc/self/maps", O_RDONLY);
+    const int memory = ::open("/proc/self/mem", O_RDONLY);
+    if (maps < 0 || memory < 0)
+        return false;
+    // The mappings first, into the front of the buffer.
+    const qsizetype maps_room = qsizetype(buffer.size()) / 4;
+    qsizetype maps_size = 0;
+    for (ssize_t got; (got = ::read(maps, buffer.data() + maps_size, maps_room - maps_size)) > 0;)
+        maps_size += got;
+    ::close(maps);
+    char *const chunk = buffer.data() + maps_room;
+    const qsizetype chunk_room = qsizetype(buffer.size()) - maps_room;
+    const qsizetype length = masked.size();
+    bool found = false;
+    for (qsizetype line = 0; line < maps_size && !found;) {
+        qsizetype end = line;
+        while (end < maps_size && buffer[end] != '\n')
+            ++end;
+        const char *text = buffer.data() + line;
+        char *after = nullptr;
+        const unsigned long long start = std::strtoull(text, &after, 16);
+        const unsigned long long stop = std::strtoull(after + 1, &after, 16);
+        const char *perms = after + 1;
+        // Fields: range, perms, offset, device, inode, then the path if any.
+        int field = 1;
+        const char *path = perms;
+        while (path < buffer.data() + end && field < 5) {
+            if (*path == ' ') {
+                while (*path == ' ')
+                    ++path;
+                ++field;
+            } else {
+                ++path;
+            }
+        }
+        while (path < buffer.data() + end && *path != ' ')
+            ++path;
+        while (path < buffer.data() + end && *path == ' ')
+            ++path;
+        const bool anonymous = path >= buffer.data() + end || *path == '[';
+        const bool special = path < buffer.data() + end
+                             && (std::strncmp(path, "[vvar]", 6) == 0 || std::strncmp(path, "[vsyscall]", 10) == 0);
+        if (perms[0] == 'r' && perms[1] == 'w' && anonymous && !special) {
+            for (unsigned long long at = start; at < stop && !found;) {
+                const qsizetype want = qsizetype(std::min<unsigned long long>(chunk_room, stop - at));
+                const ssize_t got = ::pread(memory, chunk, size_t(want), off_t(at));
+                if (got <= 0)
+                    break;
+                for (qsizetype i = 0; i + length <= got && !found; ++i) {
+                    qsizetype j = 0;
+                    while (j < length && (static_cast<unsigned char>(chunk[i + j]) ^ MASK)
+                                             == static_cast<unsigned char>(masked[j]))
+                        ++j;
+                    found = j == length;
+                }
+                // Overlap the next read, so the pattern is seen across chunks.
+                at += got > length ? got - length : got;
+            }
+        }
+        line = end + 1;
+    }
+    ::close(memory);
+    return found;
+}
 
 QString formRow(QDialog *dialog, const QString &label)
 {
@@ -188,6 +271,74 @@ private Q_SLOTS:
         QCOMPARE(extractedText(session).trimmed(), QStringLiteral("Page 3"));
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.last().first().toString(), QStringLiteral("Text extraction complete"));
+    }
+
+    // A file not held in memory that changed on disk since it was opened is
+    // refused by the parts that open the document again (extraction,
+    // printing and export), not read as if it were the same document.
+    void changedFileIsRefusedByThePartsThatOpenItAgain()
+    {
+        const QString file = fourPages(QStringLiteral("changing.pdf"), {QStringLiteral("First")});
+        const auto source =
+            std::make_shared<const DocumentSource>(file, FileIdentity::of(file), QByteArray(), QString());
+        QVERIFY(!source->heldInMemory());
+        PdfEngine *engine = facilities().full_engine;
+        QString error;
+        QVERIFY2(source->open(engine, &error), qPrintable(error));
+
+        fourPages(QStringLiteral("changing.pdf"), {QStringLiteral("A longer first page")});
+        const QString refused = QStringLiteral("changing.pdf has changed on disk since it was opened");
+        QVERIFY(!source->open(engine, &error));
+        QCOMPARE(error, refused);
+
+        TextExtractor::Request request;
+        request.source = source;
+        request.choice = TextExtractor::Choice::AllPages;
+        request.total_pages = 4;
+        request.full_engine = true;
+        request.engine = engine;
+        TextExtractor extractor;
+        QString text;
+        QVERIFY(!extractor.extract(request, &text, &error));
+        QVERIFY2(error.contains(refused), qPrintable(error));
+        QVERIFY(!text.contains(QStringLiteral("longer")));
+
+        PageRasterJob job(source, {1}, [](const QSizeF &) { return 0.25; });
+        int drawn = 0;
+        QVERIFY(!job.run([&](const QImage &, int) { return ++drawn > 0; }));
+        QCOMPARE(drawn, 0);
+        QVERIFY2(job.errorString().contains(refused), qPrintable(job.errorString()));
+    }
+
+    // The password a document was unlocked with is overwritten when the
+    // document lets it go, not left in freed memory.
+    void passwordIsWipedWhenTheDocumentGoes()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("reads the process's memory through /proc");
+#endif
+        constexpr int LENGTH = 2000; // past the small-block caches, kept whole when freed
+        std::vector<char> buffer(8 << 20);
+        QByteArray masked(LENGTH * 2, Qt::Uninitialized);
+        for (int i = 0; i < LENGTH; ++i) {
+            const char16_t unit = char16_t(u'A' + (i * 7 + i / 26) % 26);
+            masked[2 * i] = char((unit & 0xff) ^ MASK);
+            masked[2 * i + 1] = char((unit >> 8) ^ MASK);
+        }
+        // The middle of it: the ends of a freed block take the allocator's links.
+        const QByteArray pattern = masked.mid(400, 256);
+
+        QString password(LENGTH, Qt::Uninitialized);
+        for (int i = 0; i < LENGTH; ++i)
+            password[i] = QChar(char16_t((static_cast<unsigned char>(masked[2 * i]) ^ MASK)
+                                         | ((static_cast<unsigned char>(masked[2 * i + 1]) ^ MASK) << 8)));
+        const QString file = fourPages(QStringLiteral("locked.pdf"));
+        auto source = std::make_shared<const DocumentSource>(file, FileIdentity::of(file), QByteArray(),
+                                                             std::move(password));
+        const std::vector<char> after_it(64); // keeps the block off the heap's top
+        QVERIFY(inWritableMemory(pattern, buffer));
+        source.reset();
+        QVERIFY(!inWritableMemory(pattern, buffer));
     }
 
     // Two documents open on the same path, one from before the file was

@@ -5,6 +5,7 @@
 
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
+#include "support/StdoutCapture.h"
 #include "support/TestFacilities.h"
 #include "support/WindowTestFixture.h"
 
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QSignalSpy>
@@ -159,6 +161,38 @@ private Q_SLOTS:
             QVERIFY2(w.pdf_document->engineDocument()->renderPage(0, 0.5, nullptr, &image, &error),
                      qPrintable(error));
         }
+    }
+
+    // The password goes to the engine only: no log line carries it, and the
+    // field it is typed into shows masks, not the letters.
+    void passwordIsNeitherLoggedNorShown()
+    {
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        const QString file = fixtureFor(QStringLiteral("fixture-rc4-40"), USER_PASSWORD);
+        prompts->passwords << QStringLiteral("not-it") << USER_PASSWORD;
+        {
+            StdoutCapture capture;
+            w.open_file(file);
+            QVERIFY(w.is_pdf_loaded);
+            const QString log = capture.text();
+            QVERIFY2(!log.contains(USER_PASSWORD) && !log.contains(QStringLiteral("not-it")), qPrintable(log));
+            QVERIFY(log.contains(QStringLiteral("enc.pdf")));
+        }
+
+        QString tried;
+        PasswordDialog dialog(&w, QStringLiteral("enc.pdf"), [&tried](const QString &password) {
+            tried = password;
+            return true;
+        });
+        auto *field = dialog.findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTest::keyClicks(field, USER_PASSWORD);
+        QCOMPARE(field->text(), USER_PASSWORD);
+        QVERIFY(!field->displayText().contains(QStringLiteral("s")));
+        QCOMPARE(field->displayText().size(), USER_PASSWORD.size());
+        QCOMPARE(field->accessibleName(), QStringLiteral("Password"));
+        dialog.accept();
+        QCOMPARE(tried, USER_PASSWORD);
     }
 
     void ownerPasswordAloneOpensWithoutAsking_data()

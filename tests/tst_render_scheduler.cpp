@@ -126,6 +126,7 @@ private Q_SLOTS:
     void eachWantLooksTheCacheUpOnce();
     void higherPrioritiesGoFirst();
     void duplicateRequestsAreMerged();
+    void aPageAskedForTwiceKeepsTheHigherPriority();
     void aSlowPageAheadGivesWayToTheRequestedOne();
     void pagesThatLeftTheViewportAreAborted();
     void cacheStaysWithinItsBudget();
@@ -267,6 +268,28 @@ void TestRenderScheduler::duplicateRequestsAreMerged()
     s.view.ask(s.key(2, 0.5), Priority::Visible);
     QVERIFY(s.settle(4));
     QCOMPARE(s.scheduler.startedCount(), 3);
+}
+
+// Asked for by the thumbnails and then by the view (higher), or by the
+// view and then by the thumbnails (lower): a queued page takes its place
+// by the higher of the two.
+void TestRenderScheduler::aPageAskedForTwiceKeepsTheHigherPriority()
+{
+    Scheduled s(4, {1});
+    s.view.ask(s.key(1), Priority::Visible);
+    QVERIFY(s.engine.waitForHeld(1));
+    s.thumbnails.ask(s.key(3), Priority::Thumbnail);
+    s.view.ask(s.key(2), Priority::Behind);
+    s.view.ask(s.key(3), Priority::Visible);
+    s.view.ask(s.key(4), Priority::Visible);
+    s.thumbnails.ask(s.key(4), Priority::ThumbnailAhead);
+    QCOMPARE(s.scheduler.pendingCount(), 4);
+    s.engine.release();
+    QVERIFY(s.settle(6));
+    // Each page once to the view; 3 and 4 once more to the thumbnails.
+    QCOMPARE(s.view.received, (QList<int>{1, 3, 4, 2}));
+    QCOMPARE(s.thumbnails.received, (QList<int>{3, 4}));
+    QCOMPARE(s.scheduler.startedCount(), 4);
 }
 
 // Without this, a slow page rendered ahead holds the engine and the page
