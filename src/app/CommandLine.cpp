@@ -20,6 +20,14 @@ const QCommandLineOption PAGE_OPTION(QStringLiteral("page"),
                                      QStringLiteral("Opens the file at page <N> (also: file.pdf#page=N); a "
                                                     "page outside the document opens the nearest one."),
                                      QStringLiteral("N"));
+const QCommandLineOption NEW_WINDOW_OPTION(QStringLiteral("new-window"),
+                                           QStringLiteral("Starts a separate reader even when one runs "
+                                                          "already, instead of opening the file in it."));
+const QCommandLineOption SYNCTEX_FORWARD_OPTION(
+    QStringLiteral("synctex-forward"),
+    QStringLiteral("Shows the place in the PDF made from line LINE (column COLUMN, or 0) of the TeX "
+                   "source SOURCE, by the file's .synctex.gz, and highlights it briefly."),
+    QStringLiteral("LINE:COLUMN:SOURCE"));
 
 // One parser definition for parsing and for the help text.
 void describe(QCommandLineParser &parser)
@@ -31,9 +39,12 @@ void describe(QCommandLineParser &parser)
     parser.addOption(HELP_OPTION);
     parser.addOption(VERSION_OPTION);
     parser.addOption(PAGE_OPTION);
+    parser.addOption(NEW_WINDOW_OPTION);
+    parser.addOption(SYNCTEX_FORWARD_OPTION);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("The PDF file to open: a path or a file:// URL, "
-                                                "optionally ending in #page=N."),
+                                                "optionally ending in #page=N. When a reader runs "
+                                                "already, the file opens in its window."),
                                  QStringLiteral("[file]"));
 }
 
@@ -150,10 +161,27 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments)
         request.error = parser.errorText();
     } else {
         QString page_text;
-        if (!parser.positionalArguments().isEmpty()) {
-            const FileArgument target = split_file_argument(parser.positionalArguments().constFirst());
+        const QStringList files = parser.positionalArguments();
+        if (!files.isEmpty()) {
+            const FileArgument target = split_file_argument(files.constFirst());
             request.file = target.file;
             page_text = target.page_text;
+            for (qsizetype index = 1; index < files.size(); ++index)
+                request.other_files << split_file_argument(files.at(index)).file;
+        }
+        request.new_window = parser.isSet(NEW_WINDOW_OPTION);
+        if (parser.isSet(SYNCTEX_FORWARD_OPTION)) {
+            const QString place_text = parser.value(SYNCTEX_FORWARD_OPTION);
+            request.synctex_forward = source_place(place_text);
+            if (!request.synctex_forward || request.file.isEmpty()) {
+                const QString error = request.file.isEmpty()
+                    ? QStringLiteral("--synctex-forward needs the PDF file to search in.")
+                    : QStringLiteral("Invalid source place '%1': expected LINE:COLUMN:SOURCE.").arg(place_text);
+                request = Request();
+                request.action = Action::Refuse;
+                request.error = error;
+                return request;
+            }
         }
         // The option says it more plainly than a "#page=" on the file.
         if (parser.isSet(PAGE_OPTION))
@@ -232,6 +260,23 @@ CommandLine::FileArgument CommandLine::split_file_argument(const QString &argume
     if (page_text.isNull())
         return {whole, QString()};
     return {QFileInfo(QDir::current(), argument.left(hash)).absoluteFilePath(), page_text};
+}
+
+std::optional<CommandLine::Request::SourcePlace> CommandLine::source_place(const QString &text)
+{
+    const qsizetype first = text.indexOf(QLatin1Char(':'));
+    const qsizetype second = first < 0 ? -1 : text.indexOf(QLatin1Char(':'), first + 1);
+    if (second < 0)
+        return std::nullopt;
+    bool line_ok = false;
+    const int line = text.left(first).toInt(&line_ok);
+    const QString column_text = text.mid(first + 1, second - first - 1);
+    bool column_ok = column_text.isEmpty();
+    const int column = column_ok ? 0 : column_text.toInt(&column_ok);
+    const QString source = text.mid(second + 1);
+    if (!line_ok || line < 1 || !column_ok || source.isEmpty())
+        return std::nullopt;
+    return Request::SourcePlace{line, std::max(column, 0), QFileInfo(source).absoluteFilePath()};
 }
 
 QStringList CommandLine::arguments(int argc, char **argv)

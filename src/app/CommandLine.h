@@ -5,10 +5,10 @@
 
 #include <optional>
 
-// The program's own command line: --help, --version, --page and an optional
-// PDF, given as a path or as a file:// URL (as file managers pass it), either
-// of which may end in "#page=N". Qt's standard options are taken out by the
-// application object beforehand.
+// The program's own command line: --help, --version, --page, --new-window,
+// --synctex-forward and an optional PDF, given as a path or as a file:// URL
+// (as file managers pass it), either of which may end in "#page=N". Qt's
+// standard options are taken out by the application object beforehand.
 class CommandLine
 {
 public:
@@ -21,6 +21,19 @@ public:
         QString file;
         // Start: the page to open it at (1-based, maybe outside the document).
         std::optional<int> page;
+        // Start: further files named after the first; one window shows one
+        // document, so they are not opened.
+        QStringList other_files;
+        // Start: a separate reader even when one runs already.
+        bool new_window = false;
+        // Start: "--synctex-forward LINE:COLUMN:SOURCE", the source absolute.
+        struct SourcePlace
+        {
+            int line = 0;
+            int column = 0;
+            QString source;
+        };
+        std::optional<SourcePlace> synctex_forward;
         // Refuse: why, e.g. "Unknown option 'x'."
         QString error;
     };
@@ -28,7 +41,7 @@ public:
     static constexpr int REFUSED_EXIT_STATUS = 2;
 
     // `arguments` starts with the program name. Only the first file
-    // argument counts; further ones are ignored.
+    // argument is opened; the others are kept in `other_files`.
     static Request parse(const QStringList &arguments);
 
     // Writes what a non-Start request asks for (help or version on standard
@@ -50,6 +63,10 @@ public:
     // A file argument and the page it names. A path is only read as
     // "file#page=N" when no file of the whole name exists.
     static FileArgument split_file_argument(const QString &argument);
+
+    // "LINE:COLUMN:SOURCE" (COLUMN may be empty or negative: no column);
+    // null when it does not read so. SOURCE may itself hold colons.
+    static std::optional<Request::SourcePlace> source_place(const QString &text);
 
     static QStringList arguments(int argc, char **argv);
 

@@ -14,10 +14,12 @@
 #include "app/ModernSplashScreen.h"
 #include "app/ReaderApplication.h"
 #include "app/SettingsWriteBack.h"
+#include "app/SingleInstance.h"
 #include "app/StartupDetection.h"
 #include "app/window/TarvikPDFReader.h"
 #include "ui/UiPrompts.h"
 #include "document/EarlyPreparation.h"
+#include "integration/ReaderInstanceServer.h"
 #include "view/PDFView.h"
 
 #include <QFileInfo>
@@ -43,6 +45,7 @@ ReaderStartup::ReaderStartup(CommandLine::Request request)
 // which may still ask the window's view for a zoom, before both.
 ReaderStartup::~ReaderStartup()
 {
+    _instance.reset();
     _preparation.reset();
     _window.reset();
     _splash.reset();
@@ -109,6 +112,9 @@ void ReaderStartup::start_main_window()
     // Asked before show(): a window that opens a file starts on the page area.
     if (_preparation)
         _window->use_early_preparation(_preparation.get());
+    if (!request.other_files.isEmpty())
+        Logger::warning(QStringLiteral("Only the first file is opened; not opened: %1")
+                            .arg(request.other_files.join(QStringLiteral(", "))));
     if (!request.file.isEmpty())
         _window->open_file_when_shown(request.file, request.page);
     else
@@ -121,6 +127,13 @@ void ReaderStartup::start_main_window()
         TarvikPDFReader *window = _window.get();
         FirstFrameHook::install(window->windowHandle(), [window] { window->first_frame_coming(); });
     }
+}
+
+void ReaderStartup::listen_for_other_starts(const QString &socket_name)
+{
+    if (_request.new_window || !_window)
+        return;
+    _instance = std::make_unique<SingleInstance>(*_window, socket_name);
 }
 
 void ReaderStartup::render_first_page_early(TarvikPDFReader &window)
@@ -166,6 +179,11 @@ int ReaderStartup::run(int &argc, char **argv)
         return CommandLine::answer(early);
     if (const int status = refuse_without_display(arguments, early); status >= 0)
         return status;
+    // A reader already running on this display takes the file over.
+    if (const int status = SingleInstance::hand_over(early, arguments); status >= 0)
+        return status;
+    const QString socket_name =
+        ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")));
 
     StartupDetection detection(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
     // Only after the detection's child process is forked: that is done
@@ -194,6 +212,7 @@ int ReaderStartup::run(int &argc, char **argv)
     }
     try {
         startup.start_main_window();
+        startup.listen_for_other_starts(socket_name);
         return QApplication::exec();
     } catch (const std::exception &error) {
         UiPrompts::critical(nullptr, QStringLiteral("Startup Failed"),

@@ -8,6 +8,7 @@
 
 class EarlyPreparation;
 class ModernSplashScreen;
+class SingleInstance;
 class TarvikPDFReader;
 
 // The program's start-up after the facilities are settled and the
@@ -43,12 +44,16 @@ public:
     // Builds and shows the main window; a PDF named as the first argument is
     // opened once the event loop runs.
     void start_main_window();
+    // The first reader on a display listens on `socket_name` for later
+    // starts; one started with --new-window does not.
+    void listen_for_other_starts(const QString &socket_name);
 
     // The PDF given on the command line (a path or a file:// URL) as an
     // absolute path; empty when none.
     static QString command_line_file(const QStringList &arguments);
 
     ModernSplashScreen *splash() const { return _splash.get(); }
+    SingleInstance *instance() const { return _instance.get(); }
     TarvikPDFReader *window() const { return _window.get(); }
 
 private:
@@ -58,4 +63,5 @@ private:
     std::unique_ptr<EarlyPreparation> _preparation;
     std::unique_ptr<ModernSplashScreen> _splash;
     std::unique_ptr<TarvikPDFReader> _window;
+    std::unique_ptr<SingleInstance> _instance;
 };

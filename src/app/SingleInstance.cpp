@@ -1,0 +1,85 @@
+#include "SingleInstance.h"
+
+#include "app/StartPage.h"
+#include "app/window/TarvikPDFReader.h"
+#include "core/Logger.h"
+#include "integration/HandedRequestQueue.h"
+#include "integration/ReaderInstanceClient.h"
+#include "integration/ReaderInstanceServer.h"
+#include "view/PDFView.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+#include <cstdio>
+
+InstanceMessage SingleInstance::message_for(const CommandLine::Request &request)
+{
+    InstanceMessage message;
+    message.file = request.file;
+    message.page = request.page;
+    if (request.synctex_forward) {
+        const CommandLine::Request::SourcePlace &place = *request.synctex_forward;
+        message.source_place = InstanceMessage::SourcePlace{place.line, place.column, place.source};
+    }
+    return message;
+}
+
+int SingleInstance::hand_over(const CommandLine::Request &request, const QStringList &arguments)
+{
+    if (request.action != CommandLine::Action::Start || request.file.isEmpty() || request.new_window)
+        return -1;
+    const QString name = ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")));
+    const ReaderInstanceClient::Result result = ReaderInstanceClient::hand_over(name, message_for(request));
+    switch (result.outcome) {
+    case ReaderInstanceClient::Outcome::Accepted:
+        if (!request.other_files.isEmpty())
+            Logger::warning(QStringLiteral("Only the first file was handed to the running reader; not opened: %1")
+                                .arg(request.other_files.join(QStringLiteral(", "))));
+        return 0;
+    case ReaderInstanceClient::Outcome::Refused:
+        std::fputs(QStringLiteral("%1: the running reader did not open the file: %2\n")
+                       .arg(PROGRAM_NAME, result.reason).toLocal8Bit().constData(), stderr);
+        return 1;
+    case ReaderInstanceClient::Outcome::NoAnswer:
+        Logger::warning(QStringLiteral("The running reader does not answer (%1); starting a separate one")
+                            .arg(result.reason));
+        return -1;
+    case ReaderInstanceClient::Outcome::NoReader:
+        break;
+    }
+    return -1;
+}
+
+SingleInstance::SingleInstance(TarvikPDFReader &window, const QString &socket_name, QObject *parent)
+    : QObject(parent)
+    , _window(window)
+    , _server(new ReaderInstanceServer(this))
+    , _queue(new HandedRequestQueue(this))
+{
+    // While the window shows a wait cursor a command of its own is under way.
+    _queue->setBusyCheck([this] { return _window.cursor().shape() == Qt::WaitCursor; });
+    connect(_server, &ReaderInstanceServer::messageReceived, _queue, &HandedRequestQueue::push);
+    connect(_queue, &HandedRequestQueue::ready, this, &SingleInstance::show);
+    _listening = _server->listen(socket_name);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+void SingleInstance::show(const InstanceMessage &message)
+{
+    Logger::info(QStringLiteral("Opening a file handed over by another start: %1").arg(message.file));
+    _window.show_normal();
+    const bool shown_already = _window.is_pdf_loaded
+        && QFileInfo(_window.current_file).canonicalFilePath() == QFileInfo(message.file).canonicalFilePath();
+    if (!shown_already) {
+        _window.open_file_when_shown(message.file, message.page);
+    } else if (message.page) {
+        const StartPage start(*message.page, _window.total_pages);
+        _window.pdf_view->setCurrentPage(start.page());
+        if (!start.notice().isEmpty())
+            _window.status_label->setText(start.notice());
+    }
+    if (message.source_place && _show_source_place)
+        _show_source_place(*message.source_place);
+}

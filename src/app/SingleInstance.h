@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "integration/InstanceMessage.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class HandedRequestQueue;
+class ReaderInstanceServer;
+class TarvikPDFReader;
+
+// One reader per user and display: a start that names a file hands it to
+// the reader already running and ends; the first reader listens for those
+// hand-overs and opens what it is given in its window, once it is free.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Before anything loads: when a reader runs and takes the request over,
+    // the exit status of this start (0, or 1 when it refused the file);
+    // -1 when this start goes on to open a window of its own.
+    static int hand_over(const CommandLine::Request &request, const QStringList &arguments);
+    static InstanceMessage message_for(const CommandLine::Request &request);
+
+    // The first reader: listens for later starts and shows their files in
+    // `window`. A forward search they ask for goes to `show_source_place`.
+    using SourcePlaceHandler = std::function<void(const InstanceMessage::SourcePlace &place)>;
+    SingleInstance(TarvikPDFReader &window, const QString &socket_name, QObject *parent = nullptr);
+    ~SingleInstance() override;
+    void setSourcePlaceHandler(SourcePlaceHandler handler) { _show_source_place = std::move(handler); }
+    bool isListening() const { return _listening; }
+
+private:
+    void show(const InstanceMessage &message);
+
+    TarvikPDFReader &_window;
+    ReaderInstanceServer *_server;
+    HandedRequestQueue *_queue;
+    SourcePlaceHandler _show_source_place;
+    bool _listening = false;
+};
