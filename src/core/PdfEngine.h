@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -136,6 +137,53 @@ inline QString cleanTitle(const QString &raw)
     return title;
 }
 } // namespace PdfNavigationLimits
+
+// ---- Annotations ------------------------------------------------------------
+
+// One annotation of a page, as read from the file. Positions are in points
+// from the top-left corner of the page as it is shown, like text boxes.
+struct PdfAnnotation
+{
+    int id = 0;          // the annotation's object number; 0: a direct object (cannot be deleted)
+    QString type;        // its /Subtype: "Highlight", "Text", ...; empty when it has none
+    QRectF rect;         // empty when the file gives none
+    QColor color;        // invalid when it has none
+    double opacity = 1;
+    QString author;
+    QString contents;    // capped at PdfAnnotationLimits::MAX_CONTENTS
+    QList<QPointF> quad_points; // four corners per marked piece of text
+    bool printable = false; // the Print flag
+};
+
+// An annotation to create. Text markup (Highlight, Underline, StrikeOut)
+// covers `quads`; a Text note sits with its icon's top-left at
+// `rect.topLeft()`; Square, Circle and FreeText fill `rect`; Ink draws
+// `strokes`. The engine sets the Print flag and the modification date.
+struct PdfNewAnnotation
+{
+    QString type;
+    QList<QRectF> quads;
+    QRectF rect;
+    QList<QList<QPointF>> strokes;
+    QColor color = QColor(255, 255, 0);
+    double opacity = 1;
+    QString contents;
+    QString author;
+};
+
+namespace PdfAnnotationLimits {
+constexpr int MAX_PAGE_ANNOTATIONS = 20000;   // more on one page are not listed
+constexpr int MAX_CONTENTS = 100000;          // UTF-16 units of a note kept
+constexpr int MAX_QUAD_POINTS = 4 * 4096;     // corners read of one annotation
+} // namespace PdfAnnotationLimits
+
+// How the document is written back into a file.
+struct PdfSaveOptions
+{
+    // True: the original bytes followed by the changes (an incremental
+    // update); false: the whole file written anew, unused objects left out.
+    bool incremental = true;
+};
 
 // ---- Printing into a PDF file ----------------------------------------------
 
@@ -273,6 +321,47 @@ public:
     }
     // The file is encrypted (with or without a user password).
     virtual bool isEncrypted() const { return false; }
+
+    // ---- Annotations and saving ----
+    // The annotations of page `pageIndex` (zero-based), links and form
+    // fields left out. Engines without annotations say so.
+    virtual bool pageAnnotations(int pageIndex, QList<PdfAnnotation> *annotations, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(annotations);
+        if (error)
+            *error = QStringLiteral("This engine cannot read annotations");
+        return false;
+    }
+    // Creates an annotation with its appearance on page `pageIndex`; `id`
+    // receives its number. The document then has unsaved changes.
+    virtual bool addAnnotation(int pageIndex, const PdfNewAnnotation &annotation, int *id, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(annotation);
+        Q_UNUSED(id);
+        if (error)
+            *error = QStringLiteral("This engine cannot add annotations");
+        return false;
+    }
+    virtual bool deleteAnnotation(int pageIndex, int id, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(id);
+        if (error)
+            *error = QStringLiteral("This engine cannot delete annotations");
+        return false;
+    }
+    // Writes the document with its changes into the new file `path`
+    // (which must not be the file it was opened from).
+    virtual bool saveTo(const QString &path, const PdfSaveOptions &options, QString *error)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(options);
+        if (error)
+            *error = QStringLiteral("This engine cannot save documents");
+        return false;
+    }
 };
 
 // What an engine keeps in its resource store (shared by all its documents),

@@ -40,6 +40,11 @@ public:
     bool writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper, const QRectF &area,
                        const std::function<bool(int written)> &pageDone, QString *error) override;
     bool writePrintFile(const PdfPrintFileJob &job, PdfPrintFileResult *result, QString *error) override;
+    // MupdfAnnotations.cpp.
+    bool pageAnnotations(int pageIndex, QList<PdfAnnotation> *annotations, QString *error) override;
+    bool addAnnotation(int pageIndex, const PdfNewAnnotation &annotation, int *id, QString *error) override;
+    bool deleteAnnotation(int pageIndex, int id, QString *error) override;
+    bool saveTo(const QString &path, const PdfSaveOptions &options, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
@@ -63,6 +68,7 @@ private:
     // null; a page read ahead that is not wanted now is dropped.
     fz_display_list *takePageReadAhead(fz_context *ctx, int pageIndex);
     void dropPageReadAhead(fz_context *ctx);
+    void noteAnnotationsChanged(fz_context *ctx);
     struct OutlineWalk
     {
         int budget = 0;    // entries still to read

@@ -1,0 +1,345 @@
+// Annotations: reading a page's, creating and deleting them, and writing the
+// document with its changes back into a file.
+#include "MupdfDocument.h"
+
+#include "MupdfEngine.h"
+
+#include <QFile>
+
+#include <ctime>
+#include <vector>
+
+// Inside fz_try bodies only plain C values live (see MupdfDocument.cpp);
+// what is read there is turned into Qt values afterwards.
+
+namespace {
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool failWithCaught(QString *error, fz_context *ctx)
+{
+    return fail(error, QString::fromUtf8(fz_caught_message(ctx)));
+}
+
+enum pdf_annot_type annotationType(const QString &type)
+{
+    static const struct
+    {
+        const char *name;
+        enum pdf_annot_type type;
+    } known[] = {
+        {"Highlight", PDF_ANNOT_HIGHLIGHT}, {"Underline", PDF_ANNOT_UNDERLINE},
+        {"StrikeOut", PDF_ANNOT_STRIKE_OUT}, {"Text", PDF_ANNOT_TEXT},
+        {"FreeText", PDF_ANNOT_FREE_TEXT}, {"Square", PDF_ANNOT_SQUARE},
+        {"Circle", PDF_ANNOT_CIRCLE}, {"Ink", PDF_ANNOT_INK},
+    };
+    for (const auto &entry : known) {
+        if (type == QLatin1String(entry.name))
+            return entry.type;
+    }
+    return PDF_ANNOT_UNKNOWN;
+}
+
+bool isTextMarkup(enum pdf_annot_type type)
+{
+    return type == PDF_ANNOT_HIGHLIGHT || type == PDF_ANNOT_UNDERLINE || type == PDF_ANNOT_STRIKE_OUT;
+}
+
+// A text string of the file, cut to `limit` UTF-16 units. Reads the bytes
+// itself: a string that is no valid text never throws.
+QString textOf(fz_context *ctx, pdf_obj *obj, int limit)
+{
+    if (!pdf_is_string(ctx, obj))
+        return QString();
+    size_t length = 0;
+    const char *bytes = pdf_to_string(ctx, obj, &length);
+    QString text;
+    if (length >= 2 && uchar(bytes[0]) == 0xfe && uchar(bytes[1]) == 0xff) {
+        const size_t units = qMin<size_t>((length - 2) / 2, size_t(limit));
+        text.reserve(qsizetype(units));
+        for (size_t i = 0; i < units; ++i)
+            text.append(QChar(ushort(uchar(bytes[2 + 2 * i]) << 8 | uchar(bytes[3 + 2 * i]))));
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+    } else if (length >= 3 && uchar(bytes[0]) == 0xef && uchar(bytes[1]) == 0xbb && uchar(bytes[2]) == 0xbf) {
+        text = QString::fromUtf8(bytes + 3, qsizetype(qMin<size_t>(length - 3, size_t(limit) * 3))).left(limit);
+    } else {
+        // PDFDocEncoding is Latin-1 for everything an author writes.
+        text = QString::fromLatin1(bytes, qsizetype(qMin<size_t>(length, size_t(limit))));
+    }
+    return text;
+}
+
+QColor colorOf(fz_context *ctx, pdf_obj *array, pdf_obj *opacity)
+{
+    const int n = pdf_array_len(ctx, array);
+    auto component = [&](int i) { return qBound(0.0, double(pdf_to_real(ctx, pdf_array_get(ctx, array, i))), 1.0); };
+    QColor color;
+    if (n == 1)
+        color = QColor::fromRgbF(component(0), component(0), component(0));
+    else if (n == 3)
+        color = QColor::fromRgbF(component(0), component(1), component(2));
+    else if (n == 4)
+        color = QColor::fromCmykF(component(0), component(1), component(2), component(3)).toRgb();
+    if (color.isValid() && pdf_is_number(ctx, opacity))
+        color.setAlphaF(qBound(0.0, double(pdf_to_real(ctx, opacity)), 1.0));
+    return color;
+}
+
+// One annotation from its dictionary, with nothing followed but its own
+// entries (no /Popup, no /IRT), so loops through them cannot catch it.
+PdfAnnotation describe(fz_context *ctx, pdf_obj *dict, fz_matrix page_ctm)
+{
+    PdfAnnotation annotation;
+    annotation.id = pdf_is_indirect(ctx, dict) ? pdf_to_num(ctx, dict) : 0;
+    pdf_obj *subtype = pdf_dict_get(ctx, dict, PDF_NAME(Subtype));
+    if (pdf_is_name(ctx, subtype))
+        annotation.type = QString::fromLatin1(pdf_to_name(ctx, subtype));
+    pdf_obj *rect = pdf_dict_get(ctx, dict, PDF_NAME(Rect));
+    if (pdf_array_len(ctx, rect) == 4) {
+        const fz_rect shown = fz_transform_rect(pdf_to_rect(ctx, rect), page_ctm);
+        annotation.rect = QRectF(QPointF(shown.x0, shown.y0), QPointF(shown.x1, shown.y1)).normalized();
+    }
+    pdf_obj *opacity = pdf_dict_get(ctx, dict, PDF_NAME(CA));
+    annotation.color = colorOf(ctx, pdf_dict_get(ctx, dict, PDF_NAME(C)), opacity);
+    if (pdf_is_number(ctx, opacity))
+        annotation.opacity = qBound(0.0, double(pdf_to_real(ctx, opacity)), 1.0);
+    annotation.author = textOf(ctx, pdf_dict_get(ctx, dict, PDF_NAME(T)), PdfNavigationLimits::MAX_TITLE_LENGTH);
+    annotation.contents = textOf(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Contents)), PdfAnnotationLimits::MAX_CONTENTS);
+    annotation.printable = (pdf_to_int(ctx, pdf_dict_get(ctx, dict, PDF_NAME(F))) & PDF_ANNOT_IS_PRINT) != 0;
+    pdf_obj *quads = pdf_dict_get(ctx, dict, PDF_NAME(QuadPoints));
+    // Whole quadrilaterals only: an odd count leaves its rest unread.
+    const int corners = qMin(pdf_array_len(ctx, quads) / 8 * 4, PdfAnnotationLimits::MAX_QUAD_POINTS);
+    annotation.quad_points.reserve(corners);
+    for (int i = 0; i < corners; ++i) {
+        const fz_point point = fz_transform_point(fz_make_point(pdf_to_real(ctx, pdf_array_get(ctx, quads, 2 * i)),
+                                                                pdf_to_real(ctx, pdf_array_get(ctx, quads, 2 * i + 1))),
+                                                  page_ctm);
+        annotation.quad_points.append(QPointF(point.x, point.y));
+    }
+    return annotation;
+}
+
+bool isListed(const PdfAnnotation &annotation)
+{
+    return annotation.type != QLatin1String("Link") && annotation.type != QLatin1String("Widget")
+           && annotation.type != QLatin1String("Popup");
+}
+
+QByteArray systemUserName()
+{
+    QByteArray name = qgetenv("USER");
+    if (name.isEmpty())
+        name = qgetenv("USERNAME");
+    return name;
+}
+
+} // namespace
+
+bool MupdfDocument::pageAnnotations(int pageIndex, QList<PdfAnnotation> *annotations, QString *error)
+{
+    annotations->clear();
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
+    if (!checkUsable(ctx, pageIndex, error))
+        return false;
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf)
+        return true;
+    pdf_obj *page_obj = nullptr;
+    fz_matrix ctm = fz_identity;
+    fz_var(page_obj);
+    fz_try(ctx)
+    {
+        page_obj = pdf_lookup_page_obj(ctx, pdf, pageIndex);
+        pdf_page_obj_transform(ctx, page_obj, nullptr, &ctm);
+    }
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    // The array as the file has it: MuPDF's page loading would build every
+    // annotation's appearance first, too slow for ten thousand of them.
+    pdf_obj *list = pdf_dict_get(ctx, page_obj, PDF_NAME(Annots));
+    const int count = qMin(pdf_array_len(ctx, list), PdfAnnotationLimits::MAX_PAGE_ANNOTATIONS);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj *dict = pdf_array_get(ctx, list, i);
+        if (!pdf_is_dict(ctx, dict))
+            continue;
+        PdfAnnotation annotation = describe(ctx, dict, ctm);
+        if (isListed(annotation))
+            annotations->append(std::move(annotation));
+    }
+    return true;
+}
+
+bool MupdfDocument::addAnnotation(int pageIndex, const PdfNewAnnotation &annotation, int *id, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
+    if (!checkUsable(ctx, pageIndex, error))
+        return false;
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf)
+        return fail(error, QStringLiteral("Only PDF files take annotations"));
+    const enum pdf_annot_type type = annotationType(annotation.type);
+    if (type == PDF_ANNOT_UNKNOWN)
+        return fail(error, QStringLiteral("Unknown kind of annotation: %1").arg(annotation.type));
+    if (isTextMarkup(type) && annotation.quads.isEmpty())
+        return fail(error, QStringLiteral("No text to mark"));
+
+    // Everything MuPDF is handed is prepared here, outside fz_try.
+    // Each kind takes only its own geometry.
+    std::vector<fz_quad> quads;
+    for (const QRectF &rect : isTextMarkup(type) ? annotation.quads : QList<QRectF>())
+        quads.push_back(fz_make_quad(rect.left(), rect.top(), rect.right(), rect.top(), rect.left(), rect.bottom(),
+                                     rect.right(), rect.bottom()));
+    std::vector<std::vector<fz_point>> strokes;
+    for (const QList<QPointF> &stroke : type == PDF_ANNOT_INK ? annotation.strokes : QList<QList<QPointF>>()) {
+        std::vector<fz_point> points;
+        for (const QPointF &point : stroke)
+            points.push_back(fz_make_point(point.x(), point.y()));
+        if (!points.empty())
+            strokes.push_back(std::move(points));
+    }
+    const QRectF box = type == PDF_ANNOT_TEXT ? QRectF(annotation.rect.topLeft(), QSizeF(20, 20)) : annotation.rect;
+    const fz_rect rect = fz_make_rect(box.left(), box.top(), box.right(), box.bottom());
+    const QColor rgb = annotation.color.isValid() ? annotation.color.toRgb() : QColor(255, 255, 0);
+    const float color[3] = {float(rgb.redF()), float(rgb.greenF()), float(rgb.blueF())};
+    const float opacity = float(qBound(0.0, annotation.opacity, 1.0));
+    const QByteArray contents = annotation.contents.left(PdfAnnotationLimits::MAX_CONTENTS).toUtf8();
+    const QByteArray author = annotation.author.isEmpty() ? systemUserName() : annotation.author.toUtf8();
+    const bool has_box = !isTextMarkup(type) && type != PDF_ANNOT_INK;
+
+    pdf_page *page = nullptr;
+    pdf_annot *created = nullptr;
+    int number = 0;
+    fz_var(page);
+    fz_var(created);
+    fz_var(number);
+    fz_try(ctx)
+    {
+        page = pdf_load_page(ctx, pdf, pageIndex);
+        created = pdf_create_annot(ctx, page, type);
+        if (has_box)
+            pdf_set_annot_rect(ctx, created, rect);
+        for (const fz_quad &quad : quads)
+            pdf_add_annot_quad_point(ctx, created, quad);
+        for (auto &stroke : strokes)
+            pdf_add_annot_ink_list(ctx, created, int(stroke.size()), stroke.data());
+        if (type == PDF_ANNOT_FREE_TEXT)
+            pdf_set_annot_default_appearance(ctx, created, "Helv", 12, 3, color);
+        else
+            pdf_set_annot_color(ctx, created, 3, color);
+        pdf_set_annot_opacity(ctx, created, opacity);
+        if (!contents.isEmpty())
+            pdf_set_annot_contents(ctx, created, contents.constData());
+        if (!author.isEmpty())
+            pdf_set_annot_author(ctx, created, author.constData());
+        pdf_set_annot_modification_date(ctx, created, int64_t(time(nullptr)));
+        pdf_set_annot_flags(ctx, created, PDF_ANNOT_IS_PRINT);
+        pdf_update_annot(ctx, created);
+        number = pdf_to_num(ctx, pdf_annot_obj(ctx, created));
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_annot(ctx, created);
+        fz_drop_page(ctx, reinterpret_cast<fz_page *>(page));
+    }
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    if (id)
+        *id = number;
+    noteAnnotationsChanged(ctx);
+    return true;
+}
+
+bool MupdfDocument::deleteAnnotation(int pageIndex, int id, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
+    if (!checkUsable(ctx, pageIndex, error))
+        return false;
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf || id <= 0)
+        return fail(error, QStringLiteral("No such annotation on the page"));
+    pdf_page *page = nullptr;
+    int found = 0;
+    fz_var(page);
+    fz_var(found);
+    fz_try(ctx)
+    {
+        page = pdf_load_page(ctx, pdf, pageIndex);
+        for (pdf_annot *annot = pdf_first_annot(ctx, page); annot; annot = pdf_next_annot(ctx, annot)) {
+            if (pdf_to_num(ctx, pdf_annot_obj(ctx, annot)) == id) {
+                pdf_delete_annot(ctx, page, annot);
+                found = 1;
+                break;
+            }
+        }
+    }
+    fz_always(ctx)
+        fz_drop_page(ctx, reinterpret_cast<fz_page *>(page));
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    if (!found)
+        return fail(error, QStringLiteral("No such annotation on the page"));
+    noteAnnotationsChanged(ctx);
+    return true;
+}
+
+// A page interpreted ahead holds the old annotations; and the objects the
+// change made must stay when parsed objects are let go (they are nowhere
+// else until the document is saved).
+void MupdfDocument::noteAnnotationsChanged(fz_context *ctx)
+{
+    dropPageReadAhead(ctx);
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf || !_structure_marked)
+        return;
+    fz_try(ctx)
+        pdf_mark_xref(ctx, pdf);
+    fz_catch(ctx)
+        _structure_marked = false; // nothing is let go without the mark
+}
+
+bool MupdfDocument::saveTo(const QString &path, const PdfSaveOptions &options, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
+    if (_locked)
+        return fail(error, QStringLiteral("The document is password protected"));
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf)
+        return fail(error, QStringLiteral("Only PDF files can be saved"));
+    const QByteArray encoded = QFile::encodeName(path);
+    fz_output *out = nullptr;
+    fz_var(out);
+    fz_try(ctx)
+    {
+        pdf_write_options write = pdf_default_write_options;
+        // A file MuPDF had to repair has no table to add to: written anew.
+        if (options.incremental && pdf_can_be_saved_incrementally(ctx, pdf)) {
+            write.do_incremental = 1;
+        } else {
+            write.do_garbage = 3;
+            write.do_compress = 1;
+        }
+        // The encryption stays as the file had it (PDF_ENCRYPT_KEEP).
+        out = fz_new_output_with_path(ctx, encoded.constData(), 0);
+        pdf_write_document(ctx, pdf, out, &write);
+        fz_close_output(ctx, out);
+    }
+    fz_always(ctx)
+        fz_drop_output(ctx, out);
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    return true;
+}
