@@ -138,6 +138,46 @@ inline QString cleanTitle(const QString &raw)
 }
 } // namespace PdfNavigationLimits
 
+// ---- Document details for the properties --------------------------------
+
+// Facts about the file itself, beside its document-information map.
+struct PdfDocumentDetails
+{
+    QString version;    // "1.7"; empty when not known
+    QString encryption; // the engine's words for the method; empty: none
+    // What the file's permissions allow (all of it when it sets none).
+    bool may_print = true;
+    bool may_copy = true;
+    bool may_edit = true;
+    bool may_annotate = true;
+    bool has_forms = false;
+};
+
+// One font the pages use.
+struct PdfFontEntry
+{
+    QString name; // the font's name as the file gives it, cleaned like a title
+    QString type; // "Type1", "TrueType", "Type0", "Type3", ...
+    bool embedded = false;
+    bool operator==(const PdfFontEntry &) const = default;
+};
+
+// What a walk over every page finds.
+struct PdfPageResources
+{
+    QList<PdfFontEntry> fonts; // each font once, in the order first met
+    bool has_annotations = false; // other than links and form fields
+    bool complete = true;          // false: stopped or cut at the limits
+};
+
+namespace PdfDetailLimits {
+constexpr int MAX_FONTS = 10000;
+constexpr int MAX_FORM_DEPTH = 16; // nesting of form XObjects followed
+// A named destination longer than this (in UTF-16 units) is not looked up.
+constexpr int MAX_DESTINATION_NAME = 65536;
+constexpr int MAX_NAME_TREE_DEPTH = 64;
+} // namespace PdfDetailLimits
+
 // ---- Annotations ------------------------------------------------------------
 
 // One annotation of a page, as read from the file. Positions are in points
@@ -307,6 +347,44 @@ public:
         return true;
     }
 
+    // ---- Document details and named destinations ----
+    // Version, encryption, permissions and forms. Engines that cannot
+    // tell say so.
+    virtual bool documentDetails(PdfDocumentDetails *details, QString *error)
+    {
+        Q_UNUSED(details);
+        if (error)
+            *error = QStringLiteral("This engine cannot read document details");
+        return false;
+    }
+    // Walks every page for its fonts and annotations: slow on a large file,
+    // for a thread of its own. `pageDone` hears the pages walked so far;
+    // false from it stops the walk (the result is then incomplete).
+    virtual bool pageResources(PdfPageResources *resources, const std::function<bool(int done)> &pageDone,
+                               QString *error)
+    {
+        Q_UNUSED(resources);
+        Q_UNUSED(pageDone);
+        if (error)
+            *error = QStringLiteral("This engine cannot list fonts");
+        return false;
+    }
+    // The place the destination `name` of the document's /Dests names: page
+    // 1-based (0 when it is not in the document) and, when has_position, a
+    // point like a link target's. Engines without named destinations, and
+    // names the file does not have, give false.
+    virtual bool namedDestination(const QString &name, int *page, QPointF *position, bool *has_position,
+                                  QString *error)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(page);
+        Q_UNUSED(position);
+        Q_UNUSED(has_position);
+        if (error)
+            *error = QStringLiteral("This engine cannot look up named destinations");
+        return false;
+    }
+
     // ---- Password-protected files ----
     // True while the file needs a user password that has not been given:
     // every page call fails until unlock() succeeds.
@@ -389,13 +467,6 @@ class PdfEngine
 public:
     virtual ~PdfEngine() = default;
 
-    // Engines without a store they can show say false.
-    virtual bool storeCensus(PdfEngineStoreCensus *census)
-    {
-        Q_UNUSED(census);
-        return false;
-    }
-
     virtual QString name() const = 0;
     virtual bool canRender() const = 0;
     virtual std::unique_ptr<PdfEngineDocument> open(const QString &path, QString *error) = 0;
@@ -410,6 +481,14 @@ public:
         if (error)
             *error = QStringLiteral("This engine cannot open a document held in memory");
         return nullptr;
+    }
+
+    // ---- Memory (last, so that modules built before it still load) ----
+    // What the engine's store holds; engines without one say false.
+    virtual bool storeCensus(PdfEngineStoreCensus *census)
+    {
+        Q_UNUSED(census);
+        return false;
     }
 };
 
