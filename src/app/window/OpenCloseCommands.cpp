@@ -5,6 +5,7 @@
 
 #include "workflow/DocumentPath.h"
 #include "workflow/DocumentReloader.h"
+#include "workflow/DocumentTitle.h"
 #include "workflow/FileSizeText.h"
 #include "workflow/FullScreenMode.h"
 #include "workflow/PlaceMemory.h"
@@ -250,7 +251,8 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         update_file_info();
         add_to_recent_files(path);
         const QString name = DocumentPath::fileName(path);
-        setWindowTitle(QStringLiteral("%1 - %2").arg(app_title(), name));
+        setWindowTitle(DocumentTitle::windowTitle(app_title(), name, pdf_document->metadata(),
+                                                  DocumentTitle::showTitle(*settings)));
         close_action->setEnabled(true);
         close_btn->setEnabled(true);
         const bool restored_zoom = restore_page_position() && place_memory->restoredZoom();
@@ -317,6 +319,8 @@ void TarvikPDFReader::on_document_reloaded()
     SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
     on_page_changed(session->currentPage());
     update_file_info();
+    setWindowTitle(DocumentTitle::windowTitle(app_title(), QFileInfo(current_file).fileName(),
+                                              pdf_document->metadata(), DocumentTitle::showTitle(*settings)));
 }
 
 void TarvikPDFReader::on_view_closed()

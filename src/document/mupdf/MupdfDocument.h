@@ -40,6 +40,12 @@ public:
     bool writePdfPages(const QString &path, const QList<int> &pageIndexes, const QSizeF &paper, const QRectF &area,
                        const std::function<bool(int written)> &pageDone, QString *error) override;
     bool writePrintFile(const PdfPrintFileJob &job, PdfPrintFileResult *result, QString *error) override;
+    // MupdfMetadata.cpp and MupdfNamedDestinations.cpp.
+    bool documentDetails(PdfDocumentDetails *details, QString *error) override;
+    bool pageResources(PdfPageResources *resources, const std::function<bool(int done)> &pageDone,
+                       QString *error) override;
+    bool namedDestination(const QString &name, int *page, QPointF *position, bool *has_position,
+                          QString *error) override;
     // MupdfAnnotations.cpp.
     bool pageAnnotations(int pageIndex, QList<PdfAnnotation> *annotations, QString *error) override;
     bool addAnnotation(int pageIndex, const PdfNewAnnotation &annotation, int *id, QString *error) override;
