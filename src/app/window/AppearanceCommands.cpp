@@ -12,12 +12,16 @@
 #include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "navigation/ReaderNavigation.h"
+#include "session/DocumentSession.h"
+#include "ui/UiPrompts.h"
 #include "view/PDFView.h"
+#include "view/PresentationView.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 
 void TarvikPDFReader::prepare_styles()
@@ -60,6 +64,22 @@ void TarvikPDFReader::update_welcome_display()
 void TarvikPDFReader::toggle_full_screen()
 {
     full_screen->toggle();
+}
+
+void TarvikPDFReader::start_presentation()
+{
+    if (!is_pdf_loaded) {
+        UiPrompts::warning(this, QStringLiteral("Info"), QStringLiteral("Please open a PDF file first"));
+        return;
+    }
+    if (presentation)
+        return;
+    presentation = new PresentationView(*session, session->currentPage(), this);
+    // The reader goes on where the presentation ended.
+    connect(presentation, &PresentationView::ended, pdf_view, &PDFView::goToPage);
+    presentation->setGeometry(screen()->geometry());
+    presentation->showFullScreen();
+    presentation->activateWindow();
 }
 
 void TarvikPDFReader::toggle_night_mode()

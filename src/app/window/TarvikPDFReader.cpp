@@ -242,6 +242,8 @@ void TarvikPDFReader::create_menu_bar()
                                             &TarvikPDFReader::toggle_full_screen, QKeySequence(Qt::Key_F11));
     full_screen_action->setCheckable(true);
     connect(full_screen, &FullScreenMode::switched, full_screen_action, &QAction::setChecked);
+    add_entry(view_menu, QStringLiteral("Presen&tation"), &TarvikPDFReader::start_presentation,
+              QKeySequence(Qt::Key_F5));
 
     QMenu *tools_menu = menu_bar->addMenu(QStringLiteral("&Tools"));
     add_entry(tools_menu, QStringLiteral("Document &Properties"), &TarvikPDFReader::show_properties);

@@ -18,6 +18,7 @@ class EarlyPreparation;
 class PagePositionStore;
 class PlaceMemory;
 class FullScreenMode;
+class PresentationView;
 class PageTextOverlay;
 class PDFDocument;
 class PDFView;
@@ -139,6 +140,8 @@ public Q_SLOTS:
     void toggle_night_mode();
     // F11: the pages on the whole screen, without the window's bars; Esc leaves.
     void toggle_full_screen();
+    // F5: the document as slides on the whole screen, from the current page.
+    void start_presentation();
     void toggle_continuous_scrolling(bool on);
     // Tools and Help menus, toolbar extras.
     void show_properties();
@@ -229,6 +232,7 @@ public:
     QMenu *view_menu = nullptr;
     QAction *night_mode_action = nullptr;
     FullScreenMode *full_screen = nullptr;
+    QPointer<PresentationView> presentation;
     QAction *continuous_scrolling_action = nullptr;
     QToolBar *main_toolbar = nullptr;
     QToolButton *close_btn = nullptr;
