@@ -9,6 +9,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 
 // ---- jobs -------------------------------------------------------------------------
 
@@ -260,10 +261,13 @@ void RenderScheduler::start(const Job &job)
         [image](const QImage &finished, int) { *image = finished; }, Qt::DirectConnection);
     _pool.start([this, task, token, image] {
         task->run();
+        // Taken out of the holder: the connection keeps the holder until
+        // the task's signals object is deleted, which may be much later.
+        const QImage finished = std::exchange(*image, QImage());
         // Also a task that delivered nothing (cancelled, or failed without
         // an error page) reports, so that the queue does not wait for it.
         QMetaObject::invokeMethod(
-            this, [this, token, image] { onTaskFinished(token, *image); }, Qt::QueuedConnection);
+            this, [this, token, finished] { onTaskFinished(token, finished); }, Qt::QueuedConnection);
     });
 }
 
