@@ -20,6 +20,11 @@ const QCommandLineOption PAGE_OPTION(QStringLiteral("page"),
                                      QStringLiteral("Opens the file at page <N> (also: file.pdf#page=N); a "
                                                     "page outside the document opens the nearest one."),
                                      QStringLiteral("N"));
+const QCommandLineOption DEST_OPTION(QStringLiteral("dest"),
+                                     QStringLiteral("Opens the file at its named destination <NAME> (also: "
+                                                    "file.pdf#nameddest=NAME); a name the file does not have "
+                                                    "opens page 1."),
+                                     QStringLiteral("NAME"));
 const QCommandLineOption NEW_WINDOW_OPTION(QStringLiteral("new-window"),
                                            QStringLiteral("Starts a separate reader even when one runs "
                                                           "already, instead of opening the file in it."));
@@ -39,6 +44,7 @@ void describe(QCommandLineParser &parser)
     parser.addOption(HELP_OPTION);
     parser.addOption(VERSION_OPTION);
     parser.addOption(PAGE_OPTION);
+    parser.addOption(DEST_OPTION);
     parser.addOption(NEW_WINDOW_OPTION);
     parser.addOption(SYNCTEX_FORWARD_OPTION);
     parser.addPositionalArgument(QStringLiteral("file"),
@@ -126,6 +132,19 @@ QString pageParameter(const QString &fragment)
     return found;
 }
 
+// The NAME of a "nameddest=NAME" parameter in a fragment as written (its
+// escapes undone after the split, so "%26" stays in the name); null when
+// there is none or it is empty.
+QString destinationParameter(const QString &encoded_fragment)
+{
+    QString found;
+    for (const QString &parameter : encoded_fragment.split(QLatin1Char('&'))) {
+        if (parameter.startsWith(QLatin1String("nameddest="), Qt::CaseInsensitive) && parameter.size() > 10)
+            found = QUrl::fromPercentEncoding(parameter.mid(10).toUtf8());
+    }
+    return found;
+}
+
 // A page number as typed; numbers beyond int's range are kept at its ends
 // (they are outside any document all the same).
 std::optional<int> pageNumber(const QString &text)
@@ -166,6 +185,8 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments)
             const FileArgument target = split_file_argument(files.constFirst());
             request.file = target.file;
             page_text = target.page_text;
+            if (!target.destination.isNull())
+                request.destination = target.destination;
             for (qsizetype index = 1; index < files.size(); ++index)
                 request.other_files << split_file_argument(files.at(index)).file;
         }
@@ -183,6 +204,8 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments)
                 return request;
             }
         }
+        if (parser.isSet(DEST_OPTION) && !parser.value(DEST_OPTION).isEmpty())
+            request.destination = parser.value(DEST_OPTION);
         // The option says it more plainly than a "#page=" on the file.
         if (parser.isSet(PAGE_OPTION))
             page_text = parser.value(PAGE_OPTION);
@@ -249,7 +272,8 @@ CommandLine::FileArgument CommandLine::split_file_argument(const QString &argume
         if (url.isLocalFile()) {
             // A '#' in a URL's file name is written %23: a bare one starts the fragment.
             return {QFileInfo(url.toLocalFile()).absoluteFilePath(),
-                    pageParameter(url.fragment(QUrl::FullyDecoded))};
+                    pageParameter(url.fragment(QUrl::FullyDecoded)),
+                    destinationParameter(url.fragment(QUrl::FullyEncoded))};
         }
     }
     const QString whole = QFileInfo(QDir::current(), argument).absoluteFilePath();
@@ -257,9 +281,10 @@ CommandLine::FileArgument CommandLine::split_file_argument(const QString &argume
     if (hash < 0 || QFileInfo::exists(whole))
         return {whole, QString()};
     const QString page_text = pageParameter(argument.mid(hash + 1));
-    if (page_text.isNull())
+    const QString destination = destinationParameter(argument.mid(hash + 1));
+    if (page_text.isNull() && destination.isNull())
         return {whole, QString()};
-    return {QFileInfo(QDir::current(), argument.left(hash)).absoluteFilePath(), page_text};
+    return {QFileInfo(QDir::current(), argument.left(hash)).absoluteFilePath(), page_text, destination};
 }
 
 std::optional<CommandLine::Request::SourcePlace> CommandLine::source_place(const QString &text)

@@ -5,10 +5,11 @@
 
 #include <optional>
 
-// The program's own command line: --help, --version, --page, --new-window,
-// --synctex-forward and an optional PDF, given as a path or as a file:// URL
-// (as file managers pass it), either of which may end in "#page=N". Qt's
-// standard options are taken out by the application object beforehand.
+// The program's own command line: --help, --version, --page, --dest,
+// --new-window, --synctex-forward and an optional PDF, given as a path or as
+// a file:// URL (as file managers pass it), either of which may end in
+// "#page=N" or "#nameddest=NAME" (NAME percent-encoded where it must be).
+// Qt's standard options are taken out by the application object beforehand.
 class CommandLine
 {
 public:
@@ -21,6 +22,8 @@ public:
         QString file;
         // Start: the page to open it at (1-based, maybe outside the document).
         std::optional<int> page;
+        // Start: the named destination to open it at (maybe not in the file).
+        std::optional<QString> destination;
         // Start: further files named after the first; one window shows one
         // document, so they are not opened.
         QStringList other_files;
@@ -59,9 +62,11 @@ public:
     {
         QString file;      // absolute
         QString page_text; // what "#page=" said; null without it
+        QString destination; // what "#nameddest=" said, decoded; null without it
     };
-    // A file argument and the page it names. A path is only read as
-    // "file#page=N" when no file of the whole name exists.
+    // A file argument and the page or destination it names. A path is only
+    // read as "file#page=N" or "file#nameddest=NAME" when no file of the
+    // whole name exists.
     static FileArgument split_file_argument(const QString &argument);
 
     // "LINE:COLUMN:SOURCE" (COLUMN may be empty or negative: no column);

@@ -104,7 +104,7 @@ void ReaderStartup::warn_when_no_engine()
 void ReaderStartup::start_main_window()
 {
     const CommandLine::Request &request = _request;
-    const bool early_first_page = _preparation && request.page.value_or(1) == 1;
+    const bool early_first_page = _preparation && request.page.value_or(1) == 1 && !request.destination;
     TarvikPDFReader::StyledHook when_styled;
     if (early_first_page)
         when_styled = [this](TarvikPDFReader &window) { render_first_page_early(window); };
@@ -116,7 +116,7 @@ void ReaderStartup::start_main_window()
         Logger::warning(QStringLiteral("Only the first file is opened; not opened: %1")
                             .arg(request.other_files.join(QStringLiteral(", "))));
     if (!request.file.isEmpty())
-        _window->open_file_when_shown(request.file, request.page);
+        _window->open_file_when_shown(request.file, request.page, request.destination);
     else
         _window->open_last_file_when_shown();
     _window->show();

@@ -6,6 +6,7 @@
 #include "workflow/DocumentPath.h"
 #include "workflow/DocumentReloader.h"
 #include "workflow/DocumentTitle.h"
+#include "navigation/NamedDestinationOpener.h"
 #include "workflow/FileSizeText.h"
 #include "workflow/FullScreenMode.h"
 #include "workflow/PlaceMemory.h"
@@ -521,7 +522,8 @@ void TarvikPDFReader::start_on_page_area_for(const QString &file_path)
         view_stack->setCurrentWidget(pdf_view);
 }
 
-void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::optional<int> page)
+void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::optional<int> page,
+                                           std::optional<QString> destination)
 {
     if (file_path.isEmpty())
         return;
@@ -529,7 +531,7 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::option
     const QString path = QFileInfo(file_path).absoluteFilePath();
     start_on_page_area_for(path);
     start_up_open_pending = true;
-    QTimer::singleShot(0, this, [this, path, page] {
+    QTimer::singleShot(0, this, [this, path, page, destination] {
         open_file(path);
         start_up_open_pending = false;
         if (!is_pdf_loaded) {
@@ -543,3 +545,6 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::option
         first_frame_hold->release();
     });
 }
+        if (is_pdf_loaded && destination)
+            connect(NamedDestinationOpener::start(*session, navigation->navigator(), *destination, this),
+                    &NamedDestinationOpener::statusMessage, status_label, &QLabel::setText);

@@ -71,8 +71,10 @@ public:
     void save_recent_files();
     void update_recent_menu();
     // Schedules opening `file_path` once the event loop runs (command line),
-    // at `page` when given (the nearest page that exists).
-    void open_file_when_shown(const QString &file_path, std::optional<int> page = std::nullopt);
+    // at `page` when given (the nearest page that exists), then at the named
+    // `destination` when given and in the file.
+    void open_file_when_shown(const QString &file_path, std::optional<int> page = std::nullopt,
+                              std::optional<QString> destination = std::nullopt);
     // A window about to open `file_path` as it shows starts on its page area.
     void start_on_page_area_for(const QString &file_path);
     // The file named on the command line, prepared while the window was

@@ -119,7 +119,12 @@ bool MupdfDocument::namedDestination(const QString &name, int *page, QPointF *po
     char *uri = nullptr;
     fz_var(uri);
     fz_try(ctx)
-        uri = pdf_parse_link_dest(ctx, pdf, target);
+    {
+        // MuPDF reads a page object outside the page tree as the first page.
+        pdf_obj *target_page = pdf_array_get(ctx, target, 0);
+        if (!pdf_is_indirect(ctx, target_page) || pdf_lookup_page_number(ctx, pdf, target_page) >= 0)
+            uri = pdf_parse_link_dest(ctx, pdf, target);
+    }
     fz_catch(ctx)
         return fail(error, QString::fromUtf8(fz_caught_message(ctx)));
     *page = uri ? resolveTarget(ctx, uri, count, nullptr, position, has_position) : 0;
