@@ -65,16 +65,13 @@ qint64 ThumbnailRenderer::keptBytes() const
     return bytes;
 }
 
-// The session's measure of the page, asked for when not known yet; until
-// it comes, the first page's size (a page of another size is scaled down).
+// The session's measure of the page where known; otherwise the first
+// page's size (a page of another size is scaled down, and measured).
 QSizeF ThumbnailRenderer::pagePoints(int page) const
 {
     if (RenderScheduler *scheduler = _client.scheduler()) {
-        PageSizeProbe &sizes = scheduler->pageSizes();
-        if (const QSizeF known = sizes.size(page); !known.isEmpty())
+        if (const QSizeF known = scheduler->pageSizes().size(page); !known.isEmpty())
             return known;
-        if (!sizes.isMeasured(page))
-            sizes.measure({page});
     }
     const QSizeF first = _document->firstPageSize();
     return first.isEmpty() ? LETTER_POINTS : first;
@@ -187,6 +184,13 @@ void ThumbnailRenderer::accept(const PageRasterKey &key, const QPixmap &image)
 void ThumbnailRenderer::keep(const PageRasterKey &key, const QPixmap &image, bool announce)
 {
     ++_render_count;
+    // Most documents have pages of one size: only a page whose image shows
+    // another size than planned is measured, for its next thumbnail.
+    const QSizeF planned = pagePoints(key.page) * (key.zoom * PDFRenderWorker::RASTER_SCALE_PER_ZOOM);
+    const QSizeF shown = image.deviceIndependentSize();
+    if (RenderScheduler *scheduler = _client.scheduler();
+        scheduler && (std::abs(shown.width() - planned.width()) > 1 || std::abs(shown.height() - planned.height()) > 1))
+        scheduler->pageSizes().measure({key.page});
     _kept.insert(key.page, fitted(image));
     if (announce)
         Q_EMIT thumbnailReady(key.page);
