@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
           libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
-          libjpeg-dev libfreetype-dev libharfbuzz-dev libpng-dev libbrotli-dev zlib1g-dev mupdf-tools libpoppler-cpp-dev fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk)
+          libjpeg-dev libfreetype-dev libharfbuzz-dev libpng-dev libbrotli-dev zlib1g-dev mupdf-tools libpoppler-cpp-dev libsynctex-dev fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk)
 # Cross-compiling and running the Win32 registration layer under Wine.
 PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)
 # Installing and packaging: theme icons (SVG), the desktop-entry and AppStream

@@ -6,6 +6,8 @@
 #include "integration/InstanceMessage.h"
 #include "integration/ReaderInstanceServer.h"
 #include "support/PdfFixtures.h"
+#include "support/SyncTexFixtures.h"
+#include "integration/SyncTexIndex.h"
 
 #include <QDialog>
 #include <QDir>
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void second_start_hands_over_and_exits_data();
     void second_start_hands_over_and_exits();
     void new_window_starts_a_separate_reader();
+    void forward_search_goes_through_the_running_reader();
     void malformed_messages_are_ignored_data();
     void malformed_messages_are_ignored();
     void a_well_formed_message_is_taken_whole();
@@ -189,6 +192,31 @@ void TestSingleInstance::new_window_starts_a_separate_reader()
     QVERIFY2(separate.waitForOutput("PDF loaded successfully: 3 pages"), separate.output.constData());
     QCOMPARE(separate.process.state(), QProcess::Running);
     QVERIFY(!first.output.contains(QFile::encodeName(_second_pdf)));
+}
+
+void TestSingleInstance::forward_search_goes_through_the_running_reader()
+{
+    if (!SyncTexIndex::available())
+        QSKIP("libsynctex is not installed here: SyncTeX is off");
+    const QString socket_name = _folder.filePath(QStringLiteral("reader-synctex.socket"));
+    FixtureOptions two_pages;
+    two_pages.pages = 2;
+    const QString pdf = writePdf(_folder.filePath(QStringLiteral("main.pdf")), two_pages);
+    const QString chapter = _folder.filePath(QStringLiteral("chapter one.tex"));
+    writeBytes(_folder.filePath(QStringLiteral("main.synctex.gz")), gzip(synctexText(chapter)));
+
+    ReaderProcess first(_folder, socket_name);
+    first.start({QStringLiteral("--synctex-forward"), QStringLiteral("5:0:main.tex"), pdf});
+    QVERIFY2(first.waitForOutput("Forward search: Line 5 of main.tex: page 1"), first.output.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(answers(socket_name), 30000);
+
+    ReaderProcess second(_folder, socket_name);
+    second.start({QStringLiteral("--synctex-forward"), QStringLiteral("3:0:") + chapter, pdf});
+    QVERIFY(second.process.waitForFinished(30000));
+    QCOMPARE(second.process.exitCode(), 0);
+    QVERIFY2(first.waitForOutput("Forward search: Line 3 of chapter one.tex: page 2"), first.output.constData());
+    // The file on screen is not opened again for it.
+    QCOMPARE(first.output.count("Loading PDF file"), 1);
 }
 
 void TestSingleInstance::malformed_messages_are_ignored_data()

@@ -20,6 +20,7 @@
 #include "ui/UiPrompts.h"
 #include "document/EarlyPreparation.h"
 #include "integration/ReaderInstanceServer.h"
+#include "integration/SyncTexSearch.h"
 #include "view/PDFView.h"
 
 #include <QFileInfo>
@@ -119,6 +120,11 @@ void ReaderStartup::start_main_window()
         _window->open_file_when_shown(request.file, request.page, request.destination);
     else
         _window->open_last_file_when_shown();
+    _synctex = new SyncTexSearch(*_window->session, *_window->pdf_view, *_window->settings, _window.get());
+    if (request.synctex_forward) {
+        const CommandLine::Request::SourcePlace &place = *request.synctex_forward;
+        _synctex->forwardSearch(request.file, place.line, place.column, place.source);
+    }
     _window->show();
     // An open at start-up writes the settings (the folder, the recent
     // files); the window's first frame need not wait for the disk.
@@ -134,6 +140,10 @@ void ReaderStartup::listen_for_other_starts(const QString &socket_name)
     if (_request.new_window || !_window)
         return;
     _instance = std::make_unique<SingleInstance>(*_window, socket_name);
+    SyncTexSearch *synctex = _synctex;
+    _instance->setSourcePlaceHandler([synctex](const QString &pdf_path, const InstanceMessage::SourcePlace &place) {
+        synctex->forwardSearch(pdf_path, place.line, place.column, place.source);
+    });
 }
 
 void ReaderStartup::render_first_page_early(TarvikPDFReader &window)

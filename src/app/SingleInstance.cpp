@@ -81,5 +81,5 @@ void SingleInstance::show(const InstanceMessage &message)
             _window.status_label->setText(start.notice());
     }
     if (message.source_place && _show_source_place)
-        _show_source_place(*message.source_place);
+        _show_source_place(message.file, *message.source_place);
 }

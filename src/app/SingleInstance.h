@@ -28,7 +28,8 @@ public:
 
     // The first reader: listens for later starts and shows their files in
     // `window`. A forward search they ask for goes to `show_source_place`.
-    using SourcePlaceHandler = std::function<void(const InstanceMessage::SourcePlace &place)>;
+    using SourcePlaceHandler =
+        std::function<void(const QString &pdf_path, const InstanceMessage::SourcePlace &place)>;
     SingleInstance(TarvikPDFReader &window, const QString &socket_name, QObject *parent = nullptr);
     ~SingleInstance() override;
     void setSourcePlaceHandler(SourcePlaceHandler handler) { _show_source_place = std::move(handler); }

@@ -1,10 +1,16 @@
 #include "SettingsDialog.h"
 
 #include "core/SettingsWriteCheck.h"
+#include "integration/EditorCommand.h"
+#include "integration/SyncTexSearch.h"
 #include "ui/UiPrompts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSettings>
@@ -46,6 +52,7 @@ SettingsDialog::SettingsDialog(QSettings &settings, QWidget *parent)
     tabs = new QTabWidget(this);
     tabs->addTab(build_general_tab(), QStringLiteral("General"));
     tabs->addTab(build_view_tab(), QStringLiteral("View"));
+    tabs->addTab(build_synctex_tab(), QStringLiteral("SyncTeX"));
     layout->addWidget(tabs);
 
     auto *buttons = new QHBoxLayout();
@@ -63,6 +70,7 @@ SettingsDialog::SettingsDialog(QSettings &settings, QWidget *parent)
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
 
     show_stored(ReaderPreferences::load(_settings));
+    show_stored_inverse_search();
 }
 
 QWidget *SettingsDialog::build_general_tab()
@@ -93,6 +101,52 @@ QWidget *SettingsDialog::build_view_tab()
     return tab;
 }
 
+QWidget *SettingsDialog::build_synctex_tab()
+{
+    auto *tab = new QWidget(this);
+    QVBoxLayout *layout = tab_layout(tab);
+    auto *group = new QGroupBox(QStringLiteral("Inverse search"), tab);
+    auto *form = new QFormLayout(group);
+    inverse_search_edit = new QLineEdit(group);
+    inverse_search_edit->setPlaceholderText(QStringLiteral("e.g. code --goto %f:%l"));
+    form->addRow(QStringLiteral("Inverse search command"), inverse_search_edit);
+    inverse_search_presets = new QComboBox(group);
+    inverse_search_presets->addItem(QStringLiteral("Choose an editor..."));
+    for (const EditorCommand::Preset &preset : EditorCommand::presets())
+        inverse_search_presets->addItem(preset.name, preset.command);
+    form->addRow(QStringLiteral("Presets"), inverse_search_presets);
+    connect(inverse_search_presets, &QComboBox::activated, this, [this](int index) {
+        if (index > 0)
+            inverse_search_edit->setText(inverse_search_presets->itemData(index).toString());
+    });
+    inverse_search_click = new QComboBox(group);
+    inverse_search_click->addItem(QStringLiteral("Ctrl+click"), SyncTexSearch::CTRL);
+    inverse_search_click->addItem(QStringLiteral("Shift+click"), SyncTexSearch::SHIFT);
+    form->addRow(QStringLiteral("Inverse search on"), inverse_search_click);
+    auto *note = new QLabel(QStringLiteral("%f stands for the TeX source file and %l for its line. The command "
+                                           "is started as a program with its arguments, not through a shell; "
+                                           "quote an argument that holds spaces."),
+                            group);
+    note->setWordWrap(true);
+    form->addRow(note);
+    layout->addWidget(group);
+    layout->addStretch();
+    return tab;
+}
+
+void SettingsDialog::show_stored_inverse_search()
+{
+    inverse_search_edit->setText(_settings.value(SyncTexSearch::COMMAND_KEY).toString());
+    const int click = inverse_search_click->findData(_settings.value(SyncTexSearch::MODIFIER_KEY, SyncTexSearch::CTRL));
+    inverse_search_click->setCurrentIndex(click < 0 ? 0 : click);
+}
+
+void SettingsDialog::save_inverse_search()
+{
+    _settings.setValue(SyncTexSearch::COMMAND_KEY, inverse_search_edit->text().trimmed());
+    _settings.setValue(SyncTexSearch::MODIFIER_KEY, inverse_search_click->currentData().toString());
+}
+
 void SettingsDialog::show_stored(const ReaderPreferences &preferences)
 {
     chk_auto_open->setChecked(preferences.auto_open_last);
@@ -121,6 +175,7 @@ bool SettingsDialog::apply_settings()
 {
     try {
         chosen().save(_settings);
+        save_inverse_search();
         _settings.sync();
         if (settings_write_failed(_settings))
             throw std::runtime_error("cannot write " + _settings.fileName().toStdString());

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QSettings;
 class QTabWidget;
@@ -30,6 +32,10 @@ public:
     QCheckBox *chk_smooth_scroll = nullptr;
     QCheckBox *chk_show_page_numbers = nullptr;
     QCheckBox *chk_reload_on_change = nullptr;
+    // SyncTeX: the editor inverse search starts, and the click that does it.
+    QLineEdit *inverse_search_edit = nullptr;
+    QComboBox *inverse_search_presets = nullptr;
+    QComboBox *inverse_search_click = nullptr;
     QPushButton *ok_btn = nullptr;
     QPushButton *apply_btn = nullptr;
     QPushButton *cancel_btn = nullptr;
@@ -48,6 +54,9 @@ Q_SIGNALS:
 private:
     QWidget *build_general_tab();
     QWidget *build_view_tab();
+    QWidget *build_synctex_tab();
+    void show_stored_inverse_search();
+    void save_inverse_search();
     void show_stored(const ReaderPreferences &preferences);
 
     QSettings &_settings;
