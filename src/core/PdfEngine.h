@@ -170,6 +170,30 @@ struct PdfPageResources
     bool complete = true;          // false: stopped or cut at the limits
 };
 
+// ---- Page labels ------------------------------------------------------------
+
+// One range of the document's page labels (/PageLabels in the catalogue):
+// from page `first_page_index` (zero-based) on, until the next range, pages
+// are labelled `prefix` followed by a number counted from `start` in
+// `style`: 'D' decimal, 'R' and 'r' Roman, 'A' and 'a' letters, or none
+// (the prefix alone).
+struct PdfPageLabelRange
+{
+    int first_page_index = 0;
+    char style = 0;
+    QString prefix;
+    int start = 1;
+    bool operator==(const PdfPageLabelRange &) const = default;
+};
+
+// What the label reader keeps to, whatever the file holds.
+namespace PdfPageLabelLimits {
+constexpr int MAX_RANGES = 100000;
+constexpr int MAX_TREE_DEPTH = 64;
+constexpr int MAX_PREFIX = 256;  // UTF-16 units kept of a prefix
+constexpr int MAX_START = 1000000000;
+} // namespace PdfPageLabelLimits
+
 namespace PdfDetailLimits {
 constexpr int MAX_FONTS = 10000;
 constexpr int MAX_FORM_DEPTH = 16; // nesting of form XObjects followed
@@ -383,6 +407,15 @@ public:
         if (error)
             *error = QStringLiteral("This engine cannot look up named destinations");
         return false;
+    }
+
+    // The page label ranges in page order; none when the file has no
+    // labels or the engine cannot read them.
+    virtual bool pageLabels(QList<PdfPageLabelRange> *ranges, QString *error)
+    {
+        Q_UNUSED(error);
+        ranges->clear();
+        return true;
     }
 
     // ---- Password-protected files ----

@@ -1,6 +1,7 @@
 #include "DocumentSession.h"
 
 #include "PageDisplay.h"
+#include "PageLabelReader.h"
 
 #include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
@@ -10,7 +11,9 @@ DocumentSession::DocumentSession(PDFDocument &document, QObject *parent)
     : QObject(parent)
     , _document(document)
     , _text_search(new TextSearchEngine(this))
+    , _label_reader(new PageLabelReader(this))
 {
+    connect(_label_reader, &PageLabelReader::labelsRead, this, &DocumentSession::on_labels_read);
     _scheduler.setDocument(&document);
     _text_search->attach(&document);
     connect(&document, &PDFDocument::documentLoaded, this, &DocumentSession::on_document_loaded);
@@ -102,10 +105,24 @@ void DocumentSession::on_document_loaded()
     _shown_path = _document.filePath();
     if (_current_page != 1)
         followShownPage(1);
+    _label_reader->read(source(), pageCount());
+}
+
+void DocumentSession::on_labels_read(const std::shared_ptr<const DocumentSource> &from, const PageLabels &labels)
+{
+    // Read for a document that has gone since: not this one's labels.
+    if (!from || from != source() || labels.pageCount() != pageCount())
+        return;
+    _page_labels = labels;
+    Q_EMIT pageLabelsChanged();
 }
 
 void DocumentSession::on_document_closed()
 {
+    if (_page_labels.pageCount() > 0) {
+        _page_labels = PageLabels();
+        Q_EMIT pageLabelsChanged();
+    }
     if (!_shown_path.isEmpty())
         Q_EMIT documentLeaving(_shown_path, _current_page);
     _shown_path.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderScheduler.h"
+#include "document/PageLabels.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 class DocumentSource;
 class PDFDocument;
 class PageDisplay;
+class PageLabelReader;
 class PdfEngine;
 class PdfEngineDocument;
 class TextSearchEngine;
@@ -57,6 +59,10 @@ public:
     int currentPage() const { return _current_page; }
     double zoomFactor() const { return _zoom_factor; }
 
+    // The labels the document gives its pages (read in the background once
+    // it is open; none until then, and for documents without labels).
+    const PageLabels &pageLabels() const { return _page_labels; }
+
     // What further handles on the document are made from; null while
     // nothing is open.
     std::shared_ptr<const DocumentSource> source() const;
@@ -74,6 +80,7 @@ public:
 
 Q_SIGNALS:
     void currentPageChanged(int page);
+    void pageLabelsChanged();
     void zoomChanged(double factor);
     // The document shown now goes: closed, or replaced by another file or
     // by a new version of itself. Emitted while its path is still known.
@@ -85,12 +92,15 @@ Q_SIGNALS:
 private:
     void on_document_loaded();
     void on_document_closed();
+    void on_labels_read(const std::shared_ptr<const DocumentSource> &source, const PageLabels &labels);
 
     PDFDocument &_document;
     // Declared before everything that may hold requests on it.
     RenderScheduler _scheduler;
     PageDisplay *_display = nullptr;
     TextSearchEngine *_text_search;
+    PageLabelReader *_label_reader;
+    PageLabels _page_labels;
     // The file and page of the document on screen, kept so that they are
     // still known once the model has let the document go.
     QString _shown_path;

@@ -57,14 +57,16 @@ int pageObject(int page) { return FIRST_PAGE + 2 * (page - 1); }
 
 QByteArray ref(int number) { return QByteArray::number(number) + " 0 R"; }
 
-QByteArray withPageRefs(const QByteArray &syntax)
+QByteArray withPageRefs(const QByteArray &syntax, int first_extra = 0)
 {
-    static const QRegularExpression page_mark(QStringLiteral("@P(\\d+)"));
+    static const QRegularExpression mark(QStringLiteral("@([PX])(\\d+)"));
     QString text = QString::fromLatin1(syntax);
     QRegularExpressionMatch match;
-    while ((match = page_mark.match(text)).hasMatch())
-        text.replace(match.capturedStart(), match.capturedLength(),
-                     QString::fromLatin1(ref(pageObject(match.captured(1).toInt()))));
+    while ((match = mark.match(text)).hasMatch()) {
+        const int n = match.captured(2).toInt();
+        const int object = match.captured(1) == QLatin1String("P") ? pageObject(n) : first_extra + n;
+        text.replace(match.capturedStart(), match.capturedLength(), QString::fromLatin1(ref(object)));
+    }
     return text.toLatin1();
 }
 
@@ -186,9 +188,14 @@ QByteArray makeNavigationPdf(const NavigationFixture &fixture)
     out.object(PAGES, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>");
     out.object(FONT, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
 
+    const int first_extra = FIRST_PAGE + 2 * fixture.pages;
+    for (int i = 0; i < fixture.extra_objects.size(); ++i)
+        out.object(first_extra + i, withPageRefs(fixture.extra_objects.at(i), first_extra));
     QByteArray catalog = "<< /Type /Catalog /Pages " + ref(PAGES);
+    if (!fixture.catalog_extra.isEmpty())
+        catalog += " " + withPageRefs(fixture.catalog_extra, first_extra);
     if (!fixture.outline.isEmpty()) {
-        OutlineWriter outline(FIRST_PAGE + 2 * fixture.pages);
+        OutlineWriter outline(first_extra + int(fixture.extra_objects.size()));
         const QList<int> top = outline.add(fixture.outline, OUTLINES);
         outline.write(&out, top);
         catalog += " /Outlines " + ref(OUTLINES) + " /PageMode /UseOutlines";

@@ -31,6 +31,11 @@ struct NavigationFixture
     qint64 claimed_pages = 0; // the page tree's /Count, when not `pages`
     QList<OutlineFixtureEntry> outline;
     QList<QList<LinkFixture>> page_links; // the links of page i (from 0)
+    // Written into the catalogue as it is ("/PageLabels << ... >>"), with
+    // "@P<n>" for page n and "@X<i>" for extra_objects[i].
+    QByteArray catalog_extra;
+    // Objects of their own, which catalog_extra and each other refer to as "@X<i>".
+    QList<QByteArray> extra_objects;
 };
 
 QByteArray makeNavigationPdf(const NavigationFixture &fixture);

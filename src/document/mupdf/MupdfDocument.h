@@ -44,6 +44,7 @@ public:
     bool documentDetails(PdfDocumentDetails *details, QString *error) override;
     bool pageResources(PdfPageResources *resources, const std::function<bool(int done)> &pageDone,
                        QString *error) override;
+    bool pageLabels(QList<PdfPageLabelRange> *ranges, QString *error) override;
     bool namedDestination(const QString &name, int *page, QPointF *position, bool *has_position,
                           QString *error) override;
     // MupdfAnnotations.cpp.
