@@ -102,6 +102,7 @@ void DocumentSession::on_document_loaded()
 {
     // A document opens on its first page; a new version of the same file is
     // taken to its page by the reloader, which the view then reports.
+    _changes.reset();
     _shown_path = _document.filePath();
     if (_current_page != 1)
         followShownPage(1);
@@ -119,6 +120,7 @@ void DocumentSession::on_labels_read(const std::shared_ptr<const DocumentSource>
 
 void DocumentSession::on_document_closed()
 {
+    _changes.reset();
     if (_page_labels.pageCount() > 0) {
         _page_labels = PageLabels();
         Q_EMIT pageLabelsChanged();

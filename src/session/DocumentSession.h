@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentChanges.h"
 #include "RenderScheduler.h"
 #include "document/PageLabels.h"
 
@@ -71,6 +72,11 @@ public:
     // opened (unless it is held in memory).
     std::unique_ptr<PdfEngineDocument> openEngineHandle(PdfEngine *engine, QString *error) const;
 
+    // Changes to the document not in its file yet (annotations); none after
+    // every open, reload and close.
+    DocumentChanges &changes() { return _changes; }
+    const DocumentChanges &changes() const { return _changes; }
+
     // What the tools tell the user outside their own dialogs; the window
     // shows it in its status bar.
     void showStatus(const QString &text);
@@ -98,6 +104,7 @@ private:
     // Declared before everything that may hold requests on it.
     RenderScheduler _scheduler;
     PageDisplay *_display = nullptr;
+    DocumentChanges _changes;
     TextSearchEngine *_text_search;
     PageLabelReader *_label_reader;
     PageLabels _page_labels;

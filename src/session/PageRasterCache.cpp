@@ -68,6 +68,16 @@ void PageRasterCache::dropPagesOutside(int first, int last)
     }
 }
 
+void PageRasterCache::dropPage(int page)
+{
+    for (auto entry = _entries.begin(); entry != _entries.end();) {
+        const auto next = std::next(entry);
+        if (entry->key.page == page)
+            remove(entry);
+        entry = next;
+    }
+}
+
 void PageRasterCache::clear()
 {
     _entries.clear();

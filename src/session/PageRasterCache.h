@@ -36,6 +36,8 @@ public:
     void insert(const PageRasterKey &key, const QPixmap &image, bool background = false);
     // Drops the page images of pages before `first` or after `last`.
     void dropPagesOutside(int first, int last);
+    // Drops every image of `page`, thumbnails too: the page has changed.
+    void dropPage(int page);
     void clear();
 
     static qint64 bytesOf(const QPixmap &image);

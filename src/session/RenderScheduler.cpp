@@ -188,6 +188,16 @@ QPixmap RenderScheduler::cachedImage(const PageRasterKey &key)
     return _cache.find(key);
 }
 
+void RenderScheduler::dropPage(int page)
+{
+    _cache.dropPage(page);
+    // Begun before the change, it would bring the old page back.
+    if (_running && _running->job.key.page == page)
+        _queue.push_back(abortRunning());
+    Q_EMIT pageDropped(page);
+    startNext();
+}
+
 void RenderScheduler::cancelAll()
 {
     _queue.clear();

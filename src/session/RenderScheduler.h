@@ -85,6 +85,11 @@ public:
     bool isRunning(const PageRasterKey &key) const;
     int pendingCount() const { return static_cast<int>(_queue.size()) + (_running ? 1 : 0); }
 
+    // Page `page` looks different now (its annotations changed): its images
+    // go, a render of it under way starts again, and clients hear
+    // pageDropped to want it anew.
+    void dropPage(int page);
+
     PageRasterCache &cache() { return _cache; }
     const PageRasterCache &cache() const { return _cache; }
     QThreadPool &pool() { return _pool; }
@@ -99,6 +104,9 @@ public:
 
     // Turns a task's image into the pixmap kept and shown for `key`.
     static QPixmap toPixmap(const QImage &image, const PageRasterKey &key);
+
+Q_SIGNALS:
+    void pageDropped(int page);
 
 private:
     struct Wanter

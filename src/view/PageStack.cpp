@@ -45,6 +45,7 @@ PageStack::PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject
     _layout.setMode(PageLayout::Mode::Continuous);
     connect(&_client, &RenderClient::imageReady, this, &PageStack::onImageReady);
     connect(&_probe, &PageSizeProbe::pageMeasured, this, &PageStack::onPageMeasured);
+    connect(scheduler, &RenderScheduler::pageDropped, this, &PageStack::onPageDropped);
     connect(view->documentScrollBar(), &QScrollBar::valueChanged, this, &PageStack::onBarMoved);
     connect(view, &PageGraphicsView::viewportResized, this, &PageStack::refreshLater);
 }
@@ -235,6 +236,15 @@ void PageStack::setDevicePixelRatio(double ratio)
     _layout.setDevicePixelRatio(ratio);
     markImagesStale();
     refresh();
+}
+
+// The old image stays on screen until the new one comes.
+void PageStack::onPageDropped(int page)
+{
+    if (PageSheetItem *item = sheet(page)) {
+        item->setImage(item->image(), false);
+        refreshLater();
+    }
 }
 
 void PageStack::markImagesStale()

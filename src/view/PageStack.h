@@ -99,6 +99,7 @@ Q_SIGNALS:
 private:
     void onImageReady(const PageRasterKey &key, const QPixmap &image);
     void onPageMeasured(int page, const QSizeF &points);
+    void onPageDropped(int page);
     void onBarMoved(int value);
     void refreshLater();
     void removeSheets();

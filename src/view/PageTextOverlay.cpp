@@ -448,6 +448,14 @@ bool PageTextOverlay::hasSelection() const
     return _text && _anchor >= 0 && _cursor >= 0;
 }
 
+QList<QRectF> PageTextOverlay::selectionPageRects() const
+{
+    if (!hasSelection())
+        return {};
+    const int first = qMin(_anchor, _cursor);
+    return characterRects(*_text, first, qMax(_anchor, _cursor) - first + 1);
+}
+
 void PageTextOverlay::setSelection(int anchor, int cursor)
 {
     if (!_text || _text->text.isEmpty()) {

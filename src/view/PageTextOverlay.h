@@ -50,6 +50,9 @@ public:
     QList<QRectF> selectionSceneRects() const;
     QList<QRectF> hitSceneRects() const;
     QRectF currentHitSceneRect() const;
+    // The selected characters' rectangles in page points (merged per line),
+    // on page textPage(); empty without a selection.
+    QList<QRectF> selectionPageRects() const;
     // The page whose text is known (0: none yet).
     int textPage() const { return _text ? _text_page : 0; }
 

@@ -202,6 +202,22 @@ void DocumentReloader::finish_reload(const std::shared_ptr<PreparedDocument> &pr
             QStringLiteral("%1 changed on disk and cannot be read; showing the last good version").arg(file_name()));
         return;
     }
+    if (_may_replace) {
+        _checking_unsaved = true;
+        const bool replace = _may_replace();
+        _checking_unsaved = false;
+        if (_reload_after_check) {
+            // Saved meanwhile: the file now holds that version.
+            _reload_after_check = false;
+            start_reload();
+            return;
+        }
+        if (!replace) {
+            Q_EMIT statusMessage(
+                QStringLiteral("%1 changed on disk; the version with unsaved changes stays").arg(file_name()));
+            return;
+        }
+    }
     const int page = _view->currentPage();
     const double zoom = _view->zoomFactor();
     const QGraphicsView *graphics = _view->graphicsView();
@@ -210,6 +226,19 @@ void DocumentReloader::finish_reload(const std::shared_ptr<PreparedDocument> &pr
     restore_view(page, zoom, scroll);
     Q_EMIT reloaded();
     Q_EMIT statusMessage(QStringLiteral("Reloaded %1").arg(file_name()));
+}
+
+void DocumentReloader::reloadNow()
+{
+    if (_path.isEmpty())
+        return;
+    if (_checking_unsaved) {
+        _reload_after_check = true;
+        return;
+    }
+    if (_enabled || _preparation->isRunning())
+        return;
+    start_reload();
 }
 
 // Asked once per version; Cancel keeps the version on screen until the

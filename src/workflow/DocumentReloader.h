@@ -8,6 +8,7 @@
 
 #include "document/FileIdentity.h"
 
+#include <functional>
 #include <memory>
 
 class BackgroundPreparation;
@@ -31,6 +32,12 @@ public:
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
+    // Asked before a new version takes the place of one with unsaved
+    // changes; false keeps the version on screen.
+    void setUnsavedChangesCheck(std::function<bool()> may_replace) { _may_replace = std::move(may_replace); }
+    // Reads the file again now (the reader itself wrote it), unless the
+    // watcher does so anyway.
+    void reloadNow();
 
     // How long the file must stay unchanged before it is read again.
     static constexpr int QUIET_MS = 300;
@@ -72,4 +79,7 @@ private:
     bool _reported_removed = false;
     bool _asking_password = false;
     QMetaObject::Connection _scroll_restore;
+    std::function<bool()> _may_replace;
+    bool _checking_unsaved = false;
+    bool _reload_after_check = false;
 };

@@ -4,6 +4,7 @@
 #include "ui/ColorScheme.h"
 #include "workflow/FullScreenMode.h"
 #include "workflow/ExitFlow.h"
+#include "workflow/UnsavedChangesGuard.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/ReaderPreferences.h"
 #include "workflow/WelcomeLabel.h"
@@ -105,6 +106,10 @@ void TarvikPDFReader::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     case ExitFlow::Decision::Quit:
+        if (!unsaved_guard->mayLeave()) {
+            event->ignore();
+            return;
+        }
         break;
     }
     page_positions->writePending();

@@ -11,6 +11,7 @@
 #include "workflow/FullScreenMode.h"
 #include "workflow/PlaceMemory.h"
 #include "workflow/WelcomeLabel.h"
+#include "workflow/UnsavedChangesGuard.h"
 #include "session/DocumentSession.h"
 #include "core/AppConstants.h"
 #include "core/Facilities.h"
@@ -191,6 +192,8 @@ void TarvikPDFReader::open_file(const QString &file_path)
 
 void TarvikPDFReader::load_pdf_file(const QString &file_path)
 {
+    if (!unsaved_guard->mayLeave())
+        return;
     try {
         Logger::info(QStringLiteral("Loading PDF file: %1").arg(file_path));
         show_loading(QStringLiteral("Opening %1...").arg(DocumentPath::fileName(file_path)));
@@ -290,13 +293,27 @@ void TarvikPDFReader::close_current_file()
 {
     if (!is_pdf_loaded || current_file.isEmpty())
         return;
+    // Unsaved changes ask their own question, which decides the close.
+    if (session->changes().hasUnsavedChanges()) {
+        if (!unsaved_guard->mayLeave())
+            return;
+    } else if (!confirm_close()) {
+        return;
+    }
+    close_open_file();
+}
+
+bool TarvikPDFReader::confirm_close()
+{
     const QString question = QStringLiteral("Are you sure you want to close the current file?\n\n%1")
                                  .arg(DocumentPath::fileName(current_file));
-    if (UiPrompts::question(this, QStringLiteral("Close File"), question, QMessageBox::Yes | QMessageBox::No,
-                            QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
+    return UiPrompts::question(this, QStringLiteral("Close File"), question, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No)
+           == QMessageBox::Yes;
+}
 
+void TarvikPDFReader::close_open_file()
+{
     show_loading(QStringLiteral("Closing file..."));
     try {
         pdf_document->close();

@@ -160,6 +160,7 @@ void TarvikPDFReader::init_ui()
     create_text_tools();
     create_status_bar();
     create_navigation();
+    create_save_commands();
 }
 
 void TarvikPDFReader::create_menu_bar()
@@ -186,9 +187,12 @@ void TarvikPDFReader::create_menu_bar()
     file_menu->addSeparator();
     recent_menu = file_menu->addMenu(QStringLiteral("&Recent Files"));
     file_menu->addSeparator();
-    // Saving is not offered; these stay disabled for the whole run.
-    add_entry(file_menu, QStringLiteral("&Save"), nullptr, QKeySequence::Save)->setEnabled(false);
-    add_entry(file_menu, QStringLiteral("Save &As..."), nullptr, QKeySequence::SaveAs)->setEnabled(false);
+    // Enabled while they can act (create_save_commands).
+    save_action = add_entry(file_menu, QStringLiteral("&Save"), &TarvikPDFReader::save_document, QKeySequence::Save);
+    save_action->setEnabled(false);
+    save_as_action = add_entry(file_menu, QStringLiteral("Save &As..."), &TarvikPDFReader::save_document_as,
+                               QKeySequence::SaveAs);
+    save_as_action->setEnabled(false);
     file_menu->addSeparator();
     if (PRINT_AVAILABLE()) {
         add_entry(file_menu, QStringLiteral("&Print..."), &TarvikPDFReader::print_document, QKeySequence::Print);
@@ -328,8 +332,9 @@ void TarvikPDFReader::create_toolbar_buttons()
     main_toolbar->addWidget(close_btn);
 
     main_toolbar->addSeparator();
-    auto *save_btn = text_button(main_toolbar, QStringLiteral("Save"), QStringLiteral("Save file (Ctrl+S)"));
+    save_btn = text_button(main_toolbar, QStringLiteral("Save"), QStringLiteral("Save file (Ctrl+S)"));
     save_btn->setEnabled(false);
+    connect(save_btn, &QToolButton::clicked, this, &TarvikPDFReader::save_document);
     main_toolbar->addWidget(save_btn);
 
     main_toolbar->addSeparator();

@@ -13,6 +13,9 @@ class FirstFrameHold;
 class ModernSplashScreen;
 class PageNumberOverlay;
 class DocumentReloader;
+class DocumentSaver;
+class AnnotationTool;
+class UnsavedChangesGuard;
 class DocumentSession;
 class EarlyPreparation;
 class PagePositionStore;
@@ -118,6 +121,8 @@ public Q_SLOTS:
     void open_file(const QString &file_path = QString());
     void load_pdf_file(const QString &file_path);
     void close_current_file();
+    void save_document();
+    void save_document_as();
     void clear_recent_files();
     void print_document();
     void print_preview();
@@ -174,6 +179,12 @@ private:
     void report_progress(int value, const QString &text);
     void init_ui();
     void create_menu_bar();
+    void create_save_commands();
+    void create_annotation_commands();
+    void update_save_commands();
+    void mark_unsaved_in_title(bool unsaved);
+    bool confirm_close();
+    void close_open_file();
     void create_main_toolbar();
     void create_toolbar_buttons();
     void create_right_toolbar();
@@ -238,6 +249,9 @@ public:
     QAction *continuous_scrolling_action = nullptr;
     QToolBar *main_toolbar = nullptr;
     QToolButton *close_btn = nullptr;
+    QAction *save_action = nullptr;
+    QAction *save_as_action = nullptr;
+    QToolButton *save_btn = nullptr;
     QStatusBar *status_bar = nullptr;
     QLabel *status_label = nullptr;
     QLabel *file_info_label = nullptr;
@@ -252,6 +266,11 @@ public:
     PagePositionStore *page_positions = nullptr;
     PlaceMemory *place_memory = nullptr;
     DocumentReloader *document_reloader = nullptr;
+    // Save, Save As and the question before unsaved changes go (SaveCommands.cpp).
+    DocumentSaver *document_saver = nullptr;
+    UnsavedChangesGuard *unsaved_guard = nullptr;
+    // Highlights, underlines, strike-outs and notes (src/tools).
+    AnnotationTool *annotation_tool = nullptr;
     EarlyPreparation *early_preparation = nullptr;
     SmoothScroller *smooth_scroller = nullptr;
     ScrollModeCommand *scroll_mode = nullptr;

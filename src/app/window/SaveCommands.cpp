@@ -1,0 +1,69 @@
+// Save, Save As, and the question asked before unsaved changes would go.
+#include "TarvikPDFReader.h"
+
+#include "document/PDFDocument.h"
+#include "session/DocumentSession.h"
+#include "tools/AnnotationTool.h"
+#include "view/PDFView.h"
+#include "workflow/DocumentReloader.h"
+#include "workflow/DocumentSaver.h"
+#include "workflow/UnsavedChangesGuard.h"
+
+#include <QAction>
+#include <QGraphicsView>
+#include <QToolButton>
+
+void TarvikPDFReader::create_save_commands()
+{
+    document_saver = new DocumentSaver(*session, this, this);
+    unsaved_guard = new UnsavedChangesGuard(*session, *document_saver, this);
+    connect(&session->changes(), &DocumentChanges::unsavedChangesChanged, this, [this](bool unsaved) {
+        mark_unsaved_in_title(unsaved);
+        update_save_commands();
+    });
+    connect(pdf_document, &PDFDocument::documentLoaded, this, &TarvikPDFReader::update_save_commands);
+    connect(pdf_document, &PDFDocument::documentClosed, this, &TarvikPDFReader::update_save_commands);
+    // The saved file is the one on disk now: read it back at the same place.
+    connect(document_saver, &DocumentSaver::saved, document_reloader, &DocumentReloader::reloadNow);
+    connect(document_saver, &DocumentSaver::savedCopy, this, &TarvikPDFReader::load_pdf_file);
+    document_reloader->setUnsavedChangesCheck([this] { return unsaved_guard->mayLeave(); });
+    create_annotation_commands();
+}
+
+void TarvikPDFReader::create_annotation_commands()
+{
+    annotation_tool = new AnnotationTool(*session, text_overlay, this, this);
+    annotation_tool->attachTo(pdf_view->graphicsView()->viewport(), [this](const QPoint &viewport_pos) {
+        const auto place = pdf_view->pagePointAt(viewport_pos);
+        return std::make_pair(place.page, place.point);
+    });
+    // Keys of the window; the selection's context menu shows the markups.
+    addActions(annotation_tool->actions());
+}
+
+void TarvikPDFReader::update_save_commands()
+{
+    save_action->setEnabled(document_saver->canSave());
+    save_btn->setEnabled(document_saver->canSave());
+    save_as_action->setEnabled(document_saver->canSaveAs());
+}
+
+void TarvikPDFReader::mark_unsaved_in_title(bool unsaved)
+{
+    QString title = windowTitle();
+    if (title.startsWith(QLatin1Char('*')))
+        title.remove(0, 1);
+    setWindowTitle(unsaved ? QLatin1Char('*') + title : title);
+}
+
+void TarvikPDFReader::save_document()
+{
+    document_saver->save();
+    update_save_commands();
+}
+
+void TarvikPDFReader::save_document_as()
+{
+    document_saver->saveAs();
+    update_save_commands();
+}

@@ -1,0 +1,335 @@
+#include "AnnotationTool.h"
+
+#include "BackgroundTask.h"
+#include "document/PDFDocument.h"
+#include "session/DocumentSession.h"
+#include "ui/UiPrompts.h"
+#include "view/PageTextOverlay.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QPolygonF>
+#include <QWidget>
+
+namespace {
+
+const QString HIGHLIGHT = QStringLiteral("Highlight");
+const QString UNDERLINE = QStringLiteral("Underline");
+const QString STRIKE_OUT = QStringLiteral("StrikeOut");
+const QString NOTE = QStringLiteral("Text");
+
+// What re-creates an annotation read from the file (for Undo of a delete).
+PdfNewAnnotation recreation(const PdfAnnotation &read)
+{
+    PdfNewAnnotation annotation;
+    annotation.type = read.type;
+    annotation.rect = read.rect;
+    if (read.color.isValid()) {
+        annotation.color = read.color;
+        annotation.color.setAlpha(255);
+    }
+    annotation.opacity = read.opacity;
+    annotation.contents = read.contents;
+    annotation.author = read.author;
+    for (int i = 0; i + 3 < read.quad_points.size(); i += 4)
+        annotation.quads << QPolygonF(read.quad_points.mid(i, 4)).boundingRect();
+    return annotation;
+}
+
+} // namespace
+
+QList<AnnotationTool::Swatch> AnnotationTool::palette()
+{
+    return {
+        {QStringLiteral("Yellow"), QColor(255, 235, 59)},
+        {QStringLiteral("Green"), QColor(118, 221, 118)},
+        {QStringLiteral("Blue"), QColor(100, 181, 246)},
+        {QStringLiteral("Pink"), QColor(244, 143, 177)},
+        {QStringLiteral("Red"), QColor(229, 57, 53)},
+    };
+}
+
+AnnotationTool::AnnotationTool(DocumentSession &session, PageTextOverlay *overlay, QWidget *parent_widget,
+                               QObject *parent)
+    : QObject(parent)
+    , _session(session)
+    , _overlay(overlay)
+    , _parent_widget(parent_widget)
+    , _color(palette().first().color)
+{
+    _selection_actions << addAction(QStringLiteral("&Highlight"), QKeySequence(QStringLiteral("Ctrl+Alt+H")),
+                                    [this] { markSelection(HIGHLIGHT); });
+    _selection_actions << addAction(QStringLiteral("&Underline"), QKeySequence(QStringLiteral("Ctrl+Alt+U")),
+                                    [this] { markSelection(UNDERLINE); });
+    _selection_actions << addAction(QStringLiteral("Stri&ke Out"), QKeySequence(QStringLiteral("Ctrl+Alt+S")),
+                                    [this] { markSelection(STRIKE_OUT); });
+    _note_action = addAction(QStringLiteral("Add &Note"), QKeySequence(QStringLiteral("Ctrl+Alt+N")), [] {});
+    _note_action->setCheckable(true);
+    _undo_action = addAction(QStringLiteral("&Undo"), QKeySequence::Undo, [this] { undo(); });
+    _redo_action = addAction(QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [this] { redo(); });
+    _redo_action->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    if (_overlay)
+        connect(_overlay, &PageTextOverlay::selectionChanged, this, &AnnotationTool::updateActions);
+    // Another document, or a new version of this one: steps of the old go.
+    connect(&_session.document(), &PDFDocument::documentLoaded, this, [this] {
+        _done.clear();
+        _undone.clear();
+        updateActions();
+    });
+    connect(&_session.document(), &PDFDocument::documentClosed, this, [this] {
+        _done.clear();
+        _undone.clear();
+        _note_action->setChecked(false);
+        updateActions();
+    });
+    updateActions();
+}
+
+QAction *AnnotationTool::addAction(const QString &text, const QKeySequence &keys, const std::function<void()> &run)
+{
+    auto *action = new QAction(text, this);
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, run);
+    _actions << action;
+    return action;
+}
+
+QList<QAction *> AnnotationTool::actions() const
+{
+    return _actions;
+}
+
+void AnnotationTool::fillMenu(QMenu *menu)
+{
+    for (QAction *action : _selection_actions)
+        menu->addAction(action);
+    QMenu *colors = menu->addMenu(QStringLiteral("Colo&ur"));
+    for (const Swatch &swatch : palette()) {
+        QAction *entry = colors->addAction(swatch.name);
+        entry->setCheckable(true);
+        entry->setChecked(swatch.color == _color);
+        const QColor color = swatch.color;
+        connect(entry, &QAction::triggered, this, [this, color] { setColor(color); });
+    }
+}
+
+void AnnotationTool::attachTo(QWidget *viewport, PageLocator locator)
+{
+    _viewport = viewport;
+    _locator = std::move(locator);
+    viewport->installEventFilter(this);
+}
+
+bool AnnotationTool::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != _viewport || !_session.isOpen())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ContextMenu && _overlay && _overlay->hasSelection()) {
+        QMenu menu(_viewport);
+        fillMenu(&menu);
+        menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && _note_action->isChecked() && _locator) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const auto [page, point] = _locator(mouse->position().toPoint());
+        if (page <= 0)
+            return false;
+        _note_action->setChecked(false);
+        addNoteAt(page, point);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// The engine is used under the document's lock, on a thread of its own:
+// a render may hold the lock for a while, and the window does not wait.
+bool AnnotationTool::runOnEngine(const std::function<bool(PdfEngineDocument &, QString *)> &work, QString *error)
+{
+    PDFDocument &document = _session.document();
+    bool done = false;
+    QString failure;
+    BackgroundTask::run([&] {
+        QMutexLocker locker(&document.engineLock());
+        if (PdfEngineDocument *engine = document.engineDocument())
+            done = work(*engine, &failure);
+        else
+            failure = QStringLiteral("No document is open");
+    });
+    if (!done && error)
+        *error = failure;
+    return done;
+}
+
+bool AnnotationTool::add(int page, const PdfNewAnnotation &annotation, int *id, QString *error)
+{
+    Step step;
+    step.added = true;
+    step.page = page;
+    step.annotation = annotation;
+    if (!apply(step, true, error))
+        return false;
+    if (id)
+        *id = step.id;
+    _done << step;
+    _undone.clear();
+    afterChange(page);
+    return true;
+}
+
+bool AnnotationTool::remove(int page, int id, QString *error)
+{
+    Step step;
+    step.added = false;
+    step.page = page;
+    step.id = id;
+    // What it was, to bring it back on Undo.
+    QList<PdfAnnotation> present;
+    if (!runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
+            return engine.pageAnnotations(page - 1, &present, failure);
+        }, error))
+        return false;
+    for (const PdfAnnotation &read : present) {
+        if (read.id == id)
+            step.annotation = recreation(read);
+    }
+    if (!apply(step, true, error))
+        return false;
+    _done << step;
+    _undone.clear();
+    afterChange(page);
+    return true;
+}
+
+// Forward does the step, backward takes it back; an annotation added again
+// gets a new number, which the step then keeps.
+bool AnnotationTool::apply(Step &step, bool forward, QString *error)
+{
+    const bool adding = step.added == forward;
+    if (!_session.isOpen() || step.page < 1 || step.page > _session.pageCount()) {
+        if (error)
+            *error = QStringLiteral("No such page");
+        return false;
+    }
+    if (adding) {
+        int id = 0;
+        const bool done = runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
+            return engine.addAnnotation(step.page - 1, step.annotation, &id, failure);
+        }, error);
+        if (done)
+            step.id = id;
+        return done;
+    }
+    return runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
+        return engine.deleteAnnotation(step.page - 1, step.id, failure);
+    }, error);
+}
+
+bool AnnotationTool::undo()
+{
+    if (_done.isEmpty())
+        return false;
+    Step step = _done.takeLast();
+    QString error;
+    if (!apply(step, false, &error)) {
+        reportFailure(error);
+        return false;
+    }
+    _undone << step;
+    afterChange(step.page);
+    return true;
+}
+
+bool AnnotationTool::redo()
+{
+    if (_undone.isEmpty())
+        return false;
+    Step step = _undone.takeLast();
+    QString error;
+    if (!apply(step, true, &error)) {
+        reportFailure(error);
+        return false;
+    }
+    _done << step;
+    afterChange(step.page);
+    return true;
+}
+
+void AnnotationTool::afterChange(int page)
+{
+    // MuPDF draws annotations into the page raster: the page renders anew.
+    _session.renderScheduler().dropPage(page);
+    _session.changes().noteChange();
+    updateActions();
+    Q_EMIT annotationsChanged(page);
+}
+
+PdfNewAnnotation AnnotationTool::markup(const QString &type) const
+{
+    PdfNewAnnotation annotation;
+    annotation.type = type;
+    annotation.color = _color;
+    annotation.quads = _overlay ? _overlay->selectionPageRects() : QList<QRectF>();
+    return annotation;
+}
+
+bool AnnotationTool::markSelection(const QString &type)
+{
+    if (!_overlay || !_overlay->hasSelection() || _overlay->textPage() <= 0)
+        return false;
+    const int page = _overlay->textPage();
+    const PdfNewAnnotation annotation = markup(type);
+    if (annotation.quads.isEmpty())
+        return false;
+    QString error;
+    if (!add(page, annotation, nullptr, &error)) {
+        reportFailure(error);
+        return false;
+    }
+    _overlay->clearSelection();
+    return true;
+}
+
+bool AnnotationTool::addNoteAt(int page, const QPointF &point)
+{
+    QInputDialog dialog(_parent_widget);
+    dialog.setWindowTitle(QStringLiteral("Note"));
+    dialog.setLabelText(QStringLiteral("Text of the note:"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    if (UiPrompts::exec(&dialog) != QDialog::Accepted)
+        return false;
+    PdfNewAnnotation note;
+    note.type = NOTE;
+    note.color = _color;
+    note.rect = QRectF(point, QSizeF(0, 0));
+    note.contents = dialog.textValue();
+    QString error;
+    if (!add(page, note, nullptr, &error)) {
+        reportFailure(error);
+        return false;
+    }
+    return true;
+}
+
+void AnnotationTool::updateActions()
+{
+    const bool open = _session.isOpen();
+    const bool selected = open && _overlay && _overlay->hasSelection();
+    for (QAction *action : _selection_actions)
+        action->setEnabled(selected);
+    _note_action->setEnabled(open);
+    _undo_action->setEnabled(open && canUndo());
+    _redo_action->setEnabled(open && canRedo());
+}
+
+void AnnotationTool::reportFailure(const QString &error)
+{
+    _session.showStatus(QStringLiteral("Cannot annotate: %1").arg(error));
+}
