@@ -377,7 +377,7 @@ void TestMainWindow::menus()
     QStringList titles;
     for (QAction *action : window.menuBar()->actions())
         titles << shown(action->text());
-    QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Tools", "Help"}));
+    QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Bookmarks", "Tools", "Help"}));
 
     const QMap<QString, QStringList> menus = describe_menu_bar(window);
     QCOMPARE(menus.value("File"), file);
@@ -400,6 +400,10 @@ void TestMainWindow::menus()
                           entry(QStringLiteral("Forward"), QKeySequence(Qt::ALT | Qt::Key_Right), false),
                           SEPARATOR,
                           entry(QStringLiteral("Sidebar"), QKeySequence(Qt::Key_F9)) + QStringLiteral("|unchecked")}));
+    QCOMPARE(menus.value("Bookmarks"),
+             (QStringList{entry(QStringLiteral("Add Bookmark..."), QKeySequence(Qt::CTRL | Qt::Key_B)),
+                          entry(QStringLiteral("Previous Bookmark"), QKeySequence(Qt::ALT | Qt::Key_PageUp)),
+                          entry(QStringLiteral("Next Bookmark"), QKeySequence(Qt::ALT | Qt::Key_PageDown))}));
     QCOMPARE(menus.value("Tools"), (QStringList{entry(QStringLiteral("Document Properties")),
                                                 entry(QStringLiteral("Extract Text...")), SEPARATOR,
                                                 entry(QStringLiteral("Install PDF Module"))}));

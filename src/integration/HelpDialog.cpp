@@ -49,7 +49,10 @@ QString HelpDialog::help_html()
                      {"End", "Last page"},
                      {"F1", "Help"},
                      {"F3", "Next hit of the last search (also Enter in the Find field)"},
-                     {"Shift+F3", "Previous hit of the last search (also Shift+Enter in the Find field)"}});
+                     {"Shift+F3", "Previous hit of the last search (also Shift+Enter in the Find field)"},
+                     {"Ctrl+B", "Add a bookmark here (listed in the Bookmarks menu and sidebar tab)"},
+                     {"Alt+PageUp", "Previous bookmark"},
+                     {"Alt+PageDown", "Next bookmark"}});
     html += section(QStringLiteral("🎨 View Settings"),
                     {{"Night Mode", "Enable in View menu to protect eyes"},
                      {"Fit Width", "Automatically adjust page width to window"},

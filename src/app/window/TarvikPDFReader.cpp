@@ -249,6 +249,9 @@ void TarvikPDFReader::create_menu_bar()
     add_entry(view_menu, QStringLiteral("Presen&tation"), &TarvikPDFReader::start_presentation,
               QKeySequence(Qt::Key_F5));
 
+    // Filled by the bookmarks (src/navigation) once the page view exists.
+    bookmarks_menu = menu_bar->addMenu(QStringLiteral("&Bookmarks"));
+
     QMenu *tools_menu = menu_bar->addMenu(QStringLiteral("&Tools"));
     add_entry(tools_menu, QStringLiteral("Document &Properties"), &TarvikPDFReader::show_properties);
     add_entry(tools_menu, QStringLiteral("Extract &Text..."), &TarvikPDFReader::extract_text);

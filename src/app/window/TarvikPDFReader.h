@@ -26,6 +26,7 @@ class PageTextOverlay;
 class PDFDocument;
 class PDFView;
 class QAction;
+class ReaderBookmarks;
 class ReaderNavigation;
 class QLabel;
 class WelcomeLabel;
@@ -238,11 +239,14 @@ public:
     QPointer<FindDialog> find_dialog;
     // Outline, thumbnails, links and history (src/navigation).
     ReaderNavigation *navigation = nullptr;
+    // The reader's own bookmarks, in the sidebar and the Bookmarks menu.
+    ReaderBookmarks *bookmarks = nullptr;
 
     // Widgets other parts of the program use.
     QAction *close_action = nullptr;
     QMenu *recent_menu = nullptr;
     QMenu *view_menu = nullptr;
+    QMenu *bookmarks_menu = nullptr;
     QAction *night_mode_action = nullptr;
     FullScreenMode *full_screen = nullptr;
     QPointer<PresentationView> presentation;
