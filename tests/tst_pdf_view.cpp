@@ -131,6 +131,8 @@ private Q_SLOTS:
     void ctrlWheelZooms_data();
     void ctrlWheelZooms();
     void rotationHoldsThroughResizePageAndFit();
+    void aFittedPageIsFittedAgainWhenTurned_data();
+    void aFittedPageIsFittedAgainWhenTurned();
     void pageChangesOpenAtTheTop_data();
     void pageChangesOpenAtTheTop();
     void goToPositionShowsThePointAtTheTop_data();
@@ -645,6 +647,47 @@ void TestPdfView::rotationHoldsThroughResizePageAndFit()
     f.load(2);
     QCOMPARE(f.view.rotation(), 0);
     QVERIFY(shownPageRect(f.view).width() < shownPageRect(f.view).height());
+}
+
+void TestPdfView::aFittedPageIsFittedAgainWhenTurned_data()
+{
+    QTest::addColumn<QString>("fit");
+    QTest::addColumn<int>("turns");
+    QTest::newRow("fit page, right") << "page" << 1;
+    QTest::newRow("fit page, left") << "page" << -1;
+    QTest::newRow("fit width, right") << "width" << 1;
+    QTest::newRow("fit width, twice") << "width" << 2;
+}
+
+// Turned, a page fitted to the width or as a whole fits the same way as
+// it now stands.
+void TestPdfView::aFittedPageIsFittedAgainWhenTurned()
+{
+    QFETCH(QString, fit);
+    QFETCH(int, turns);
+    useEngineMode(EngineMode::Full);
+    Fixture f;
+    f.load(3);
+    if (fit == QLatin1String("page"))
+        f.view.fit_to_page();
+    else
+        f.view.fit_to_width();
+    settle(f.view);
+    for (int turn = 0; turn < std::abs(turns); ++turn)
+        f.view.rotateBy(turns > 0 ? 1 : -1);
+    settle(f.view);
+
+    const QRectF shown = shownPageRect(f.view);
+    const QSize room = pageAreaSize(f.view) - QSize(20, 20);
+    QCOMPARE(shown.width() > shown.height(), std::abs(turns) % 2 == 1);
+    // Within the whole percentage below the exact fit.
+    if (fit == QLatin1String("page")) {
+        const double filled = std::max(shown.width() / room.width(), shown.height() / room.height());
+        QVERIFY2(filled <= 1.002 && filled >= 0.985, qPrintable(QString::number(filled)));
+    } else {
+        QVERIFY2(shown.width() <= room.width() + 1 && shown.width() >= room.width() * 0.985,
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown.width()).arg(room.width())));
+    }
 }
 
 void TestPdfView::pageChangesOpenAtTheTop_data()

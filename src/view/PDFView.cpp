@@ -571,12 +571,13 @@ void PDFView::applyDisplayScale()
 
 void PDFView::rotateBy(int quarter_turns)
 {
+    // A page fitted to the width or as a whole is fitted again as it now stands.
+    const Fit fit = fitInForce();
     _rotation = (((_rotation + quarter_turns) % 4) + 4) % 4;
     _stack->setRotation(_rotation);
-    if (continuous())
-        return;
-    if (!_current_pixmap.isNull())
+    if (!continuous() && !_current_pixmap.isNull())
         applyDisplayScale();
+    refit(fit);
 }
 
 // While a raster for a new zoom is on its way, the old one is shown scaled
