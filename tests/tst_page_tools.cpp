@@ -386,11 +386,19 @@ private Q_SLOTS:
         prompts->clear();
         const QString pdf = path(QStringLiteral("printed.pdf"));
         answerPrintDialog(pdf, 300, QPrinter::CurrentPage);
+        // Behind the failure box the status no longer says the print is coming.
+        QString status_behind_box;
+        prompts->on_prompt = [&](const PromptRecord &record) {
+            if (record.kind == PromptRecord::Kind::Warning)
+                status_behind_box = w.status_label->text();
+        };
         w.print_document();
+        prompts->on_prompt = nullptr;
         QCOMPARE(prompts->records.size(), 2);
         QCOMPARE(prompts->last().kind, PromptRecord::Kind::Warning);
         QCOMPARE(prompts->last().title, QStringLiteral("Print Failed"));
         QCOMPARE(prompts->last().text, QStringLiteral("Unable to get current page content"));
+        QCOMPARE(status_behind_box, QStringLiteral("Ready"));
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(w.status_label->text(), QStringLiteral("Ready"));
     }

@@ -455,6 +455,8 @@ void PagePrinter::report_outcome(Outcome outcome, const QPrinter &printer, const
                                        + left_out_text(_skipped_pages));
         break;
     case Outcome::NoPageImage:
+        // Nothing is being prepared any more while the box says why.
+        _session.showIdle();
         UiPrompts::warning(_parent, QStringLiteral("Print Failed"), QStringLiteral("Unable to get current page content"));
         break;
     case Outcome::Cancelled:
@@ -462,6 +464,7 @@ void PagePrinter::report_outcome(Outcome outcome, const QPrinter &printer, const
         break;
     case Outcome::Failed:
         Logger::error(QStringLiteral("Error during printing: %1").arg(error));
+        _session.showIdle();
         UiPrompts::critical(_parent, QStringLiteral("Print Failed"),
                             QStringLiteral("Error during printing:\n%1").arg(error));
         break;

@@ -4,6 +4,8 @@ PromptRecorder::PromptRecorder()
 {
     UiPrompts::setResponder([this](const PromptRecord &record) {
         records.append(record);
+        if (on_prompt)
+            on_prompt(record);
         PromptAnswer answer;
         switch (record.kind) {
         case PromptRecord::Kind::OpenFile:

@@ -27,6 +27,8 @@ public:
     // Runs on each dialog before it is answered, to work its controls as a
     // user would (tick boxes, press Apply).
     std::function<void(QDialog *)> on_dialog;
+    // Runs on every prompt as it is shown, to look at the window behind it.
+    std::function<void(const PromptRecord &)> on_prompt;
 
     // The record of the last prompt; asserts there is one.
     const PromptRecord &last() const;
