@@ -85,6 +85,12 @@ QByteArray hostileTreePdf()
     pdf.add("");
     pdf.add("");
     const int p = addPages(pdf, 3);
+    // Page 1 links to a name the tree does not have, and to one it has.
+    const int link_missing = pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 100 100] /Dest (missing) >>");
+    const int link_present = pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 200 100 300] /Dest (present) >>");
+    pdf.objects[p - 1].chop(2);
+    pdf.objects[p - 1] += " /Annots [" + QByteArray::number(link_missing) + " 0 R " + QByteArray::number(link_present)
+                          + " 0 R] >>";
     const int root = int(pdf.objects.size()) + 1;
     const int inner = root + 1;
     const int leaf = root + 2;
@@ -219,6 +225,12 @@ void TestNamedDestinations::hostileTreesEnd()
     QVERIFY2(error.contains(QStringLiteral("loops")), qPrintable(error));
     // Below the depth kept to, nothing is found.
     QVERIFY(!document->namedDestination(QStringLiteral("deep"), &page, &position, &has_position, &error));
+    // Links into the same tree resolve, or not, and come back.
+    PdfPageLinks links;
+    QVERIFY2(document->pageLinks(0, &links, &error), qPrintable(error));
+    QCOMPARE(links.links.size(), 2);
+    QCOMPARE(links.links.at(0).page, 0);
+    QCOMPARE(links.links.at(1).page, 2);
 }
 
 void TestNamedDestinations::windowOpensAtTheDestination_data()
