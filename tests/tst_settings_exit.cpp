@@ -171,9 +171,10 @@ void TestSettingsExit::dialog_layout()
         QCOMPARE(dialog->parentWidget(), &window);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(dialog->minimumSize(), QSize(600, 500));
-        QCOMPARE(dialog->tabs->count(), 2);
+        QCOMPARE(dialog->tabs->count(), 3);
         QCOMPARE(dialog->tabs->tabText(0), QStringLiteral("General"));
         QCOMPARE(dialog->tabs->tabText(1), QStringLiteral("View"));
+        QCOMPARE(dialog->tabs->tabText(2), QStringLiteral("SyncTeX"));
 
         QStringList groups;
         for (int tab = 0; tab < 2; ++tab) {

@@ -137,7 +137,7 @@ void ReaderStartup::start_main_window()
 
 void ReaderStartup::listen_for_other_starts(const QString &socket_name)
 {
-    if (_request.new_window || !_window)
+    if (_request.new_window || !_window || socket_name.isEmpty())
         return;
     _instance = std::make_unique<SingleInstance>(*_window, socket_name);
     SyncTexSearch *synctex = _synctex;
@@ -193,7 +193,8 @@ int ReaderStartup::run(int &argc, char **argv)
     if (const int status = SingleInstance::hand_over(early, arguments); status >= 0)
         return status;
     const QString socket_name =
-        ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")));
+        ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")),
+                                          CommandLine::qt_option_value(arguments, QStringLiteral("platform")));
 
     StartupDetection detection(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
     // Only after the detection's child process is forked: that is done

@@ -29,7 +29,10 @@ int SingleInstance::hand_over(const CommandLine::Request &request, const QString
 {
     if (request.action != CommandLine::Action::Start || request.file.isEmpty() || request.new_window)
         return -1;
-    const QString name = ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")));
+    const QString name = ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")),
+                                                           CommandLine::qt_option_value(arguments, QStringLiteral("platform")));
+    if (name.isEmpty())
+        return -1;
     const ReaderInstanceClient::Result result = ReaderInstanceClient::hand_over(name, message_for(request));
     switch (result.outcome) {
     case ReaderInstanceClient::Outcome::Accepted:

@@ -65,12 +65,16 @@ ReaderInstanceServer::ReaderInstanceServer(QObject *parent)
 
 ReaderInstanceServer::~ReaderInstanceServer() = default;
 
-QString ReaderInstanceServer::socket_name(const QString &display)
+QString ReaderInstanceServer::socket_name(const QString &display, const QString &platform)
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString private_name = environment.value(QStringLiteral("MEROLIN_INSTANCE_NAME"));
     if (!private_name.isEmpty())
         return private_name;
+    QString drawn_on = platform.isEmpty() ? environment.value(QStringLiteral("QT_QPA_PLATFORM")) : platform;
+    drawn_on = drawn_on.section(QLatin1Char(':'), 0, 0);
+    if (drawn_on == QLatin1String("offscreen") || drawn_on == QLatin1String("minimal"))
+        return QString();
     QString shown_on = display;
     if (shown_on.isEmpty())
         shown_on = environment.value(QStringLiteral("WAYLAND_DISPLAY"));
@@ -90,6 +94,8 @@ QString ReaderInstanceServer::socket_name(const QString &display)
 
 bool ReaderInstanceServer::listen(const QString &name)
 {
+    if (name.isEmpty())
+        return false;
     QLocalServer::removeServer(name);
     if (_server->listen(name))
         return true;

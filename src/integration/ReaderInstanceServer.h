@@ -21,9 +21,11 @@ public:
     ~ReaderInstanceServer() override;
 
     // The socket's name for this user on `display` (an X or Wayland display
-    // name, as a start would reach; empty for the environment's). Tests
-    // name a private one in MEROLIN_INSTANCE_NAME.
-    static QString socket_name(const QString &display = QString());
+    // name, as a start would reach; empty for the environment's). Empty on
+    // a platform without a display to share (`platform` "offscreen" or
+    // "minimal", or so in QT_QPA_PLATFORM): each such reader is on its own.
+    // Tests name a private one in MEROLIN_INSTANCE_NAME.
+    static QString socket_name(const QString &display = QString(), const QString &platform = QString());
 
     // Listens on `name`, taking over a socket a crashed reader left behind.
     // Call it only once no reader answered there.
