@@ -35,7 +35,8 @@ QByteArray detailedPdf(const QByteArray &creation_date)
 {
     ObjectPdf pdf;
     pdf.version = "1.6";
-    pdf.add("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] >> >>");     // 1
+    pdf.add("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] >> "
+            "/PageLabels << /Nums [0 << /S /r >> 1 << /S /D /P (A-) >>] >> >>");          // 1
     pdf.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");                        // 2
     pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.276 841.89] /Resources << /Font << /F1 5 0 R "
             "/F2 6 0 R /F9 5 0 R >> >> /Contents 7 0 R /Annots [9 0 R 10 0 R] >>");    // 3
@@ -178,6 +179,7 @@ void TestDocumentDetails::detailsMatchMutoolInfo()
     QVERIFY(window.is_pdf_loaded);
     QVERIFY(window.pdf_view->goToPage(2));
     QTRY_COMPARE(window.session->currentPage(), 2);
+    QTRY_VERIFY(window.session->pageLabels().hasLabels());
     const auto dialog = readDialog(window);
     QVERIFY(dialog);
 
@@ -199,6 +201,7 @@ void TestDocumentDetails::detailsMatchMutoolInfo()
     // The current page is the Letter one.
     QCOMPARE(dialog->detailsRow(QStringLiteral("Page Size:")),
              QStringLiteral("215.9 × 279.4 mm (8.50 × 11.00 in), page 2"));
+    QCOMPARE(dialog->detailsRow(QStringLiteral("Page Labels:")), QStringLiteral("Yes (this page: A-1)"));
     QCOMPARE(dialog->detailsRow(QStringLiteral("Encryption:")), QStringLiteral("None"));
     QCOMPARE(dialog->detailsRow(QStringLiteral("Permissions:")), QStringLiteral("All allowed"));
     QCOMPARE(dialog->detailsRow(QStringLiteral("Forms:")), QStringLiteral("Yes"));

@@ -4,6 +4,7 @@
 
 #include "core/Facilities.h"
 #include "document/PDFDocument.h"
+#include "document/PageLabels.h"
 #include "ui/UiPrompts.h"
 #include "session/DocumentSession.h"
 #include "workflow/FileSizeText.h"
@@ -273,8 +274,14 @@ std::unique_ptr<DocumentPropertiesDialog> DocumentPropertiesDialog::build_for(co
     dialog->_page = session.currentPage();
     for (const auto &[label, value] : infoRows(session.document().metadata()))
         dialog->addDetailsRow(label, value);
-    for (const QString &label : {VERSION_ROW, PAGE_SIZE_ROW, ENCRYPTION_ROW, PERMISSIONS_ROW, FORMS_ROW,
-                                 ANNOTATIONS_ROW})
+    for (const QString &label : {VERSION_ROW, PAGE_SIZE_ROW})
+        dialog->addDetailsRow(label, READING);
+    const PageLabels &labels = session.pageLabels();
+    dialog->addDetailsRow(QStringLiteral("Page Labels:"),
+                          labels.hasLabels()
+                              ? QStringLiteral("Yes (this page: %1)").arg(labels.label(session.currentPage()))
+                              : QStringLiteral("None"));
+    for (const QString &label : {ENCRYPTION_ROW, PERMISSIONS_ROW, FORMS_ROW, ANNOTATIONS_ROW})
         dialog->addDetailsRow(label, READING);
 
     dialog->_reader = new DocumentDetailsReader(dialog.get());
