@@ -23,6 +23,7 @@ PageRequestController::PageRequestController(RenderScheduler &scheduler, Pages p
     , _pages(std::move(pages))
 {
     connect(&_client, &RenderClient::imageReady, this, &PageRequestController::onImageReady);
+    connect(&scheduler, &RenderScheduler::pageDropped, this, &PageRequestController::onPageDropped);
     _render_ahead_timer.setSingleShot(true);
     _render_ahead_timer.setInterval(RENDER_AHEAD_DELAY_MS);
     connect(&_render_ahead_timer, &QTimer::timeout, this, &PageRequestController::renderAhead);
@@ -96,6 +97,23 @@ void PageRequestController::adoptShown(const QPixmap &image, const PageRasterKey
 {
     _shown_key = image.isNull() ? PageRasterKey{} : key;
     _shown_bytes = PageRasterCache::bytesOf(image);
+}
+
+// The page on screen changed (an annotation): its image comes again, the
+// old one staying on screen meanwhile, without a loading message.
+void PageRequestController::onPageDropped(int page)
+{
+    if (!_pages.active() || page != _pages.current())
+        return;
+    const PageRasterKey key = _pages.keyFor(page);
+    _pending_key = key;
+    for (const RenderClient::Answer &answer : _client.want({{key, RenderClient::Priority::Visible}})) {
+        if (answer.key == key) {
+            accept(answer.image, key);
+            return;
+        }
+    }
+    _is_rendering = true;
 }
 
 void PageRequestController::onImageReady(const PageRasterKey &key, const QPixmap &image)

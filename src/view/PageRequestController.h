@@ -76,6 +76,7 @@ Q_SIGNALS:
 
 private:
     void onImageReady(const PageRasterKey &key, const QPixmap &image);
+    void onPageDropped(int page);
     void accept(const QPixmap &image, const PageRasterKey &key);
     void scheduleRenderAhead();
     void renderAhead();
