@@ -335,9 +335,34 @@ void TestBookmarks::windowAddsListsAndSteps()
         QTest::keyClick(list->list_view, Qt::Key_Delete);
         QCOMPARE(rowTexts(window.bookmarks->model()), QStringList{QStringLiteral("Chapter Two \u2014 page 3")});
     }
+    // Ten thousand in one file: the menu lists those near the page and
+    // leads to the tab for all of them.
     TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.load_pdf_file(file);
     QCOMPARE(window.bookmarks->store()->count(), 1);
+    for (int i = 1; i < 10000; ++i)
+        window.bookmarks->store()->add(Bookmark{QStringLiteral("b%1").arg(i), NavigationPlace::onPage(1 + i % 4)});
+    QVERIFY(window.pdf_view->goToPage(3));
+    QTRY_COMPARE(window.session->currentPage(), 3);
+    QMenu *menu = window.bookmarks_menu;
+    Q_EMIT menu->aboutToShow();
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            entries << action->text();
+    }
+    QCOMPARE(entries.size(), 3 + ReaderBookmarks::MENU_ENTRIES + 1);
+    QVERIFY(entries.contains(QStringLiteral("Chapter Two \u2014 page 3")));
+    QCOMPARE(entries.last(), QStringLiteral("All 10000 Bookmarks..."));
+    // Shown again, the menu is rebuilt, not grown.
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(menu->actions().size(), 3 + 1 + ReaderBookmarks::MENU_ENTRIES + 2);
+    menu->actions().last()->trigger();
+    QTRY_VERIFY(window.navigation->sidebar()->isVisible());
+    QCOMPARE(window.navigation->sidebar()->tabs()->currentWidget(), window.bookmarks->list());
+    QCOMPARE(window.bookmarks->model()->rowCount(), 10000);
 }
 
 QTEST_MAIN(TestBookmarks)
