@@ -61,6 +61,7 @@ struct ResourceWalk
     PdfPageResources *result;
     QSet<int> fonts_seen;     // object numbers of font dictionaries
     QSet<int> forms_seen;     // form XObjects, and resource dictionaries negated
+    QSet<QString> listed;     // name, type and embedding of the fonts listed
 };
 
 // Uses only MuPDF's accessors, which resolve objects without throwing (a
@@ -93,8 +94,11 @@ void walkResources(fz_context *ctx, pdf_obj *resources, int depth, ResourceWalk 
         }
         const PdfFontEntry entry = describeFont(ctx, font);
         // The same font written twice is one font to the reader.
-        if (!walk->result->fonts.contains(entry))
+        const QString key = entry.type + QLatin1Char('/') + entry.name + (entry.embedded ? u'+' : u'-');
+        if (!walk->listed.contains(key)) {
+            walk->listed.insert(key);
             walk->result->fonts.append(entry);
+        }
         if (entry.type == QLatin1String("Type3"))
             walkResources(ctx, pdf_dict_get(ctx, font, PDF_NAME(Resources)), depth + 1, walk);
     }
@@ -195,7 +199,7 @@ bool MupdfDocument::pageResources(PdfPageResources *resources, const std::functi
         return false;
 
     PdfPageResources result;
-    ResourceWalk walk{&result, {}, {}};
+    ResourceWalk walk{&result, {}, {}, {}};
     for (int index = 0; index < count; ++index) {
         int annotated = 0;
         fz_var(annotated);
