@@ -559,9 +559,9 @@ void TarvikPDFReader::open_file_when_shown(const QString &file_path, std::option
             if (!start.notice().isEmpty())
                 status_label->setText(start.notice());
         }
-        first_frame_hold->release();
-    });
-}
         if (is_pdf_loaded && destination)
             connect(NamedDestinationOpener::start(*session, navigation->navigator(), *destination, this),
                     &NamedDestinationOpener::statusMessage, status_label, &QLabel::setText);
+        first_frame_hold->release();
+    });
+}
