@@ -46,10 +46,10 @@ public:
         }
     }
     void start(const QStringList &arguments) { process.start(QStringLiteral(MEROLIN_EXECUTABLE), arguments); }
-    // Reads the output until it holds `text` or the process ends.
-    bool waitForOutput(const QByteArray &text)
+    // Reads the output until it holds `text` (`times` over) or the process ends.
+    bool waitForOutput(const QByteArray &text, qsizetype times = 1)
     {
-        while (!output.contains(text)) {
+        while (output.count(text) < times) {
             if (process.state() == QProcess::NotRunning && !process.bytesAvailable())
                 return false;
             process.waitForReadyRead(1000);
@@ -111,6 +111,7 @@ private Q_SLOTS:
     void second_start_hands_over_and_exits_data();
     void second_start_hands_over_and_exits();
     void new_window_starts_a_separate_reader();
+    void starts_at_the_same_moment_make_one_reader();
     void forward_search_goes_through_the_running_reader();
     void malformed_messages_are_ignored_data();
     void malformed_messages_are_ignored();
@@ -192,6 +193,33 @@ void TestSingleInstance::new_window_starts_a_separate_reader()
     QVERIFY2(separate.waitForOutput("PDF loaded successfully: 3 pages"), separate.output.constData());
     QCOMPARE(separate.process.state(), QProcess::Running);
     QVERIFY(!first.output.contains(QFile::encodeName(_second_pdf)));
+}
+
+void TestSingleInstance::starts_at_the_same_moment_make_one_reader()
+{
+    const QString socket_name = _folder.filePath(QStringLiteral("reader-crowd.socket"));
+    constexpr int STARTS = 6;
+    std::vector<std::unique_ptr<ReaderProcess>> starts;
+    for (int index = 0; index < STARTS; ++index) {
+        const QString file = writePdf(_folder.filePath(QStringLiteral("crowd-%1.pdf").arg(index)));
+        starts.push_back(std::make_unique<ReaderProcess>(_folder, socket_name));
+        starts.back()->start({file});
+    }
+    // All but one hand over and end; the one left shows every file.
+    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(starts.begin(), starts.end(), [](const auto &start) {
+                                 return start->process.state() == QProcess::NotRunning;
+                             }) == STARTS - 1,
+                             60000);
+    ReaderProcess *reader = nullptr;
+    for (const auto &start : starts) {
+        if (start->process.state() == QProcess::Running)
+            reader = start.get();
+        else
+            QCOMPARE(start->process.exitCode(), 0);
+    }
+    QVERIFY(reader);
+    QVERIFY2(reader->waitForOutput("Opening a file handed over by another start", STARTS - 1),
+             reader->output.constData());
 }
 
 void TestSingleInstance::forward_search_goes_through_the_running_reader()

@@ -24,6 +24,7 @@
 #include "view/PDFView.h"
 
 #include <QFileInfo>
+#include <QLockFile>
 #include <QGraphicsView>
 
 #include <QStyleFactory>
@@ -189,12 +190,15 @@ int ReaderStartup::run(int &argc, char **argv)
         return CommandLine::answer(early);
     if (const int status = refuse_without_display(arguments, early); status >= 0)
         return status;
-    // A reader already running on this display takes the file over.
-    if (const int status = SingleInstance::hand_over(early, arguments); status >= 0)
-        return status;
     const QString socket_name =
         ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")),
                                           CommandLine::qt_option_value(arguments, QStringLiteral("platform")));
+    // Starts at the same moment (twenty files opened at once) take turns:
+    // the first becomes the reader, the others hand over to it.
+    std::unique_ptr<QLockFile> claim = SingleInstance::claim(early, socket_name);
+    // A reader already running on this display takes the file over.
+    if (const int status = SingleInstance::hand_over(early, socket_name); status >= 0)
+        return status;
 
     StartupDetection detection(FacilityDetection::executable_folder(argc > 0 ? argv[0] : nullptr));
     // Only after the detection's child process is forked: that is done
@@ -224,6 +228,7 @@ int ReaderStartup::run(int &argc, char **argv)
     try {
         startup.start_main_window();
         startup.listen_for_other_starts(socket_name);
+        claim.reset();
         return QApplication::exec();
     } catch (const std::exception &error) {
         UiPrompts::critical(nullptr, QStringLiteral("Startup Failed"),

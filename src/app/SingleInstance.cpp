@@ -8,7 +8,9 @@
 #include "integration/ReaderInstanceServer.h"
 #include "view/PDFView.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLabel>
 
 #include <cstdio>
@@ -25,15 +27,27 @@ InstanceMessage SingleInstance::message_for(const CommandLine::Request &request)
     return message;
 }
 
-int SingleInstance::hand_over(const CommandLine::Request &request, const QStringList &arguments)
+std::unique_ptr<QLockFile> SingleInstance::claim(const CommandLine::Request &request, const QString &socket_name)
 {
-    if (request.action != CommandLine::Action::Start || request.file.isEmpty() || request.new_window)
+    if (request.action != CommandLine::Action::Start || request.new_window || socket_name.isEmpty())
+        return nullptr;
+    const QString name = socket_name + QStringLiteral(".lock");
+    auto lock = std::make_unique<QLockFile>(QDir::isAbsolutePath(name) ? name : QDir::temp().filePath(name));
+    // A reader that crashed while starting leaves its lock: taken over
+    // once its process is gone (QLockFile checks the process).
+    if (!lock->tryLock(CLAIM_WAIT_MS)) {
+        Logger::warning(QStringLiteral("Another start holds %1; going on without waiting").arg(lock->fileName()));
+        return nullptr;
+    }
+    return lock;
+}
+
+int SingleInstance::hand_over(const CommandLine::Request &request, const QString &socket_name)
+{
+    if (request.action != CommandLine::Action::Start || request.file.isEmpty() || request.new_window
+        || socket_name.isEmpty())
         return -1;
-    const QString name = ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")),
-                                                           CommandLine::qt_option_value(arguments, QStringLiteral("platform")));
-    if (name.isEmpty())
-        return -1;
-    const ReaderInstanceClient::Result result = ReaderInstanceClient::hand_over(name, message_for(request));
+    const ReaderInstanceClient::Result result = ReaderInstanceClient::hand_over(socket_name, message_for(request));
     switch (result.outcome) {
     case ReaderInstanceClient::Outcome::Accepted:
         if (!request.other_files.isEmpty())

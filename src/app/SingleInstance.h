@@ -7,8 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class HandedRequestQueue;
+class QLockFile;
 class ReaderInstanceServer;
 class TarvikPDFReader;
 
@@ -23,7 +25,13 @@ public:
     // Before anything loads: when a reader runs and takes the request over,
     // the exit status of this start (0, or 1 when it refused the file);
     // -1 when this start goes on to open a window of its own.
-    static int hand_over(const CommandLine::Request &request, const QStringList &arguments);
+    static int hand_over(const CommandLine::Request &request, const QString &socket_name);
+    // Held from before the hand-over until the reader listens: a start that
+    // may become the reader takes it, so that starts at the same moment
+    // wait for the first instead of each opening a window. Null when this
+    // start does not take part (--new-window, no display to share).
+    static std::unique_ptr<QLockFile> claim(const CommandLine::Request &request, const QString &socket_name);
+    static constexpr int CLAIM_WAIT_MS = 10000;
     static InstanceMessage message_for(const CommandLine::Request &request);
 
     // The first reader: listens for later starts and shows their files in

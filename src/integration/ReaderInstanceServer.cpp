@@ -96,6 +96,15 @@ bool ReaderInstanceServer::listen(const QString &name)
 {
     if (name.isEmpty())
         return false;
+    // A reader that answers keeps its name (this one was started without
+    // a file, or beside it); only a socket nobody answers on is taken over.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(PROBE_TIMEOUT_MS)) {
+        probe.abort();
+        Logger::info(QStringLiteral("Another reader takes the files of later starts"));
+        return false;
+    }
     QLocalServer::removeServer(name);
     if (_server->listen(name))
         return true;

@@ -34,6 +34,7 @@ public:
 
     // How long a connection may take to send its line.
     static constexpr int READ_TIMEOUT_MS = 3000;
+    static constexpr int PROBE_TIMEOUT_MS = 300;
 
 Q_SIGNALS:
     void messageReceived(const InstanceMessage &message);
