@@ -266,6 +266,8 @@ void TestSingleInstance::malformed_messages_are_ignored_data()
         << QByteArray("{\"file\":\"" + first + "\",\"page\":\"2\"}\n") << QByteArray("the page is not a whole number");
     QTest::newRow("page with a fraction")
         << QByteArray("{\"file\":\"" + first + "\",\"page\":2.5}\n") << QByteArray("the page is not a whole number");
+    QTest::newRow("destination not text")
+        << QByteArray("{\"file\":\"" + first + "\",\"dest\":[1]}\n") << QByteArray("the destination is not a name");
     QTest::newRow("a command") << QByteArray("{\"file\":\"" + first + "\",\"exec\":\"rm -rf ~\"}\n")
                                << QByteArray("unknown field");
     QTest::newRow("source place without a line")
@@ -298,6 +300,7 @@ void TestSingleInstance::a_well_formed_message_is_taken_whole()
     InstanceMessage sent;
     sent.file = _second_pdf;
     sent.page = 3;
+    sent.destination = QStringLiteral("chapter.2");
     sent.source_place = InstanceMessage::SourcePlace{12, 4, QStringLiteral("/home/u/paper/ch 1.tex")};
     QString why;
     const QByteArray line = sent.encode();
@@ -306,6 +309,7 @@ void TestSingleInstance::a_well_formed_message_is_taken_whole()
     QVERIFY2(taken, qPrintable(why));
     QCOMPARE(taken->file, sent.file);
     QCOMPARE(taken->page, std::optional<int>(3));
+    QCOMPARE(taken->destination, std::optional<QString>(QStringLiteral("chapter.2")));
     QVERIFY(taken->source_place);
     QCOMPARE(taken->source_place->line, 12);
     QCOMPARE(taken->source_place->column, 4);

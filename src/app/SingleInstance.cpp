@@ -20,6 +20,7 @@ InstanceMessage SingleInstance::message_for(const CommandLine::Request &request)
     InstanceMessage message;
     message.file = request.file;
     message.page = request.page;
+    message.destination = request.destination;
     if (request.synctex_forward) {
         const CommandLine::Request::SourcePlace &place = *request.synctex_forward;
         message.source_place = InstanceMessage::SourcePlace{place.line, place.column, place.source};
@@ -87,10 +88,12 @@ void SingleInstance::show(const InstanceMessage &message)
 {
     Logger::info(QStringLiteral("Opening a file handed over by another start: %1").arg(message.file));
     _window.show_normal();
-    const bool shown_already = _window.is_pdf_loaded
+    // The file on screen is not read again, unless a destination in it is
+    // asked for (found by the open).
+    const bool shown_already = _window.is_pdf_loaded && !message.destination
         && QFileInfo(_window.current_file).canonicalFilePath() == QFileInfo(message.file).canonicalFilePath();
     if (!shown_already) {
-        _window.open_file_when_shown(message.file, message.page);
+        _window.open_file_when_shown(message.file, message.page, message.destination);
     } else if (message.page) {
         const StartPage start(*message.page, _window.total_pages);
         _window.pdf_view->setCurrentPage(start.page());

@@ -44,6 +44,8 @@ QByteArray InstanceMessage::encode() const
     QJsonObject object{{QStringLiteral("file"), file}};
     if (page)
         object.insert(QStringLiteral("page"), *page);
+    if (destination)
+        object.insert(QStringLiteral("dest"), *destination);
     if (source_place) {
         object.insert(QStringLiteral("synctex"),
                       QJsonObject{{QStringLiteral("line"), source_place->line},
@@ -63,7 +65,8 @@ std::optional<InstanceMessage> InstanceMessage::decode(const QByteArray &line, Q
         return refuse(why, QStringLiteral("not a request"));
     const QJsonObject object = document.object();
     for (const QString &key : object.keys()) {
-        if (key != QLatin1String("file") && key != QLatin1String("page") && key != QLatin1String("synctex"))
+        if (key != QLatin1String("file") && key != QLatin1String("page") && key != QLatin1String("dest")
+            && key != QLatin1String("synctex"))
             return refuse(why, QStringLiteral("unknown field"));
     }
     InstanceMessage message;
@@ -75,6 +78,12 @@ std::optional<InstanceMessage> InstanceMessage::decode(const QByteArray &line, Q
         message.page = wholeNumber(object.value(QStringLiteral("page")), std::numeric_limits<int>::min() + 1);
         if (!message.page)
             return refuse(why, QStringLiteral("the page is not a whole number"));
+    }
+    if (object.contains(QStringLiteral("dest"))) {
+        const QJsonValue name = object.value(QStringLiteral("dest"));
+        if (!name.isString() || name.toString().size() > MAX_NAME || name.toString().contains(QChar(0)))
+            return refuse(why, QStringLiteral("the destination is not a name"));
+        message.destination = name.toString();
     }
     if (object.contains(QStringLiteral("synctex"))) {
         const QJsonObject place = object.value(QStringLiteral("synctex")).toObject();

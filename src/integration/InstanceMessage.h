@@ -13,6 +13,9 @@ struct InstanceMessage
 {
     QString file; // absolute
     std::optional<int> page;
+    // A named destination in the file: text, not longer than MAX_NAME.
+    std::optional<QString> destination;
+    static constexpr int MAX_NAME = 4096;
     struct SourcePlace
     {
         int line = 0;
