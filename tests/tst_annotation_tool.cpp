@@ -12,6 +12,7 @@
 #include "document/TextSearchEngine.h"
 #include "session/DocumentSession.h"
 #include "tools/AnnotationTool.h"
+#include "tools/PagePrinter.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
 
@@ -20,6 +21,8 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMutexLocker>
+#include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +101,7 @@ private Q_SLOTS:
     void noteWhereTheUserClicks();
     void undoAndRedo_data();
     void undoAndRedo();
+    void printedFileCarriesUnsavedAnnotations();
 
 private:
     QString textFile(const QString &name)
@@ -252,6 +256,43 @@ void TestAnnotationTool::undoAndRedo()
     }
     for (const PdfAnnotation &left : reader.annotations())
         QCOMPARE(left.contents, QStringLiteral("undo me"));
+}
+
+// Printing into a PDF file draws the annotations meant to print, also those
+// not saved yet, and leaves the document's own file alone.
+void TestAnnotationTool::printedFileCarriesUnsavedAnnotations()
+{
+    Reader reader;
+    const QString file = textFile(QStringLiteral("print.pdf"));
+    const QByteArray original = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    QVERIFY(reader.open(file));
+    PdfNewAnnotation square;
+    square.type = QStringLiteral("Square");
+    square.color = QColor(0, 0, 255);
+    square.rect = QRectF(200, 400, 150, 100);
+    QVERIFY(reader.tool.add(1, square));
+
+    PagePrinter printer(reader.session, &reader.view);
+    std::unique_ptr<QPrinter> target = PagePrinter::make_printer();
+    const QString printed = _dir.filePath(QStringLiteral("printed.pdf"));
+    target->setOutputFormat(QPrinter::PdfFormat);
+    target->setOutputFileName(printed);
+    QString error;
+    QCOMPARE(printer.print_pages(target.get(), &error), PagePrinter::Outcome::Printed);
+    QProcess mutool;
+    mutool.start(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-F"), QStringLiteral("trace"),
+                                            QStringLiteral("-o"), QStringLiteral("-"), printed, QStringLiteral("1")});
+    QVERIFY(mutool.waitForFinished(30000));
+    const QString trace = QString::fromLatin1(mutool.readAllStandardOutput());
+    // The square's blue border is drawn on the sheet.
+    QVERIFY2(trace.contains(QStringLiteral("color=\"0 0 1\"")), qPrintable(trace.left(2000)));
+    QFile again(file);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), original);
 }
 
 QTEST_MAIN(TestAnnotationTool)

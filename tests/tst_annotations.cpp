@@ -79,6 +79,8 @@ private Q_SLOTS:
     void deleteTakesTheAnnotationOut();
     void annotationsChangeTheRaster();
     void encryptedFileStaysEncrypted();
+    void memoryCopyCarriesTheChanges_data();
+    void memoryCopyCarriesTheChanges();
     void damagedAnnotationsAreListed();
     void manyAnnotationsAndLongNotes();
 
@@ -296,6 +298,41 @@ void TestAnnotations::encryptedFileStaysEncrypted()
         QCOMPARE(annotations.size(), 1);
         QCOMPARE(annotations.first().contents, QStringLiteral("hidden words"));
     }
+}
+
+void TestAnnotations::memoryCopyCarriesTheChanges_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addRow("plain") << QString();
+    QTest::addRow("encrypted, copied decrypted") << QStringLiteral("pw");
+}
+
+// What printing opens: the document with its unsaved changes, in memory.
+void TestAnnotations::memoryCopyCarriesTheChanges()
+{
+    QFETCH(QString, password);
+    FixtureOptions options;
+    options.user_password = password;
+    const QString original = writePdf(path(QStringLiteral("memory.pdf")), options);
+    QString error;
+    auto document = fullEngine()->open(original, &error);
+    if (!password.isEmpty())
+        QVERIFY(document->unlock(password));
+    PdfNewAnnotation square;
+    square.type = QStringLiteral("Square");
+    square.rect = QRectF(100, 100, 50, 50);
+    QVERIFY(document->addAnnotation(0, square, nullptr, &error));
+    PdfSaveOptions copy;
+    copy.decrypt = !password.isEmpty();
+    QByteArray contents;
+    QVERIFY2(document->saveToMemory(copy, &contents, &error), qPrintable(error));
+    auto reread = fullEngine()->openData(contents, &error);
+    QVERIFY2(reread, qPrintable(error));
+    QVERIFY(!reread->isLocked());
+    QList<PdfAnnotation> annotations;
+    QVERIFY(reread->pageAnnotations(0, &annotations, &error));
+    QCOMPARE(annotations.size(), 1);
+    QVERIFY(annotations.first().printable);
 }
 
 // Damaged entries are listed as far as they can be read and never stop the

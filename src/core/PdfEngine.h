@@ -247,6 +247,9 @@ struct PdfSaveOptions
     // True: the original bytes followed by the changes (an incremental
     // update); false: the whole file written anew, unused objects left out.
     bool incremental = true;
+    // Written without the file's encryption (whole, as a rewrite must be):
+    // only for a copy that stays in memory.
+    bool decrypt = false;
 };
 
 // ---- Printing into a PDF file ----------------------------------------------
@@ -469,6 +472,16 @@ public:
     {
         Q_UNUSED(path);
         Q_UNUSED(options);
+        if (error)
+            *error = QStringLiteral("This engine cannot save documents");
+        return false;
+    }
+    // The same into `contents`, for a copy other handles open from memory;
+    // written whole.
+    virtual bool saveToMemory(const PdfSaveOptions &options, QByteArray *contents, QString *error)
+    {
+        Q_UNUSED(options);
+        Q_UNUSED(contents);
         if (error)
             *error = QStringLiteral("This engine cannot save documents");
         return false;

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <atomic>
+
 // Whether the open document has changes (annotations added or deleted)
 // that are not in its file yet. A document that is opened, reloaded or
 // closed starts without any.
@@ -28,5 +30,6 @@ Q_SIGNALS:
 private:
     void setCount(int count);
 
-    int _unsaved = 0;
+    // Read by jobs on other threads too.
+    std::atomic<int> _unsaved{0};
 };

@@ -6,6 +6,9 @@
 #include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 #include "document/TextSearchEngine.h"
+#include "core/PdfEngine.h"
+
+#include <QMutexLocker>
 
 DocumentSession::DocumentSession(PDFDocument &document, QObject *parent)
     : QObject(parent)
@@ -64,6 +67,24 @@ std::shared_ptr<const DocumentSource> DocumentSession::source() const
 std::unique_ptr<PdfEngineDocument> DocumentSession::openEngineHandle(PdfEngine *engine, QString *error) const
 {
     return _document.openEngineHandle(engine, error);
+}
+
+std::shared_ptr<const DocumentSource>
+DocumentSession::sourceWithChanges(const std::shared_ptr<const DocumentSource> &base) const
+{
+    if (!base || !_changes.hasUnsavedChanges())
+        return base;
+    QByteArray contents;
+    {
+        QMutexLocker locker(&_document.engineLock());
+        PdfEngineDocument *engine_document = _document.engineDocument();
+        PdfSaveOptions options;
+        options.decrypt = _document.isEncrypted();
+        QString error;
+        if (!engine_document || !engine_document->saveToMemory(options, &contents, &error))
+            return base;
+    }
+    return std::make_shared<DocumentSource>(base->path(), base->identity(), contents, QString());
 }
 
 void DocumentSession::showStatus(const QString &text)

@@ -76,6 +76,12 @@ public:
     // every open, reload and close.
     DocumentChanges &changes() { return _changes; }
     const DocumentChanges &changes() const { return _changes; }
+    // `base` (source() as taken on the GUI thread) while there are no
+    // unsaved changes; otherwise a source of the document as it is now,
+    // changes included, held in memory (and decrypted: it never reaches the
+    // disk), for jobs that open handles of their own (printing). Reads the
+    // whole file under the engine lock: for a thread other than the GUI's.
+    std::shared_ptr<const DocumentSource> sourceWithChanges(const std::shared_ptr<const DocumentSource> &base) const;
 
     // What the tools tell the user outside their own dialogs; the window
     // shows it in its status bar.

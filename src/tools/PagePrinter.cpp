@@ -156,6 +156,15 @@ bool PagePrinter::renders_afresh() const
     return FULL_ENGINE_AVAILABLE() && _session.document().engineDocument();
 }
 
+std::shared_ptr<const DocumentSource> PagePrinter::source_with_changes() const
+{
+    std::shared_ptr<const DocumentSource> source = _session.source();
+    if (!_session.changes().hasUnsavedChanges())
+        return source;
+    BackgroundTask::run([&] { source = _session.sourceWithChanges(source); });
+    return source;
+}
+
 PagePrinter::Outcome PagePrinter::print_pages(QPrinter *printer, QString *error)
 {
     if (!renders_afresh())
@@ -220,7 +229,7 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
     };
 
     bool written = false;
-    const std::shared_ptr<const DocumentSource> source = _session.source();
+    const std::shared_ptr<const DocumentSource> source = source_with_changes();
     PdfEngine *engine = facilities().full_engine;
     PdfPrintFileResult result;
     BackgroundTask::run([&] {
@@ -287,7 +296,7 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
     const QSizeF page_size = printer->pageRect(QPrinter::DevicePixel).size();
     const double device_dpi = printer->resolution();
     const double max_dpi = previewing ? MAX_PREVIEW_DPI : MAX_PRINT_DPI;
-    PageRasterJob job(_session.source(), pages, [=](const QSizeF &points) {
+    PageRasterJob job(source_with_changes(), pages, [=](const QSizeF &points) {
         return raster_scale(points, page_size, device_dpi, max_dpi);
     });
 
@@ -530,7 +539,7 @@ void PagePrinter::add_preview_cache(QPrintPreviewDialog &dialog, QPrinter &print
     auto *preview = dialog.findChild<QPrintPreviewWidget *>();
     if (!renders_afresh() || !preview)
         return;
-    _preview_cache = new PreviewPageCache(_session.source(), PreviewPageCache::DEFAULT_BUDGET, &dialog);
+    _preview_cache = new PreviewPageCache(source_with_changes(), PreviewPageCache::DEFAULT_BUDGET, &dialog);
     QObject::connect(preview, &QPrintPreviewWidget::previewChanged, &dialog,
                      [this, preview, &printer] { attach_preview_pages(*preview, printer); });
 }

@@ -16,6 +16,7 @@ class QPrintPreviewDialog;
 class QPrintPreviewWidget;
 class PreviewPageCache;
 class DocumentSession;
+class DocumentSource;
 class QWidget;
 
 // Printing and print preview of the open document. With the full engine
@@ -65,6 +66,9 @@ public:
 
 private:
     bool renders_afresh() const;
+    // What the job's own handles open: the document with its unsaved
+    // annotations, copied in memory off the GUI thread.
+    std::shared_ptr<const DocumentSource> source_with_changes() const;
     void add_preview_range(QPrintPreviewDialog &dialog, QPrinter &printer);
     void add_preview_cache(QPrintPreviewDialog &dialog, QPrinter &printer);
     // Puts a page from the cache on each sheet the preview laid out.

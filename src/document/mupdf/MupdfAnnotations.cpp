@@ -309,6 +309,65 @@ void MupdfDocument::noteAnnotationsChanged(fz_context *ctx)
         _structure_marked = false; // nothing is let go without the mark
 }
 
+namespace {
+
+pdf_write_options writeOptions(fz_context *ctx, pdf_document *pdf, const PdfSaveOptions &options)
+{
+    pdf_write_options write = pdf_default_write_options;
+    // A file MuPDF had to repair has no table to add to: written anew.
+    if (options.incremental && !options.decrypt && pdf_can_be_saved_incrementally(ctx, pdf)) {
+        write.do_incremental = 1;
+    } else {
+        write.do_garbage = 3;
+        write.do_compress = 1;
+    }
+    // Otherwise the encryption stays as the file had it (PDF_ENCRYPT_KEEP).
+    if (options.decrypt)
+        write.do_encrypt = PDF_ENCRYPT_NONE;
+    return write;
+}
+
+} // namespace
+
+bool MupdfDocument::saveToMemory(const PdfSaveOptions &options, QByteArray *contents, QString *error)
+{
+    fz_context *ctx = MupdfEngine::threadContext();
+    if (!ctx)
+        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
+    if (_locked)
+        return fail(error, QStringLiteral("The document is password protected"));
+    pdf_document *pdf = pdf_specifics(ctx, _document);
+    if (!pdf)
+        return fail(error, QStringLiteral("Only PDF files can be saved"));
+    fz_buffer *buffer = nullptr;
+    fz_output *out = nullptr;
+    fz_var(buffer);
+    fz_var(out);
+    // MuPDF adds to a file it can read back only: in memory it writes whole.
+    PdfSaveOptions whole = options;
+    whole.incremental = false;
+    fz_try(ctx)
+    {
+        const pdf_write_options write = writeOptions(ctx, pdf, whole);
+        buffer = fz_new_buffer(ctx, 64 * 1024);
+        out = fz_new_output_with_buffer(ctx, buffer);
+        pdf_write_document(ctx, pdf, out, &write);
+        fz_close_output(ctx, out);
+    }
+    fz_always(ctx)
+        fz_drop_output(ctx, out);
+    fz_catch(ctx)
+    {
+        fz_drop_buffer(ctx, buffer);
+        return failWithCaught(error, ctx);
+    }
+    unsigned char *data = nullptr;
+    const size_t length = fz_buffer_storage(ctx, buffer, &data);
+    *contents = QByteArray(reinterpret_cast<const char *>(data), qsizetype(length));
+    fz_drop_buffer(ctx, buffer);
+    return true;
+}
+
 bool MupdfDocument::saveTo(const QString &path, const PdfSaveOptions &options, QString *error)
 {
     fz_context *ctx = MupdfEngine::threadContext();
@@ -324,15 +383,7 @@ bool MupdfDocument::saveTo(const QString &path, const PdfSaveOptions &options, Q
     fz_var(out);
     fz_try(ctx)
     {
-        pdf_write_options write = pdf_default_write_options;
-        // A file MuPDF had to repair has no table to add to: written anew.
-        if (options.incremental && pdf_can_be_saved_incrementally(ctx, pdf)) {
-            write.do_incremental = 1;
-        } else {
-            write.do_garbage = 3;
-            write.do_compress = 1;
-        }
-        // The encryption stays as the file had it (PDF_ENCRYPT_KEEP).
+        const pdf_write_options write = writeOptions(ctx, pdf, options);
         out = fz_new_output_with_path(ctx, encoded.constData(), 0);
         pdf_write_document(ctx, pdf, out, &write);
         fz_close_output(ctx, out);

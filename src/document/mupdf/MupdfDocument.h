@@ -52,6 +52,7 @@ public:
     bool addAnnotation(int pageIndex, const PdfNewAnnotation &annotation, int *id, QString *error) override;
     bool deleteAnnotation(int pageIndex, int id, QString *error) override;
     bool saveTo(const QString &path, const PdfSaveOptions &options, QString *error) override;
+    bool saveToMemory(const PdfSaveOptions &options, QByteArray *contents, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
