@@ -11,6 +11,7 @@
 #include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 #include "session/DocumentSession.h"
+#include "integration/HelpDialog.h"
 #include "tools/AnnotationTool.h"
 #include "workflow/DocumentReloader.h"
 #include "workflow/DocumentSaver.h"
@@ -22,6 +23,7 @@
 #include <QMutexLocker>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
@@ -124,7 +126,8 @@ private Q_SLOTS:
         QVERIFY(w.save_btn->isEnabled());
         QCOMPARE(w.windowTitle(), QLatin1Char('*') + clean_title);
 
-        w.save_action->trigger();
+        // As Help says: the toolbar's "Save".
+        w.save_btn->click();
         QCOMPARE(prompts->records.size(), 0);
         QVERIFY(!w.save_action->isEnabled());
         QCOMPARE(w.windowTitle(), clean_title);
@@ -136,6 +139,15 @@ private Q_SLOTS:
         QTRY_VERIFY(w.session->source()->fileUnchanged());
         QCOMPARE(engineAnnotationCount(w, 2), 1);
         QVERIFY(!w.session->changes().hasUnsavedChanges());
+    }
+
+    void helpTellsHowToAnnotateAndSave()
+    {
+        const QString html = QTextDocumentFragment::fromHtml(HelpDialog::help_html()).toPlainText();
+        QVERIFY(html.contains(QStringLiteral("Save File: Click \"Save\" or \"Save As\" button")));
+        QVERIFY(html.contains(QStringLiteral("Annotations\n")));
+        for (const char *keys : {"Ctrl+Alt+H", "Ctrl+Alt+U", "Ctrl+Alt+S", "Ctrl+Alt+N", "Ctrl+Shift+S"})
+            QVERIFY2(html.contains(QLatin1String(keys)), keys);
     }
 
     void saveAsWritesACopy_data()

@@ -38,6 +38,7 @@ QString HelpDialog::help_html()
                     {{"Ctrl+O", "Open file"},
                      {"Ctrl+W", "Close current file"},
                      {"Ctrl+S", "Save file"},
+                     {"Ctrl+Shift+S", "Save a copy as"},
                      {"Ctrl+P", "Print document"},
                      {"Ctrl+F", "Find text"},
                      {"Ctrl++", "Zoom in"},
@@ -53,6 +54,14 @@ QString HelpDialog::help_html()
                      {"Ctrl+B", "Add a bookmark here (listed in the Bookmarks menu and sidebar tab)"},
                      {"Alt+PageUp", "Previous bookmark"},
                      {"Alt+PageDown", "Next bookmark"}});
+    html += section(QStringLiteral("🖍️ Annotations"),
+                    {{"Highlight, Underline, Strike Out",
+                      "Select text, then right-click it (choose a colour there) or press Ctrl+Alt+H, Ctrl+Alt+U or "
+                      "Ctrl+Alt+S"},
+                     {"Note", "Press Ctrl+Alt+N, then click on the page and type the note"},
+                     {"Undo / Redo", "Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y"},
+                     {"Keep them", "\"Save\" (Ctrl+S) adds them to the file; \"Save As...\" (Ctrl+Shift+S) writes a "
+                                   "copy. The title shows * while changes are unsaved; they print with the document"}});
     html += section(QStringLiteral("🎨 View Settings"),
                     {{"Night Mode", "Enable in View menu to protect eyes"},
                      {"Fit Width", "Automatically adjust page width to window"},
