@@ -84,12 +84,17 @@ QString ReaderInstanceServer::socket_name(const QString &display, const QString 
     // a short file name.
     const QByteArray tag = QCryptographicHash::hash(shown_on.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     const QString name = QStringLiteral("merolin-pdf-reader-%1-%2").arg(userKey(), QString::fromLatin1(tag));
+#if defined(Q_OS_WIN)
+    // A pipe name, not a path; the pipe is the user's own (UserAccessOption).
+    return name;
+#else
     // The runtime folder is the user's own; without one the name goes to
     // the temporary folder, the user's id in it.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         return name;
     return QDir(folder).filePath(name);
+#endif
 }
 
 bool ReaderInstanceServer::listen(const QString &name)
