@@ -127,7 +127,7 @@ void DocumentSession::on_document_loaded()
     _shown_path = _document.filePath();
     if (_current_page != 1)
         followShownPage(1);
-    _label_reader->read(source(), pageCount());
+    _label_reader->read(_document);
 }
 
 void DocumentSession::on_labels_read(const std::shared_ptr<const DocumentSource> &from, const PageLabels &labels)

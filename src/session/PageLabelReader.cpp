@@ -1,12 +1,12 @@
 #include "PageLabelReader.h"
 
-#include "core/Facilities.h"
 #include "core/Logger.h"
 #include "core/PdfEngine.h"
 #include "core/WorkerThread.h"
-#include "document/DocumentSource.h"
+#include "document/PDFDocument.h"
 
 #include <QMetaObject>
+#include <QMutexLocker>
 
 PageLabelReader::PageLabelReader(QObject *parent)
     : QObject(parent)
@@ -19,18 +19,23 @@ PageLabelReader::~PageLabelReader()
     _worker.reset();
 }
 
-void PageLabelReader::read(const std::shared_ptr<const DocumentSource> &source, int page_count)
+void PageLabelReader::read(PDFDocument &document)
 {
-    PdfEngine *engine = facilities().full_engine;
-    if (!source || !engine)
+    const std::shared_ptr<const DocumentSource> source = document.source();
+    const int page_count = document.pageCount();
+    if (!source || !document.engineDocument())
         return;
     if (!_worker)
         _worker = std::make_unique<WorkerThread>();
-    _worker->post([this, source, engine, page_count] {
+    PDFDocument *reading = &document;
+    _worker->post([this, source, reading, page_count] {
         QString error;
         QList<PdfPageLabelRange> ranges;
-        if (std::unique_ptr<PdfEngineDocument> document = source->open(engine, &error)) {
-            if (!document->pageLabels(&ranges, &error))
+        {
+            // A version that replaced this one by now is read too; its
+            // answer names the old source and is dropped.
+            QMutexLocker locker(&reading->engineLock());
+            if (PdfEngineDocument *engine = reading->engineDocument(); engine && !engine->pageLabels(&ranges, &error))
                 ranges.clear();
         }
         if (!error.isEmpty())

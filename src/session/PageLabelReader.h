@@ -7,12 +7,14 @@
 #include <memory>
 
 class DocumentSource;
+class PDFDocument;
 class WorkerThread;
 
-// Reads a document's page labels on a thread of its own, through a handle
-// of its own on the document's source, so that neither the GUI thread nor
-// the page renders wait for it. The answer names the source it was read
-// from; the session drops one for a document that has gone since.
+// Reads a document's page labels on a thread of its own, through the
+// document's own engine handle (under its engine lock, between renders), so
+// that the GUI thread never waits for it and no second handle is opened.
+// The answer names the source it was read for; the session drops one for a
+// document that has gone since.
 class PageLabelReader : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,8 @@ public:
     explicit PageLabelReader(QObject *parent = nullptr);
     ~PageLabelReader() override;
 
-    void read(const std::shared_ptr<const DocumentSource> &source, int page_count);
+    // `document` outlives the reader (the session that owns it holds it).
+    void read(PDFDocument &document);
 
 Q_SIGNALS:
     void labelsRead(const std::shared_ptr<const DocumentSource> &source, const PageLabels &labels);
