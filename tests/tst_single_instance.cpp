@@ -19,6 +19,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(InstanceMessage)
@@ -77,10 +78,12 @@ QByteArray exchange(const QString &socket_name, const QByteArray &bytes)
         return "no connection";
     QByteArray reply;
     // The answer to junk comes as the server cuts the junk short: take it
-    // before the write fails and closes the socket.
-    const auto take = [&] { reply += socket.readAll(); };
+    // as it arrives, before the write fails and closes the socket.
+    const auto take = [&] {
+        if (socket.isOpen())
+            reply += socket.readAll();
+    };
     QObject::connect(&socket, &QLocalSocket::readyRead, take);
-    QObject::connect(&socket, &QLocalSocket::aboutToClose, take);
     socket.write(bytes);
     QElapsedTimer waited;
     waited.start();
@@ -116,6 +119,7 @@ private Q_SLOTS:
     void malformed_messages_are_ignored_data();
     void malformed_messages_are_ignored();
     void a_well_formed_message_is_taken_whole();
+    void another_user_cannot_hand_over();
     void requests_wait_for_a_modal_dialog();
     void command_line_reads_the_new_options_data();
     void command_line_reads_the_new_options();
@@ -314,6 +318,43 @@ void TestSingleInstance::a_well_formed_message_is_taken_whole()
     QCOMPARE(taken->source_place->line, 12);
     QCOMPARE(taken->source_place->column, 4);
     QCOMPARE(taken->source_place->source, QStringLiteral("/home/u/paper/ch 1.tex"));
+}
+
+void TestSingleInstance::another_user_cannot_hand_over()
+{
+    if (::getuid() != 0)
+        QSKIP("Needs root to act as another user");
+    ReaderInstanceServer server;
+    const QString socket_name = _folder.filePath(QStringLiteral("other-user.socket"));
+    QVERIFY(server.listen(socket_name));
+    QSignalSpy received(&server, &ReaderInstanceServer::messageReceived);
+    InstanceMessage message;
+    message.file = _first_pdf;
+    const QByteArray line = message.encode();
+    const QByteArray path = QFile::encodeName(socket_name);
+
+    // A child process turned into "nobody" tries to connect and send.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        if (::connect(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            ::_exit(0);
+        const bool sent = ::write(descriptor, line.constData(), size_t(line.size())) == line.size();
+        ::_exit(sent ? 1 : 2);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    bool ended = false;
+    QTRY_VERIFY(ended || (ended = ::waitpid(child, &status, WNOHANG) == child));
+    QVERIFY(WIFEXITED(status));
+    QTest::qWait(200);
+    QCOMPARE(received.count(), 0);
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void TestSingleInstance::requests_wait_for_a_modal_dialog()
