@@ -104,9 +104,10 @@ private Q_SLOTS:
     void printedFileCarriesUnsavedAnnotations();
 
 private:
-    QString textFile(const QString &name)
+    QString textFile(const QString &name, int rotate = 0)
     {
         TextFixture fixture;
+        fixture.rotate = rotate;
         fixture.pages = {{QStringLiteral("Annotated words here"), QStringLiteral("Second line")}};
         QFile file(_dir.filePath(name));
         file.open(QIODevice::WriteOnly);
@@ -126,9 +127,11 @@ void TestAnnotationTool::initTestCase()
 void TestAnnotationTool::markupOfTheSelection_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addRow("highlight") << "Highlight";
-    QTest::addRow("underline") << "Underline";
-    QTest::addRow("strike out") << "StrikeOut";
+    QTest::addColumn<int>("rotate");
+    QTest::addRow("highlight") << "Highlight" << 0;
+    QTest::addRow("underline") << "Underline" << 0;
+    QTest::addRow("strike out") << "StrikeOut" << 0;
+    QTest::addRow("highlight on a page turned a quarter") << "Highlight" << 90;
 }
 
 // The selection's text becomes marked, in yellow by default, and the page
@@ -136,12 +139,14 @@ void TestAnnotationTool::markupOfTheSelection_data()
 void TestAnnotationTool::markupOfTheSelection()
 {
     QFETCH(QString, type);
+    QFETCH(int, rotate);
     Reader reader;
-    QVERIFY(reader.open(textFile(QStringLiteral("markup.pdf"))));
+    QVERIFY(reader.open(textFile(QStringLiteral("markup.pdf"), rotate)));
     reader.overlay.selectAll();
     QTRY_VERIFY(reader.overlay.hasSelection());
     const QList<QRectF> selected = reader.overlay.selectionPageRects();
-    QCOMPARE(selected.size(), 2);
+    // Upright, one piece per line; turned, the overlay gives a piece a glyph.
+    QVERIFY(rotate != 0 ? selected.size() > 2 : selected.size() == 2);
     const QPointF inside(TEXT_LEFT + 3, TEXT_TOP - 2);
     const QColor before = reader.shownColorAt(inside);
 
@@ -151,10 +156,17 @@ void TestAnnotationTool::markupOfTheSelection()
     const QList<PdfAnnotation> annotations = reader.annotations();
     QCOMPARE(annotations.size(), 1);
     QCOMPARE(annotations.first().type, type);
-    QCOMPARE(annotations.first().quad_points.size(), 8);
+    QCOMPARE(annotations.first().quad_points.size(), 4 * selected.size());
     QCOMPARE(annotations.first().color.rgb(), AnnotationTool::palette().first().color.rgb());
     QVERIFY(annotations.first().rect.contains(selected.first().adjusted(1, 1, -1, -1)));
-    if (type == QLatin1String("Highlight")) {
+    // The marked pieces are where the selection was, as the page is shown.
+    QRectF marked;
+    for (const QPointF &corner : annotations.first().quad_points.mid(0, 4))
+        marked |= QRectF(corner, QSizeF(0.01, 0.01));
+    QVERIFY2(qAbs(marked.left() - selected.first().left()) < 1 && qAbs(marked.top() - selected.first().top()) < 1
+                 && qAbs(marked.width() - selected.first().width()) < 1,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(marked.left()).arg(marked.top()).arg(marked.width()).arg(marked.height())));
+    if (type == QLatin1String("Highlight") && rotate == 0) {
         // Yellow over the white around the glyphs: the blue goes.
         QVERIFY(before.blue() > 200);
         QTRY_VERIFY(reader.shownColorAt(QPointF(TEXT_LEFT + 1, selected.first().top() + 1)).blue() < 150);
