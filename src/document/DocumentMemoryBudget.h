@@ -11,7 +11,7 @@ namespace DocumentMemoryBudget {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-constexpr qint64 TOTAL = 64 * MiB;
+constexpr qint64 TOTAL = 56 * MiB;
 // MuPDF's store, as MuPDF counts it (about a third of what fonts really
 // take). It may fill up to ENGINE_STORE while a page is read, so that a
 // page with a font of 20 MB keeps it while it is read; after each page it
@@ -28,8 +28,8 @@ constexpr qint64 ENGINE_PARSED_OBJECTS = 4 * MiB;
 constexpr qint64 PAGE_TEXTS = 12 * MiB;
 constexpr qint64 PAGE_TEXT_LAYOUTS = 4 * MiB;
 // The page images of every view of the document: the page view,
-// thumbnails, printing. Three pages fitted to the width of a 1600-pixel
-// window, or the page on screen and the next one on a 1920-pixel one.
+// thumbnails, printing. Four pages fitted to the width of a 1200-pixel
+// page area, or the page on screen and the next one on a 1920-pixel one.
 constexpr qint64 PAGE_IMAGES = TOTAL - ENGINE_STORE_KEPT - ENGINE_PARSED_OBJECTS - PAGE_TEXTS - PAGE_TEXT_LAYOUTS;
 
 } // namespace DocumentMemoryBudget

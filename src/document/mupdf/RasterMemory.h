@@ -18,8 +18,8 @@ public:
 
     // Below this many bytes an image is allocated as any other.
     static constexpr qsizetype HUGE_PAGE_BYTES = 2 * 1024 * 1024;
-    // The memory of dropped rasters kept for the next ones: two pages, the
-    // one being drawn and the one just shown, within the budget's rasters.
-    static constexpr int SPARE_RASTERS = 2;
-    static constexpr qsizetype SPARE_BYTES = 24 * 1024 * 1024;
+    // The memory of the raster dropped last, kept for the next one: one
+    // page, besides the budget's page images.
+    static constexpr int SPARE_RASTERS = 1;
+    static constexpr qsizetype SPARE_BYTES = 12 * 1024 * 1024;
 };
