@@ -1,5 +1,8 @@
 #include "PageLayout.h"
 
+#include "ContinuousMode.h"
+#include "SinglePageMode.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +45,7 @@ QPointF unrotate_point(const QPointF &shown, const QSizeF &page, int quarter_tur
 } // namespace
 
 PageLayout::PageLayout()
+    : _placing(&SinglePageMode::instance())
 {
     rebuild();
 }
@@ -67,7 +71,7 @@ void PageLayout::setPageSize(int page, const QSizeF &points)
 
 void PageLayout::correctPageSize(int page, const QSizeF &points, double *scroll_y)
 {
-    if (!scroll_y || _mode == Mode::SinglePage) {
+    if (!scroll_y || !_placing->movesOtherPages()) {
         setPageSize(page, points);
         return;
     }
@@ -119,6 +123,10 @@ void PageLayout::setDevicePixelRatio(double ratio)
 void PageLayout::setMode(Mode mode)
 {
     _mode = mode;
+    if (mode == Mode::Continuous)
+        _placing = &ContinuousMode::instance();
+    else
+        _placing = &SinglePageMode::instance();
     rebuild();
 }
 
@@ -195,9 +203,7 @@ double PageLayout::pageTop(const Run &run, int page) const
 
 bool PageLayout::laidOut(int page) const
 {
-    if (page < 1 || page > _page_count)
-        return false;
-    return _mode == Mode::Continuous || page == _single_page;
+    return page >= 1 && page <= _page_count && _placing->laysOut(*this, page);
 }
 
 // ---- geometry -------------------------------------------------------------------
@@ -206,52 +212,28 @@ QSizeF PageLayout::documentSize() const
 {
     if (_page_count == 0)
         return QSizeF();
-    if (_mode == Mode::SinglePage)
-        return shownSize(pageSize(_single_page));
-    return QSizeF(_widest + 2 * PAGE_GAP, _height);
+    return _placing->documentSize(*this);
 }
 
 QRectF PageLayout::pageRect(int page) const
 {
     if (!laidOut(page))
         return QRectF();
-    const Run *run = runOf(page);
-    const QSizeF size = shownSize(run->points);
-    if (_mode == Mode::SinglePage)
-        return QRectF(QPointF(0, 0), size);
-    const double left = PAGE_GAP + (_widest - size.width()) / 2;
-    return QRectF(QPointF(left, pageTop(*run, page)), size);
+    return _placing->pageRect(*this, page);
 }
 
 std::pair<int, int> PageLayout::visiblePages(const QRectF &viewport) const
 {
-    const std::pair<int, int> none{0, -1};
     if (_page_count == 0 || viewport.isEmpty())
-        return none;
-    if (_mode == Mode::SinglePage)
-        return pageRect(_single_page).intersects(viewport) ? std::pair{_single_page, _single_page} : none;
-    if (viewport.bottom() <= 0 || viewport.top() >= _height || viewport.right() <= 0
-        || viewport.left() >= documentSize().width())
-        return none;
-    int first = pageAtLine(viewport.top());
-    if (pageRect(first).bottom() <= viewport.top())
-        ++first;
-    int last = pageAtLine(viewport.bottom());
-    if (pageRect(last).top() >= viewport.bottom())
-        --last;
-    return first <= last ? std::pair{first, last} : none;
+        return {0, -1};
+    return _placing->visiblePages(*this, viewport);
 }
 
 int PageLayout::pageAtLine(double y) const
 {
     if (_page_count == 0)
         return 0;
-    if (_mode == Mode::SinglePage)
-        return _single_page;
-    const Run *run = runAt(y);
-    const double index = std::floor((y - run->top) / slotHeight(*run));
-    const double clamped = std::clamp(index, 0.0, double(run->count - 1));
-    return run->first_page + static_cast<int>(clamped);
+    return _placing->pageAtLine(*this, y);
 }
 
 PageLayout::PagePoint PageLayout::pageAt(const QPointF &position) const

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+class PageLayoutMode;
+
 // Where every page of a document sits on screen, without widgets: from the
 // page sizes, the rotation, the zoom and the mode it gives each page's
 // rectangle, the pages a viewport shows and the page point under a position.
@@ -15,6 +17,9 @@
 // at 400 % stays exact; a view scrolls through them in a range of its own.
 // Page points are PDF points on the page as rasterised (top-left origin),
 // before the view's rotation.
+//
+// How pages are placed is the mode's (a PageLayoutMode): one page alone or
+// all of them stacked; the layout keeps the sizes, zoom and rotation.
 //
 // Sizes are measured lazily: a page nobody has measured yet takes the size
 // of the nearest measured page (the first page's, usually), so the layout
@@ -92,24 +97,27 @@ public:
     // whatever the page count.
     int runCount() const { return static_cast<int>(_runs.size()); }
 
-private:
-    // Consecutive pages of one size, laid out one under another.
+    // What the modes place pages by.
+    // Consecutive pages of one size; `top` places them one under another.
     struct Run
     {
         int first_page = 1;
         int count = 0;
         QSizeF points;
-        double top = 0; // logical pixels, top of the first page
+        double top = 0; // logical pixels, top of the first page when stacked
     };
-
-    void rebuild();
     const Run *runOf(int page) const;
     const Run *runAt(double y) const;
+    // A page of `points` as shown: rotation and zoom applied.
     QSizeF shownSize(const QSizeF &points) const;
     double slotHeight(const Run &run) const;
     double pageTop(const Run &run, int page) const;
+    double widestShown() const { return _widest; }
+    double stackHeight() const { return _height; }
+
+private:
+    void rebuild();
     bool laidOut(int page) const;
-    double topMargin() const;
 
     int _page_count = 0;
     std::map<int, QSizeF> _measured;
@@ -120,5 +128,6 @@ private:
     double _zoom = 1.0;
     double _device_pixel_ratio = 1.0;
     Mode _mode = Mode::SinglePage;
+    const PageLayoutMode *_placing;
     int _single_page = 1;
 };
