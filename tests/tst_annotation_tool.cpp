@@ -11,6 +11,7 @@
 #include "document/PDFDocument.h"
 #include "document/TextSearchEngine.h"
 #include "session/DocumentSession.h"
+#include "navigation/ThumbnailRenderer.h"
 #include "tools/AnnotationTool.h"
 #include "tools/PagePrinter.h"
 #include "view/PDFView.h"
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void undoAndRedo_data();
     void undoAndRedo();
     void printedFileCarriesUnsavedAnnotations();
+    void thumbnailShowsTheChange();
 
 private:
     QString textFile(const QString &name, int rotate = 0)
@@ -305,6 +307,25 @@ void TestAnnotationTool::printedFileCarriesUnsavedAnnotations()
     QFile again(file);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), original);
+}
+
+void TestAnnotationTool::thumbnailShowsTheChange()
+{
+    Reader reader;
+    QVERIFY(reader.open(textFile(QStringLiteral("thumb.pdf"))));
+    ThumbnailRenderer thumbnails(&reader.document, &reader.session.renderScheduler());
+    const auto centre = [&] {
+        const QImage image = thumbnails.thumbnail(1).toImage();
+        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    QTRY_VERIFY(centre().isValid());
+    QVERIFY(centre().blue() > 200 && centre().red() > 200);
+    PdfNewAnnotation square;
+    square.type = QStringLiteral("Highlight");
+    square.color = QColor(0, 0, 255);
+    square.quads = {QRectF(100, 200, 412, 400)};
+    QVERIFY(reader.tool.add(1, square));
+    QTRY_VERIFY(centre().red() < 80);
 }
 
 QTEST_MAIN(TestAnnotationTool)

@@ -23,6 +23,14 @@ ThumbnailRenderer::ThumbnailRenderer(PDFDocument *document, RenderScheduler *sch
     connect(document, &PDFDocument::documentLoaded, this, &ThumbnailRenderer::reset);
     connect(document, &PDFDocument::documentClosed, this, &ThumbnailRenderer::reset);
     connect(&_client, &RenderClient::imageReady, this, &ThumbnailRenderer::accept);
+    // A page whose annotations changed: the thumbnail on hand stays until
+    // the new one comes.
+    connect(scheduler, &RenderScheduler::pageDropped, this, [this](int page) {
+        if (!_kept.contains(page) || _requested.contains(page) || !rendersPages())
+            return;
+        _requested.insert(page, keyFor(page));
+        sendWants();
+    });
     connect(&scheduler->pageSizes(), &PageSizeProbe::pageMeasured, this,
             [this](int page, const QSizeF &) { onPageMeasured(page); });
 }
