@@ -58,6 +58,34 @@ PdfNewAnnotation highlight()
     return annotation;
 }
 
+// A three-page PDF of about 9 MB, more than the reader holds in memory: its
+// engine handle reads the file on disk as it goes.
+QByteArray largePdf()
+{
+    const QByteArray filler(9 * 1024 * 1024, 'x');
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+    };
+    for (int i = 0; i < 3; ++i)
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>";
+    objects << "<< /Length 0 >>\nstream\n\nendstream";
+    objects << "<< /Length " + QByteArray::number(filler.size()) + " >>\nstream\n" + filler + "\nendstream";
+    QByteArray out = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 } // namespace
 
 class TestSave : public QObject, private WindowTestFixture
@@ -239,6 +267,42 @@ private Q_SLOTS:
         QCOMPARE(pages, pages_after);
         QCOMPARE(!annotationsInFile(file).isEmpty(), annotated);
         QCOMPARE(w.session->changes().hasUnsavedChanges(), !annotated);
+    }
+
+    // A file read from disk as the engine goes is added to all the same,
+    // by a few kilobytes.
+    void largeFileSavedIncrementally()
+    {
+        const QString file = writeBytes(path(QStringLiteral("large.pdf")), largePdf());
+        const QByteArray original = readAll(file);
+        TarvikPDFReader &w = openAnnotated(file);
+        QVERIFY(!w.session->source()->heldInMemory());
+        QVERIFY(w.document_saver->save());
+        const QByteArray saved = readAll(file);
+        QVERIFY(saved.startsWith(original));
+        QVERIFY(saved.size() - original.size() < 4096);
+        QCOMPARE(annotationsInFile(file).size(), 1);
+    }
+
+    // Rewritten in place, the file no longer holds what the engine reads:
+    // nothing is written from it, and the reader says so.
+    void fileRewrittenInPlaceIsNotSavedOver()
+    {
+        const QString file = writeBytes(path(QStringLiteral("in-place.pdf")), largePdf());
+        TarvikPDFReader &w = openAnnotated(file);
+        w.document_reloader->setEnabled(false);
+        const QByteArray newer = makePdf(FixtureOptions{.pages = 2});
+        {
+            QFile rewrite(file);
+            QVERIFY(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            rewrite.write(newer);
+        }
+        prompts->buttons << QMessageBox::Yes;
+        QVERIFY(!w.document_saver->save());
+        QCOMPARE(readAll(file), newer);
+        QVERIFY(w.session->changes().hasUnsavedChanges());
+        QCOMPARE(prompts->last().kind, PromptRecord::Kind::Critical);
+        QVERIFY2(prompts->last().text.contains(QStringLiteral("rewritten on disk")), qPrintable(prompts->last().text));
     }
 
     void readOnlyFileOffersSaveAs()

@@ -57,6 +57,19 @@ void syncFolder(const QString &folder)
 #endif
 }
 
+// The engine reads a file not held in memory from disk as it goes: one
+// rewritten in place (same file, other bytes) no longer holds what it read.
+bool rewrittenInPlace(const DocumentSource &source)
+{
+    if (source.heldInMemory() || source.fileUnchanged())
+        return false;
+    const FileIdentity now = FileIdentity::of(source.path());
+    return now.exists && now.device == source.identity().device && now.inode == source.identity().inode;
+}
+
+const QString REWRITTEN_TEXT = QStringLiteral("the file was rewritten on disk while open, so the document can no longer "
+                                              "be read from it. Open it again to annotate the new version");
+
 bool sameFile(const QString &a, const QString &b)
 {
     const QFileInfo left(a), right(b);
@@ -116,6 +129,10 @@ bool DocumentSaver::save()
     const QString path = _session.filePath();
     const std::shared_ptr<const DocumentSource> source = _session.source();
     const bool changed_on_disk = source && !source->fileUnchanged();
+    if (source && rewrittenInPlace(*source)) {
+        report(path, REWRITTEN_TEXT);
+        return false;
+    }
     if (changed_on_disk) {
         // Yes overwrites, Save writes a copy.
         const auto answer = UiPrompts::question(_parent_widget, SAVE_TITLE, changedOnDiskText(fileName()),
@@ -174,6 +191,10 @@ bool DocumentSaver::saveCopyTo(const QString &path, bool compact)
         return false;
     }
     const std::shared_ptr<const DocumentSource> source = _session.source();
+    if (source && rewrittenInPlace(*source)) {
+        report(path, REWRITTEN_TEXT);
+        return false;
+    }
     const bool readable_original = !source || source->fileUnchanged() || source->heldInMemory();
     QString error;
     if (!writeTo(path, !compact && readable_original, &error)) {
