@@ -294,19 +294,12 @@ bool MupdfDocument::deleteAnnotation(int pageIndex, int id, QString *error)
     return true;
 }
 
-// A page interpreted ahead holds the old annotations; and the objects the
-// change made must stay when parsed objects are let go (they are nowhere
-// else until the document is saved).
+// A page interpreted ahead holds the old annotations. (The objects the
+// change made stay: keepWithinBudget lets nothing go while the document
+// has unsaved changes.)
 void MupdfDocument::noteAnnotationsChanged(fz_context *ctx)
 {
     dropPageReadAhead(ctx);
-    pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf || !_structure_marked)
-        return;
-    fz_try(ctx)
-        pdf_mark_xref(ctx, pdf);
-    fz_catch(ctx)
-        _structure_marked = false; // nothing is let go without the mark
 }
 
 namespace {

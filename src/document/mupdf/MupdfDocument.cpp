@@ -739,7 +739,8 @@ void MupdfDocument::keepWithinBudget(fz_context *ctx, const void *recent)
     if (outside - _parsed_baseline <= DocumentMemoryBudget::ENGINE_PARSED_OBJECTS || !_structure_marked)
         return;
     pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf)
+    // Objects of unsaved annotations live only here (MupdfAnnotations.cpp).
+    if (!pdf || pdf_has_unsaved_changes(ctx, pdf))
         return;
     fz_try(ctx)
         pdf_clear_xref_to_mark(ctx, pdf);
