@@ -104,6 +104,7 @@ private Q_SLOTS:
     void undoAndRedo();
     void printedFileCarriesUnsavedAnnotations();
     void thumbnailShowsTheChange();
+    void continuousViewShowsTheChange();
 
 private:
     QString textFile(const QString &name, int rotate = 0)
@@ -326,6 +327,22 @@ void TestAnnotationTool::thumbnailShowsTheChange()
     square.quads = {QRectF(100, 200, 412, 400)};
     QVERIFY(reader.tool.add(1, square));
     QTRY_VERIFY(centre().red() < 80);
+}
+
+// Pages shown one below the other are drawn again the same way.
+void TestAnnotationTool::continuousViewShowsTheChange()
+{
+    Reader reader;
+    reader.view.setContinuousScrolling(true);
+    QVERIFY(reader.open(textFile(QStringLiteral("continuous.pdf"))));
+    const QPointF spot(300, 400);
+    QTRY_VERIFY(reader.shownColorAt(spot).red() > 200);
+    PdfNewAnnotation square;
+    square.type = QStringLiteral("Highlight");
+    square.color = QColor(0, 0, 255);
+    square.quads = {QRectF(250, 350, 100, 100)};
+    QVERIFY(reader.tool.add(1, square));
+    QTRY_VERIFY(reader.shownColorAt(spot).red() < 80);
 }
 
 QTEST_MAIN(TestAnnotationTool)
