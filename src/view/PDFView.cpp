@@ -102,8 +102,9 @@ void PDFView::buildUi()
     // A page and a few overlays: a plain list beats keeping a search tree
     // up to date on every page change.
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    pixmap_item = scene->addPixmap(QPixmap());
-    pixmap_item->setPos(0, 0);
+    pixmap_item = new PageSheetItem(0, QSizeF());
+    scene->addItem(pixmap_item);
+    _single_layout.setMode(PageLayout::Mode::SinglePage);
 
     graphics_view = new PageGraphicsView(scene, this);
     graphics_view->setRenderHint(QPainter::Antialiasing, true);
@@ -241,10 +242,11 @@ void PDFView::previewOfferedFirstPage(int page_count)
 {
     if (_offered_first_page.isNull() || continuous() || (_document && _document->isLoaded()) || page_count < 1)
         return;
-    pixmap_item->setPixmap(_offered_first_page);
     // Pixel for pixel, as the load will show it at the zoom it was made for.
-    graphics_view->resetTransform();
-    graphics_view->setSceneRect(pixmap_item->boundingRect());
+    const double zoom = _offered_key.imageZoom();
+    pixmap_item->setImage(_offered_first_page, true);
+    placeSheet(1, _offered_first_page.deviceIndependentSize() / (PDFRenderWorker::RASTER_SCALE_PER_ZOOM * zoom),
+               zoom);
     showScrollBarsNow();
     graphics_view->verticalScrollBar()->setValue(graphics_view->verticalScrollBar()->minimum());
     showControlsFor(1, page_count, _offered_key.zoom);
@@ -256,7 +258,8 @@ void PDFView::dropFirstPagePreview()
     if (!_showing_preview)
         return;
     _showing_preview = false;
-    pixmap_item->setPixmap(QPixmap());
+    pixmap_item->setImage(QPixmap(), false);
+    pixmap_item->setPagePoints(QSizeF());
     graphics_view->setSceneRect(QRectF());
     showControlsFor(1, 1, _zoom_factor);
     update_controls();
@@ -350,7 +353,7 @@ bool PDFView::goToPosition(int page, const QPointF &point, int margin)
         return false;
     // Already on screen: no image is coming to carry the scroll.
     if (page == _last_rendered_page && !_current_pixmap.isNull())
-        _scroller->applyAim(page, sceneUnitsPerPoint());
+        _scroller->applyAim(page, pixmap_item->sceneTransform());
     return true;
 }
 
@@ -539,7 +542,7 @@ PageLayout::PagePoint PDFView::centrePoint() const
     if (_current_pixmap.isNull())
         return {};
     // Beside a small page too: the view keeps the spot, on the page or not.
-    return PageLayout::PagePoint{_last_rendered_page, graphics_view->mapToScene(centre) / sceneUnitsPerPoint()};
+    return PageLayout::PagePoint{_last_rendered_page, pixmap_item->mapFromScene(graphics_view->mapToScene(centre))};
 }
 
 void PDFView::centreOn(const PageLayout::PagePoint &at)
@@ -552,58 +555,90 @@ void PDFView::centreOn(const PageLayout::PagePoint &at)
         return;
     }
     if (at.page == _last_rendered_page && !_current_pixmap.isNull())
-        graphics_view->centerOn(at.point * sceneUnitsPerPoint());
+        graphics_view->centerOn(pixmap_item->mapToScene(at.point));
 }
 
 // ---- display scale ---------------------------------------------------------------
 
-// Engine rasters are made for the zoom in force and are shown pixel for
-// pixel; placeholder pages have a fixed size and are scaled by the zoom.
-void PDFView::applyDisplayScale()
+// The page on screen laid out at the zoom and rotation in force. Engine
+// rasters are made for the zoom and are shown pixel for pixel; placeholder
+// pages have a fixed size and are scaled by the zoom.
+void PDFView::placeSinglePage()
 {
-    graphics_view->resetTransform();
+    placeSheet(_last_rendered_page, _current_pixmap.deviceIndependentSize() / sceneUnitsPerPoint(), _zoom_factor);
     _applied_scale = _zoom_factor / _pixmap_zoom;
-    if (_applied_scale != 1.0)
-        graphics_view->scale(_applied_scale, _applied_scale);
-    if (_rotation != 0)
-        graphics_view->rotate(90.0 * _rotation);
+}
+
+// The single page's sheet and the scroll range are the layout's one page.
+void PDFView::placeSheet(int page, const QSizeF &points, double zoom)
+{
+    _single_layout.setPageCount(std::max(_total_pages, page));
+    _single_layout.setSinglePage(page);
+    _single_layout.setPageSize(page, points);
+    _single_layout.setRotation(_rotation);
+    _single_layout.setZoom(zoom);
+    pixmap_item->setPage(page);
+    pixmap_item->setPagePoints(points);
+    pixmap_item->setTransform(_single_layout.pointsToShown(page));
+    pixmap_item->setPos(0, 0);
+    // Turns and zooms are the layout's: the view only scrolls.
+    if (!graphics_view->transform().isIdentity())
+        graphics_view->resetTransform();
+    graphics_view->setSceneRect(_single_layout.pageRect(page));
 }
 
 void PDFView::rotateBy(int quarter_turns)
 {
     // A page fitted to the width or as a whole is fitted again as it now stands.
     const Fit fit = fitInForce();
+    const PageLayout::PagePoint centre = continuous() ? PageLayout::PagePoint{} : centrePoint();
     _rotation = (((_rotation + quarter_turns) % 4) + 4) % 4;
     _stack->setRotation(_rotation);
-    if (!continuous() && !_current_pixmap.isNull())
-        applyDisplayScale();
+    if (!continuous() && !_current_pixmap.isNull()) {
+        placeSinglePage();
+        showScrollBarsNow();
+        centreOn(centre);
+    }
     refit(fit);
 }
 
 // While a raster for a new zoom is on its way, the old one is shown scaled
-// to the new size. Scaling on top of the current transform keeps a rotation.
+// to the new size. The point at the viewport's top-left corner stays put,
+// so a page read from its top stays at its top.
 void PDFView::previewDisplayScale()
 {
-    if (!_requests.isRendering() || _current_pixmap.isNull())
+    if (!_requests.isRendering() || _current_pixmap.isNull() || continuous())
         return;
-    const double wanted = _zoom_factor / _pixmap_zoom;
-    if (wanted == _applied_scale)
+    if (_zoom_factor / _pixmap_zoom == _applied_scale)
         return;
-    const double step = wanted / _applied_scale;
-    graphics_view->scale(step, step);
-    _applied_scale = wanted;
+    const QPointF anchor(0, 0);
+    const QPointF point = pixmap_item->mapFromScene(graphics_view->mapToScene(anchor.toPoint()));
+    placeSinglePage();
+    showScrollBarsNow();
+    scrollPagePointTo(point, anchor);
 }
 
+// Scrolls so that `point` (page points) shows at `viewport_pos`.
+void PDFView::scrollPagePointTo(const QPointF &point, const QPointF &viewport_pos)
+{
+    const QPointF shown = graphics_view->viewportTransform().map(pixmap_item->mapToScene(point));
+    QScrollBar *horizontal = graphics_view->horizontalScrollBar();
+    QScrollBar *vertical = graphics_view->verticalScrollBar();
+    horizontal->setValue(horizontal->value() + static_cast<int>(std::lround(shown.x() - viewport_pos.x())));
+    vertical->setValue(vertical->value() + static_cast<int>(std::lround(shown.y() - viewport_pos.y())));
+}
+
+// Where the viewport's centre is on the page as shown, as fractions of its size.
 QPointF PDFView::viewportCentreFraction() const
 {
     const QPointF centre = graphics_view->mapToScene(graphics_view->viewport()->rect().center());
-    const QSizeF size = _current_pixmap.deviceIndependentSize();
+    const QSizeF size = graphics_view->sceneRect().size();
     return QPointF(centre.x() / size.width(), centre.y() / size.height());
 }
 
 void PDFView::centreOnFraction(const QPointF &fraction)
 {
-    const QSizeF size = _current_pixmap.deviceIndependentSize();
+    const QSizeF size = graphics_view->sceneRect().size();
     graphics_view->centerOn(fraction.x() * size.width(), fraction.y() * size.height());
 }
 
@@ -618,10 +653,10 @@ PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
         return _stack->pagePointAt(viewport_pos);
     if (_current_pixmap.isNull())
         return {};
-    const QPointF scene_point = graphics_view->mapToScene(viewport_pos);
-    if (!QRectF(QPointF(), _current_pixmap.deviceIndependentSize()).contains(scene_point))
+    const QPointF point = pixmap_item->mapFromScene(graphics_view->mapToScene(viewport_pos));
+    if (!pixmap_item->boundingRect().contains(point))
         return {};
-    return PageLayout::PagePoint{_last_rendered_page, scene_point / sceneUnitsPerPoint()};
+    return PageLayout::PagePoint{_last_rendered_page, point};
 }
 
 QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
@@ -630,7 +665,7 @@ QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
         return _stack->viewportPositionOf(page, point);
     if (_current_pixmap.isNull() || page != _last_rendered_page)
         return QPointF(-1, -1);
-    return graphics_view->viewportTransform().map(point * sceneUnitsPerPoint());
+    return graphics_view->viewportTransform().map(pixmap_item->mapToScene(point));
 }
 
 // ---- rendering -------------------------------------------------------------------
@@ -640,11 +675,11 @@ double PDFView::screenPixelRatio() const
     return graphics_view->viewport()->devicePixelRatioF();
 }
 
-// The view's uniform scale, whatever quarter turn it also carries.
+// How much the single page's image is enlarged on screen (a stand-in for
+// another zoom); continuous mode shows its sheets' own images.
 double PDFView::shownEnlargement() const
 {
-    const QTransform transform = graphics_view->transform();
-    return std::hypot(transform.m11(), transform.m12());
+    return continuous() || _current_pixmap.isNull() ? 1.0 : _applied_scale;
 }
 
 // Engine rasters are made for the zoom and the screen; placeholder pages
@@ -675,21 +710,20 @@ void PDFView::showPageImage(const QPixmap &pixmap, const PageRasterKey &key)
     const QPointF centre = same_page ? viewportCentreFraction() : QPointF();
 
     _current_pixmap = pixmap;
-    pixmap_item->setPixmap(_current_pixmap);
+    pixmap_item->setImage(_current_pixmap, true);
     _last_rendered_page = key.page;
     _pixmap_zoom = key.imageZoom();
 
+    placeSinglePage();
     if (!_scene_rect_set) {
-        scene->setSceneRect(pixmap_item->boundingRect());
+        scene->setSceneRect(graphics_view->sceneRect());
         _scene_rect_set = true;
     }
-    graphics_view->setSceneRect(pixmap_item->boundingRect());
-    applyDisplayScale();
     showScrollBarsNow();
     // A new raster of the same page keeps the part the user was looking at.
     if (same_page)
         centreOnFraction(centre);
-    _scroller->applyAim(key.page, sceneUnitsPerPoint());
+    _scroller->applyAim(key.page, pixmap_item->sceneTransform());
     clear_scene_overlay();
     Q_EMIT pageImageShown(key.page);
 }
@@ -889,8 +923,10 @@ void PDFView::clear_view()
     _stack->setZoom(1.0, QPointF());
 
     scene->clear();
-    pixmap_item = scene->addPixmap(QPixmap());
-    pixmap_item->setPos(0, 0);
+    pixmap_item = new PageSheetItem(0, QSizeF());
+    scene->addItem(pixmap_item);
+    _single_layout.clear();
+    _applied_scale = 1.0;
 
     page_info_label->setText(QStringLiteral("Page 1 of 1"));
     page_input->setValue(1);
@@ -1019,7 +1055,7 @@ void PDFView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (!_current_pixmap.isNull() && !continuous())
-        applyDisplayScale();
+        placeSinglePage();
 }
 
 // ---- continuous scrolling ------------------------------------------------------------
@@ -1075,7 +1111,8 @@ void PDFView::leaveContinuousMode()
     pixmap_item->show();
     _last_rendered_page = 0;
     _current_pixmap = QPixmap();
-    pixmap_item->setPixmap(QPixmap());
+    pixmap_item->setImage(QPixmap(), false);
+    pixmap_item->setPagePoints(QSizeF());
     _requests.reset();
     if (hasLoadedDocument())
         setCurrentPage(_current_page);
@@ -1106,7 +1143,7 @@ double PDFView::pageItemScale(int page) const
 {
     if (continuous())
         return _stack->sheet(page) ? 1.0 : 0.0;
-    return page == _last_rendered_page ? sceneUnitsPerPoint() : 0.0;
+    return page == _last_rendered_page && !_current_pixmap.isNull() ? 1.0 : 0.0;
 }
 
 QSizeF PDFView::pagePoints(int page) const
@@ -1115,7 +1152,7 @@ QSizeF PDFView::pagePoints(int page) const
         return _stack->layout().pageRect(page).isEmpty() ? QSizeF() : _stack->layout().pageSize(page);
     if (page != _last_rendered_page || _current_pixmap.isNull())
         return QSizeF();
-    return _current_pixmap.deviceIndependentSize() / sceneUnitsPerPoint();
+    return pixmap_item->pagePoints();
 }
 
 QRectF PDFView::pageRectInViewport(int page) const
@@ -1138,9 +1175,7 @@ void PDFView::ensurePageRectVisible(int page, const QRectF &points, int margin)
     }
     if (page != _last_rendered_page || _current_pixmap.isNull())
         return;
-    const double scale = sceneUnitsPerPoint();
-    const QRectF in_scene(points.topLeft() * scale, points.size() * scale);
-    graphics_view->ensureVisible(in_scene, margin, margin);
+    graphics_view->ensureVisible(pixmap_item->mapRectToScene(points), margin, margin);
 }
 
 // The user scrolled: the page at the centre line becomes the current page.

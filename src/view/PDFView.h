@@ -19,9 +19,9 @@
 class DocumentSession;
 class PDFDocument;
 class PageControlBar;
+class PageSheetItem;
 class PageStack;
 class QGraphicsItem;
-class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QGraphicsView;
 class QKeyEvent;
@@ -209,8 +209,10 @@ private:
     void clear_view();
     void update_display();
     void update_controls();
-    void applyDisplayScale();
+    void placeSinglePage();
+    void placeSheet(int page, const QSizeF &points, double zoom);
     void previewDisplayScale();
+    void scrollPagePointTo(const QPointF &point, const QPointF &viewport_pos);
     void zoomByWheel(const QWheelEvent *event);
     void forwardWheelToGraphicsView(QWheelEvent *event);
     void showPageImage(const QPixmap &pixmap, const PageRasterKey &key);
@@ -265,7 +267,9 @@ private:
     bool _fit_width_on_load = false;
     bool _first_fit_pending = false;
     bool _holding_renders = false;
-    // Uniform scale currently applied to graphics_view on top of its reset.
+    // The single page as laid out: its size, the zoom and the rotation.
+    PageLayout _single_layout;
+    // How much the image on screen is enlarged to the page's size shown.
     double _applied_scale = 1.0;
     bool _forwarding_wheel = false;
     // Ctrl+wheel zooms about the pointer; other zooms about the centre.
@@ -284,7 +288,9 @@ public:
     QThreadPool &thread_pool;
     PageGraphicsView *graphics_view = nullptr;
     QGraphicsScene *scene = nullptr;
-    QGraphicsPixmapItem *pixmap_item = nullptr;
+    // The current page's sheet in single-page mode; its coordinates are
+    // page points, as in every sheet.
+    PageSheetItem *pixmap_item = nullptr;
     QWidget *control_panel = nullptr;
     QLabel *page_info_label = nullptr;
     QPushButton *first_btn = nullptr;

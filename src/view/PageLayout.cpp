@@ -253,3 +253,21 @@ QPointF PageLayout::positionOf(int page, const QPointF &point) const
         return QPointF();
     return rect.topLeft() + rotate_point(point, pageSize(page), _rotation) * pixelsPerPoint();
 }
+
+QTransform PageLayout::pointsToShown(int page) const
+{
+    const double scale = pixelsPerPoint();
+    const QSizeF points = pageSize(page);
+    const double w = points.width() * scale;
+    const double h = points.height() * scale;
+    switch (_rotation) {
+    case 1:
+        return QTransform(0, scale, -scale, 0, h, 0);
+    case 2:
+        return QTransform(-scale, 0, 0, -scale, w, h);
+    case 3:
+        return QTransform(0, -scale, scale, 0, 0, w);
+    default:
+        return QTransform::fromScale(scale, scale);
+    }
+}

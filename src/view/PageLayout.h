@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 #include <map>
 #include <vector>
@@ -92,6 +93,10 @@ public:
     int pageAtLine(double y) const;
     // The position of `point` on `page`: the inverse of pageAt.
     QPointF positionOf(int page, const QPointF &point) const;
+    // Page points of `page` to pixels from the top-left corner of its
+    // rectangle, rotation and zoom applied: the transform of an item drawn
+    // in page points (a page's sheet and its overlays).
+    QTransform pointsToShown(int page) const;
 
     // How many runs of equally sized pages the layout keeps: its whole cost,
     // whatever the page count.

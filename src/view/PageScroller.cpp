@@ -197,12 +197,12 @@ void PageScroller::forgetAim()
     _page = 0;
 }
 
-void PageScroller::applyAim(int page, double scene_units_per_point)
+void PageScroller::applyAim(int page, const QTransform &points_to_scene)
 {
     if (_target == Target::Keep || page != _page)
         return;
     if (_target == Target::Point) {
-        scrollPointToTop(_point * scene_units_per_point);
+        scrollPointToTop(points_to_scene.map(_point));
     } else {
         QScrollBar *bar = _view->verticalScrollBar();
         bar->setValue(_target == Target::Top ? bar->minimum() : bar->maximum());
@@ -210,8 +210,6 @@ void PageScroller::applyAim(int page, double scene_units_per_point)
     forgetAim();
 }
 
-// The page image is laid out at the raster's scale per point; the view's
-// transform adds the display scale and the rotation.
 void PageScroller::scrollPointToTop(const QPointF &scene_point)
 {
     const QPoint shown = _view->mapFromScene(scene_point);

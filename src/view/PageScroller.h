@@ -8,6 +8,7 @@
 class PageGraphicsView;
 class PageStack;
 class QKeyEvent;
+class QTransform;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -51,8 +52,8 @@ public:
     bool isAimedAt(int page) const { return _page == page; }
     void forgetAim();
     // Scrolls to the aim when `page`, the page just shown, is the page aimed
-    // at; page points map to scene units by `scene_units_per_point`.
-    void applyAim(int page, double scene_units_per_point);
+    // at; `points_to_scene` maps its page points into the scene.
+    void applyAim(int page, const QTransform &points_to_scene);
 
 Q_SIGNALS:
     void pageWanted(int page);

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QGraphicsItem>
+#include <QGraphicsPixmapItem>
 #include <QPixmap>
 #include <QSizeF>
 
-// One page of continuous mode: a white sheet of the page's size, with the
-// page's image on it once one has come. Its own coordinates are points on
-// the page as rasterised (top-left origin), whatever the zoom and rotation,
-// so overlays that are its children are laid out in page points.
-class PageSheetItem : public QGraphicsItem
+// One page on screen, in either mode: a white sheet of the page's size, with
+// the page's image on it once one has come. Its own coordinates are points
+// on the page as rasterised (top-left origin), whatever the zoom and
+// rotation, so overlays that are its children are laid out in page points.
+// The image is the pixmap item's pixmap, drawn over the whole sheet.
+class PageSheetItem : public QGraphicsPixmapItem
 {
 public:
     enum { Type = UserType + 1 };
@@ -18,18 +19,22 @@ public:
     int type() const override { return Type; }
 
     int page() const { return _page; }
+    void setPage(int page) { _page = page; }
     QSizeF pagePoints() const { return _points; }
     void setPagePoints(const QSizeF &points);
 
     // `sharp`: made for the zoom and screen in force; otherwise an image of
     // another zoom, drawn scaled until the sharp one comes.
     void setImage(const QPixmap &image, bool sharp);
-    const QPixmap &image() const { return _image; }
-    bool hasSharpImage() const { return _sharp && !_image.isNull(); }
+    QPixmap image() const { return pixmap(); }
+    bool hasSharpImage() const { return _sharp && !pixmap().isNull(); }
     // Every pixel of the sheet is painted, none shows what lies beneath.
-    bool isOpaque() const { return !_image.hasAlphaChannel(); }
+    bool isOpaque() const { return !pixmap().hasAlphaChannel(); }
 
     QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    bool contains(const QPointF &point) const override;
+    QPainterPath opaqueArea() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
@@ -37,6 +42,5 @@ private:
 
     int _page;
     QSizeF _points;
-    QPixmap _image;
     bool _sharp = false;
 };

@@ -16,23 +16,6 @@
 namespace {
 // The scroll bar's range stays well inside an int, whatever the document's height.
 constexpr double BAR_RANGE_LIMIT = 1 << 30;
-
-// Page points to the rotated page's shown pixels, as an item transform.
-QTransform sheet_transform(const QSizeF &points, int rotation, double scale)
-{
-    const double w = points.width() * scale;
-    const double h = points.height() * scale;
-    switch (rotation) {
-    case 1:
-        return QTransform(0, scale, -scale, 0, h, 0);
-    case 2:
-        return QTransform(-scale, 0, 0, -scale, w, h);
-    case 3:
-        return QTransform(0, -scale, scale, 0, 0, w);
-    default:
-        return QTransform::fromScale(scale, scale);
-    }
-}
 } // namespace
 
 PageStack::PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject *parent)
@@ -455,7 +438,7 @@ void PageStack::placeSheet(PageSheetItem *sheet) const
     const int page = sheet->page();
     const QRectF rect = _layout.pageRect(page);
     sheet->setPagePoints(_layout.pageSize(page));
-    sheet->setTransform(sheet_transform(sheet->pagePoints(), _layout.rotation(), _layout.pixelsPerPoint()));
+    sheet->setTransform(_layout.pointsToShown(page));
     sheet->setPos(rect.left(), rect.top() - _scroll_y);
 }
 

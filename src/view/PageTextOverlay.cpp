@@ -1,5 +1,7 @@
 #include "PageTextOverlay.h"
 
+#include "PageSheetItem.h"
+
 #include "PDFView.h"
 #include "PageTextLayerItem.h"
 #include "document/TextSearchEngine.h"
@@ -142,7 +144,9 @@ void PageTextOverlay::onPageTextReady(int page, const std::shared_ptr<const PdfP
 
 QGraphicsItem *PageTextOverlay::pageItem() const
 {
-    return _view->continuousScrolling() ? _view->pageItem(_shown_page) : _view->pixmap_item;
+    if (_view->continuousScrolling())
+        return _view->pageItem(_shown_page);
+    return _view->pixmap_item;
 }
 
 // Whether the layer's page is on screen.
