@@ -102,12 +102,25 @@ void choose(fz_context *ctx, StoreHead *store, const void *recent, bool images, 
     }
 }
 
+// MuPDF's inline fz_lock checks the lock order in builds without NDEBUG,
+// through a function its release library does not have: the store takes
+// the allocation lock as the release library itself does.
+void lockAlloc(fz_context *ctx)
+{
+    ctx->locks.lock(ctx->locks.user, FZ_LOCK_ALLOC);
+}
+
+void unlockAlloc(fz_context *ctx)
+{
+    ctx->locks.unlock(ctx->locks.user, FZ_LOCK_ALLOC);
+}
+
 } // namespace
 
 bool MupdfStore::census(fz_context *ctx, PdfEngineStoreCensus *census)
 {
     bool ok = true;
-    fz_lock(ctx, FZ_LOCK_ALLOC);
+    lockAlloc(ctx);
     StoreHead *store = lockedStore(ctx);
     if (store) {
         census->limit = qint64(store->max);
@@ -125,16 +138,16 @@ bool MupdfStore::census(fz_context *ctx, PdfEngineStoreCensus *census)
             census->items.append(entry);
         }
     }
-    fz_unlock(ctx, FZ_LOCK_ALLOC);
+    unlockAlloc(ctx);
     return store && ok;
 }
 
 const void *MupdfStore::recentMark(fz_context *ctx)
 {
-    fz_lock(ctx, FZ_LOCK_ALLOC);
+    lockAlloc(ctx);
     StoreHead *store = lockedStore(ctx);
     const void *head = store ? store->head : nullptr;
-    fz_unlock(ctx, FZ_LOCK_ALLOC);
+    unlockAlloc(ctx);
     return head;
 }
 
@@ -142,14 +155,14 @@ void MupdfStore::trim(fz_context *ctx, const void *recent, size_t keep_bytes)
 {
     std::vector<Chosen> chosen;
     bool ok = true;
-    fz_lock(ctx, FZ_LOCK_ALLOC);
+    lockAlloc(ctx);
     if (StoreHead *store = lockedStore(ctx)) {
         size_t size = store->size;
         choose(ctx, store, recent, true, keep_bytes, &size, &chosen, &ok);
         if (ok)
             choose(ctx, store, recent, false, keep_bytes, &size, &chosen, &ok);
     }
-    fz_unlock(ctx, FZ_LOCK_ALLOC);
+    unlockAlloc(ctx);
     if (!ok)
         return;
     for (Chosen &group : chosen) {
@@ -164,9 +177,9 @@ void MupdfStore::trim(fz_context *ctx, const void *recent, size_t keep_bytes)
 
 qint64 MupdfStore::size(fz_context *ctx)
 {
-    fz_lock(ctx, FZ_LOCK_ALLOC);
+    lockAlloc(ctx);
     StoreHead *store = lockedStore(ctx);
     const qint64 bytes = store ? qint64(store->size) : -1;
-    fz_unlock(ctx, FZ_LOCK_ALLOC);
+    unlockAlloc(ctx);
     return bytes;
 }
