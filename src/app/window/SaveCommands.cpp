@@ -16,7 +16,7 @@
 void TarvikPDFReader::create_save_commands()
 {
     document_saver = new DocumentSaver(*session, this, this);
-    unsaved_guard = new UnsavedChangesGuard(*session, *document_saver, this);
+    unsaved_guard = std::make_unique<UnsavedChangesGuard>(*session, *document_saver, this);
     connect(&session->changes(), &DocumentChanges::unsavedChangesChanged, this, [this](bool unsaved) {
         mark_unsaved_in_title(unsaved);
         update_save_commands();

@@ -11,6 +11,7 @@
 #include "view/PDFView.h"
 #include "ui/ColorScheme.h"
 #include "session/DocumentSession.h"
+#include "workflow/UnsavedChangesGuard.h"
 #include "workflow/FullScreenMode.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/WindowTheme.h"

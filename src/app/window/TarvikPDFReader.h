@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FindDialog;
@@ -272,7 +273,7 @@ public:
     DocumentReloader *document_reloader = nullptr;
     // Save, Save As and the question before unsaved changes go (SaveCommands.cpp).
     DocumentSaver *document_saver = nullptr;
-    UnsavedChangesGuard *unsaved_guard = nullptr;
+    std::unique_ptr<UnsavedChangesGuard> unsaved_guard;
     // Highlights, underlines, strike-outs and notes (src/tools).
     AnnotationTool *annotation_tool = nullptr;
     EarlyPreparation *early_preparation = nullptr;
