@@ -164,6 +164,7 @@ private Q_SLOTS:
     void turnedPagesKeepTheirPlaceAndPoints_data();
     void turnedPagesKeepTheirPlaceAndPoints();
     void handDragMovesThePageWithThePointer();
+    void mixedSizesAndAFailingPage_data();
     void mixedSizesAndAFailingPage();
     void aMillionPagesAtEitherZoomExtreme_data();
     void aMillionPagesAtEitherZoomExtreme();
@@ -505,8 +506,22 @@ void TestPdfViewContinuous::turnedPagesKeepTheirPlaceAndPoints()
     }
 }
 
+void TestPdfViewContinuous::mixedSizesAndAFailingPage_data()
+{
+    QTest::addColumn<bool>("continuous");
+    QTest::addColumn<int>("turns");
+    QTest::newRow("continuous") << true << 0;
+    QTest::newRow("continuous, turned") << true << 1;
+    QTest::newRow("single page") << false << 0;
+    QTest::newRow("single page, turned") << false << 1;
+}
+
+// Both modes lay each page out at its own size, turned or not; a single
+// page shows its raster, which is whole pixels and at least one.
 void TestPdfViewContinuous::mixedSizesAndAFailingPage()
 {
+    QFETCH(bool, continuous);
+    QFETCH(int, turns);
     ScriptedEngine engine;
     engine.script().pages = 7;
     engine.script().page_sizes = {{2, QSizeF(1, 1)}, {4, QSizeF(14400, 14400)}, {6, QSizeF(300, 200)}};
@@ -514,19 +529,27 @@ void TestPdfViewContinuous::mixedSizesAndAFailingPage()
     engine.script().unmeasurable_pages = {5};
     settle_facilities(Facilities{&engine, nullptr, false, false});
     Fixture f;
+    f.view.setContinuousScrolling(continuous);
     f.loadScripted();
     f.view.setZoomFactor(0.1);
+    f.view.rotateBy(turns);
     f.waitForPages();
 
+    const double tolerance = continuous ? 0.01 : 1.0;
+    const auto expected = [continuous](double points) { return continuous ? points * 0.15 : std::max(1.0, points * 0.15); };
     for (int page = 1; page <= 7; ++page) {
         f.view.goToPage(page);
         f.waitForPages();
         QCOMPARE(f.view.currentPage(), page);
         const QRectF rect = f.view.pageRectInViewport(page);
-        const QSizeF points = page == 5 ? QSizeF() : engine.script().page_sizes.value(page, QSizeF(612, 792));
-        if (!points.isEmpty()) {
-            QVERIFY2(std::abs(rect.width() - points.width() * 0.15) < 0.01, qPrintable(QString::number(page)));
-            QVERIFY(std::abs(rect.height() - points.height() * 0.15) < 0.01);
+        QVERIFY2(!rect.isEmpty(), qPrintable(QString::number(page)));
+        QSizeF points = page == 5 ? QSizeF() : engine.script().page_sizes.value(page, QSizeF(612, 792));
+        if (turns % 2)
+            points.transpose();
+        // A single page shows the error page at the error page's own size.
+        if (!points.isEmpty() && (continuous || page != 3)) {
+            QVERIFY2(std::abs(rect.width() - expected(points.width())) < tolerance, qPrintable(QString::number(page)));
+            QVERIFY(std::abs(rect.height() - expected(points.height())) < tolerance);
         }
         if (page == 3) {
             // The error text on the failing page's own sheet.
@@ -536,6 +559,8 @@ void TestPdfViewContinuous::mixedSizesAndAFailingPage()
                      qPrintable(QStringLiteral("page %1").arg(page)));
         }
     }
+    if (!continuous)
+        return;
     // Its neighbours were rendered all the same.
     f.view.goToPage(2);
     f.waitForPages();

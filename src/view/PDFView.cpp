@@ -572,6 +572,8 @@ void PDFView::placeSinglePage()
 // The single page's sheet and the scroll range are the layout's one page.
 void PDFView::placeSheet(int page, const QSizeF &points, double zoom)
 {
+    // The layout knows this one page's size: nothing piles up while reading.
+    _single_layout.clear();
     _single_layout.setPageCount(std::max(_total_pages, page));
     _single_layout.setSinglePage(page);
     _single_layout.setPageSize(page, points);
