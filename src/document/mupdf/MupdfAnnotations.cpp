@@ -3,6 +3,7 @@
 #include "MupdfDocument.h"
 
 #include "MupdfEngine.h"
+#include "MupdfFailure.h"
 
 #include <QFile>
 
@@ -12,19 +13,10 @@
 // Inside fz_try bodies only plain C values live (see MupdfDocument.cpp);
 // what is read there is turned into Qt values afterwards.
 
+using MupdfFailure::fail;
+using MupdfFailure::failWithCaught;
+
 namespace {
-
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool failWithCaught(QString *error, fz_context *ctx)
-{
-    return fail(error, QString::fromUtf8(fz_caught_message(ctx)));
-}
 
 enum pdf_annot_type annotationType(const QString &type)
 {
@@ -324,14 +316,10 @@ pdf_write_options writeOptions(fz_context *ctx, pdf_document *pdf, const PdfSave
 
 bool MupdfDocument::saveToMemory(const PdfSaveOptions &options, QByteArray *contents, QString *error)
 {
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
-    if (_locked)
-        return fail(error, QStringLiteral("The document is password protected"));
-    pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf)
-        return fail(error, QStringLiteral("Only PDF files can be saved"));
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QStringLiteral("Only PDF files can be saved"), error))
+        return false;
     fz_buffer *buffer = nullptr;
     fz_output *out = nullptr;
     fz_var(buffer);
@@ -363,14 +351,10 @@ bool MupdfDocument::saveToMemory(const PdfSaveOptions &options, QByteArray *cont
 
 bool MupdfDocument::saveTo(const QString &path, const PdfSaveOptions &options, QString *error)
 {
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
-    if (_locked)
-        return fail(error, QStringLiteral("The document is password protected"));
-    pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf)
-        return fail(error, QStringLiteral("Only PDF files can be saved"));
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QStringLiteral("Only PDF files can be saved"), error))
+        return false;
     const QByteArray encoded = QFile::encodeName(path);
     fz_output *out = nullptr;
     fz_var(out);

@@ -1,6 +1,7 @@
 #include "MupdfDocument.h"
 
 #include "MupdfEngine.h"
+#include "MupdfFailure.h"
 #include "MupdfPageGrafter.h"
 #include "MupdfRenderCookie.h"
 #include "MupdfStore.h"
@@ -18,22 +19,13 @@
 // below there are only plain C values (no objects with destructors), and
 // values assigned there and read afterwards are declared with fz_var.
 
+using MupdfFailure::fail;
+using MupdfFailure::failWithCaught;
+
 namespace {
 
 const char *const NO_CONTEXT_MESSAGE = "Cannot create a MuPDF context for this thread";
 const char *const LOCKED_MESSAGE = "The document is password protected";
-
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool failWithCaught(QString *error, fz_context *ctx)
-{
-    return fail(error, QString::fromUtf8(fz_caught_message(ctx)));
-}
 
 // Opens `stream` as a PDF, whatever the file is called; the document keeps
 // its own reference to the stream.
@@ -817,6 +809,18 @@ bool MupdfDocument::metadata(QVariantMap *map, QString *error)
     }
     *map = result;
     return true;
+}
+
+bool MupdfDocument::beginPdfCall(fz_context **ctx, pdf_document **pdf, const QString &not_pdf, QString *error)
+{
+    *pdf = nullptr;
+    *ctx = MupdfEngine::threadContext();
+    if (!*ctx)
+        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
+    if (_locked)
+        return fail(error, QString::fromUtf8(LOCKED_MESSAGE));
+    *pdf = pdf_specifics(*ctx, _document);
+    return *pdf || not_pdf.isEmpty() || fail(error, not_pdf);
 }
 
 bool MupdfDocument::checkUsable(fz_context *ctx, int pageIndex, QString *error)

@@ -64,6 +64,11 @@ private:
                                                 const QByteArray &contents, QString *error);
 
     bool checkUsable(fz_context *ctx, int pageIndex, QString *error);
+    // The thread's context and the PDF behind the document, for a call that
+    // reads the file's own objects: false, with why, when the thread has no
+    // context or the document is still locked. A document that is no PDF
+    // fails with `not_pdf`, or passes with a null *pdf where it is empty.
+    bool beginPdfCall(fz_context **ctx, pdf_document **pdf, const QString &not_pdf, QString *error);
     // Marks what the open has read, which stays parsed as long as the
     // document is open.
     void markOpenStructure(fz_context *ctx);

@@ -3,20 +3,16 @@
 #include "MupdfDocument.h"
 
 #include "MupdfEngine.h"
+#include "MupdfFailure.h"
 
 #include <QHash>
 #include <QSet>
 
 // Inside fz_try bodies only plain C values live (see MupdfDocument.cpp).
 
-namespace {
+using MupdfFailure::fail;
 
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
+namespace {
 
 QString nameOf(fz_context *ctx, pdf_obj *obj)
 {
@@ -186,14 +182,10 @@ bool MupdfDocument::documentDetails(PdfDocumentDetails *details, QString *error)
 bool MupdfDocument::pageResources(PdfPageResources *resources, const std::function<bool(int done)> &pageDone,
                                   QString *error)
 {
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
-    if (_locked)
-        return fail(error, QStringLiteral("The document is password protected"));
-    pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf)
-        return fail(error, QStringLiteral("Not a PDF document"));
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QStringLiteral("Not a PDF document"), error))
+        return false;
     int count = 0;
     if (!pageCount(&count, error))
         return false;

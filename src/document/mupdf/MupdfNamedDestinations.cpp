@@ -4,20 +4,16 @@
 #include "MupdfDocument.h"
 
 #include "MupdfEngine.h"
+#include "MupdfFailure.h"
 
 #include <QSet>
 #include <QStringDecoder>
 
+using MupdfFailure::fail;
+
 namespace {
 
 constexpr int MAX_NAME_TREE_ENTRIES = 1000000;
-
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
 
 // A name tree key as text: UTF-16 with its mark, UTF-8, or else Latin-1
 // (close enough to PDFDocEncoding for the names people type).
@@ -92,14 +88,10 @@ bool MupdfDocument::namedDestination(const QString &name, int *page, QPointF *po
     *has_position = false;
     if (name.isEmpty() || name.size() > PdfDetailLimits::MAX_DESTINATION_NAME)
         return fail(error, QStringLiteral("No such destination"));
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
-    if (_locked)
-        return fail(error, QStringLiteral("The document is password protected"));
-    pdf_document *pdf = pdf_specifics(ctx, _document);
-    if (!pdf)
-        return fail(error, QStringLiteral("Not a PDF document"));
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QStringLiteral("Not a PDF document"), error))
+        return false;
 
     pdf_obj *root = pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root));
     pdf_obj *target = lookupInDictionary(ctx, pdf_dict_get(ctx, root, PDF_NAME(Dests)), name);

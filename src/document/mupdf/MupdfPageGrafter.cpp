@@ -1,24 +1,17 @@
 #include "MupdfPageGrafter.h"
 
+#include "MupdfFailure.h"
+
 #include <QFile>
 
 // MuPDF reports failures with setjmp/longjmp: inside the fz_try bodies
 // below there are only plain C values, and values assigned there and read
 // afterwards are declared with fz_var.
 
+using MupdfFailure::fail;
+using MupdfFailure::failWithCaught;
+
 namespace {
-
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool failWithCaught(QString *error, fz_context *ctx)
-{
-    return fail(error, QString::fromUtf8(fz_caught_message(ctx)));
-}
 
 // Appends the decoded data of content stream part `part` to `content`.
 void appendDecodedPart(fz_context *ctx, fz_buffer *content, pdf_obj *part, int number)

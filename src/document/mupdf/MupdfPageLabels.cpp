@@ -3,8 +3,6 @@
 // guard against loops, so that a hostile tree ends the walk, not the program.
 #include "MupdfDocument.h"
 
-#include "MupdfEngine.h"
-
 #include <QSet>
 #include <QStringDecoder>
 
@@ -12,13 +10,6 @@
 #include <string_view>
 
 namespace {
-
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
 
 // A text string: UTF-16 with its mark, else PDFDocEncoding read as Latin-1.
 QString textOf(fz_context *ctx, pdf_obj *string)
@@ -100,12 +91,10 @@ void walk(fz_context *ctx, pdf_obj *node, int depth, LabelWalk *state)
 bool MupdfDocument::pageLabels(QList<PdfPageLabelRange> *ranges, QString *error)
 {
     ranges->clear();
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
-    if (_locked)
-        return fail(error, QStringLiteral("The document is password protected"));
-    pdf_document *pdf = pdf_specifics(ctx, _document);
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QString(), error))
+        return false;
     if (!pdf)
         return true; // not a PDF: no labels
     LabelWalk state;
