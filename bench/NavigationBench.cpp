@@ -1,7 +1,7 @@
 #include "NavigationBench.h"
 
-#include "EventWait.h"
 #include "BenchChild.h"
+#include "EventWait.h"
 #include "NavigationInputWriter.h"
 #include "ProcessMemory.h"
 #include "Statistics.h"

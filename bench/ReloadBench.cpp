@@ -1,7 +1,7 @@
 #include "ReloadBench.h"
 
-#include "EventWait.h"
 #include "BenchInputWriter.h"
+#include "EventWait.h"
 #include "Statistics.h"
 #include "document/PDFDocument.h"
 #include "session/DocumentSession.h"

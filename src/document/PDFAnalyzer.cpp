@@ -1,9 +1,9 @@
 #include "PDFAnalyzer.h"
 
-#include "core/PdfEngine.h"
 #include "core/AppConstants.h"
 #include "core/Facilities.h"
 #include "core/Logger.h"
+#include "core/PdfEngine.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "BackgroundPreparation.h"
 #include "DocumentSource.h"
 #include "PDFRenderWorker.h"
-#include "core/PdfEngine.h"
 #include "PreparedDocument.h"
 #include "core/AppConstants.h"
 #include "core/Facilities.h"
 #include "core/Logger.h"
+#include "core/PdfEngine.h"
 
 #include <QDir>
 #include <QFileInfo>

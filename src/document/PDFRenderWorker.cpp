@@ -1,10 +1,10 @@
 #include "PDFRenderWorker.h"
 
 #include "PDFDocument.h"
-#include "core/PdfEngine.h"
 #include "core/AppConstants.h"
 #include "core/Facilities.h"
 #include "core/Logger.h"
+#include "core/PdfEngine.h"
 
 #include <QColor>
 #include <QFont>

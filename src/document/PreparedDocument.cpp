@@ -1,8 +1,8 @@
 #include "PreparedDocument.h"
 
 #include "PDFAnalyzer.h"
-#include "core/PdfEngine.h"
 #include "core/Facilities.h"
+#include "core/PdfEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PdfEngine.h"
 #include "TextMatcher.h"
+#include "core/PdfEngine.h"
 #include "core/WorkerThread.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "DefaultReaderRegistrar.h"
 
-#include "RegistrationResultDialog.h"
 #include "OperatingSystem.h"
+#include "RegistrationResultDialog.h"
 #include "WindowsServices.h"
 
 #include "core/AppConstants.h"

@@ -1,11 +1,11 @@
 #include "NavigationSidebar.h"
 
-#include "session/DocumentNavigation.h"
 #include "OutlineModel.h"
 #include "ThumbnailDelegate.h"
 #include "ThumbnailListView.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderer.h"
+#include "session/DocumentNavigation.h"
 #include "ui/ColorScheme.h"
 #include "ui/ThemeStyleSheet.h"
 

@@ -1,8 +1,8 @@
 #include "PageLinkOverlay.h"
 
-#include "session/DocumentNavigation.h"
 #include "LinkFollower.h"
 #include "PageViewAdapter.h"
+#include "session/DocumentNavigation.h"
 
 #include <QMouseEvent>
 #include <QToolTip>

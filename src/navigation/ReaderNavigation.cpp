@@ -1,6 +1,5 @@
 #include "ReaderNavigation.h"
 
-#include "session/DocumentNavigation.h"
 #include "LinkFollower.h"
 #include "NavigationSidebar.h"
 #include "PageLinkOverlay.h"
@@ -9,6 +8,7 @@
 #include "SidebarPageFollower.h"
 #include "ThumbnailRenderer.h"
 #include "document/PDFDocument.h"
+#include "session/DocumentNavigation.h"
 #include "view/PDFView.h"
 
 #include <QAction>

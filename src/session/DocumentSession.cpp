@@ -3,10 +3,10 @@
 #include "PageDisplay.h"
 #include "PageLabelReader.h"
 
+#include "core/PdfEngine.h"
 #include "document/DocumentSource.h"
 #include "document/PDFDocument.h"
 #include "document/TextSearchEngine.h"
-#include "core/PdfEngine.h"
 
 #include <QMutexLocker>
 

@@ -1,7 +1,7 @@
 #include "PageSizeProbe.h"
 
-#include "document/PDFDocument.h"
 #include "core/PdfEngine.h"
+#include "document/PDFDocument.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>

@@ -5,8 +5,8 @@
 #include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PageLabels.h"
-#include "ui/UiPrompts.h"
 #include "session/DocumentSession.h"
+#include "ui/UiPrompts.h"
 #include "workflow/FileSizeText.h"
 
 #include <QDateTime>

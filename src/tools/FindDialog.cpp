@@ -1,9 +1,9 @@
 #include "FindDialog.h"
 
-#include "ui/UiPrompts.h"
-#include "view/PageTextOverlay.h"
 #include "session/DocumentSession.h"
 #include "session/PageDisplay.h"
+#include "ui/UiPrompts.h"
+#include "view/PageTextOverlay.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "OpenDocumentCheck.h"
 
-#include "ui/UiPrompts.h"
 #include "session/DocumentSession.h"
+#include "ui/UiPrompts.h"
 
 void warn_no_open_document(QWidget *parent)
 {

@@ -4,9 +4,9 @@
 #include "ImageFileWriter.h"
 #include "OutputFileNames.h"
 #include "PageImageSource.h"
-#include "ui/UiPrompts.h"
 #include "session/DocumentSession.h"
 #include "session/PageDisplay.h"
+#include "ui/UiPrompts.h"
 
 #include <QClipboard>
 #include <QFileInfo>

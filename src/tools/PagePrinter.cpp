@@ -1,7 +1,7 @@
 #include "PagePrinter.h"
 
-#include "document/DocumentSource.h"
 #include "OpenDocumentCheck.h"
+#include "document/DocumentSource.h"
 
 #include "BackgroundTask.h"
 #include "PageRasterJob.h"
@@ -11,11 +11,11 @@
 #include "PrintFileTarget.h"
 #include "core/Facilities.h"
 #include "core/Logger.h"
-#include "ui/UiPrompts.h"
-#include "document/PDFDocument.h"
 #include "core/PdfEngine.h"
-#include "view/PDFView.h"
+#include "document/PDFDocument.h"
 #include "session/DocumentSession.h"
+#include "ui/UiPrompts.h"
+#include "view/PDFView.h"
 
 #include <QApplication>
 #include <QDir>

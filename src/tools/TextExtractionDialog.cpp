@@ -5,8 +5,8 @@
 #include "OutputFileNames.h"
 #include "TextExtractor.h"
 #include "core/Facilities.h"
-#include "ui/UiPrompts.h"
 #include "session/DocumentSession.h"
+#include "ui/UiPrompts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "TextExtractor.h"
 
 #include "core/Logger.h"
-#include "document/DocumentSource.h"
 #include "core/PdfEngine.h"
+#include "document/DocumentSource.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "WelcomePage.h"
 
-#include "ui/ColorScheme.h"
 #include "core/AppConstants.h"
+#include "ui/ColorScheme.h"
 
 namespace {
 const QString LIST_STYLE = QStringLiteral("padding-left: 20px; opacity: 0.9;");

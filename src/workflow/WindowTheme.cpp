@@ -1,10 +1,10 @@
 #include "WindowTheme.h"
 
+#include "core/AppConstants.h"
 #include "ui/ColorScheme.h"
 #include "ui/ThemeFonts.h"
 #include "ui/ThemePalette.h"
 #include "ui/ThemeStyleSheet.h"
-#include "core/AppConstants.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,22 +1,22 @@
 // Theme, night mode, welcome page and the exit flow of the main window.
 #include "TarvikPDFReader.h"
 
-#include "ui/ColorScheme.h"
-#include "workflow/FullScreenMode.h"
-#include "workflow/ExitFlow.h"
-#include "workflow/UnsavedChangesGuard.h"
-#include "workflow/PagePositionStore.h"
-#include "workflow/ReaderPreferences.h"
-#include "workflow/WelcomeLabel.h"
-#include "workflow/WelcomePage.h"
-#include "workflow/WindowTheme.h"
 #include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "navigation/ReaderNavigation.h"
 #include "session/DocumentSession.h"
+#include "ui/ColorScheme.h"
 #include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 #include "view/PresentationView.h"
+#include "workflow/ExitFlow.h"
+#include "workflow/FullScreenMode.h"
+#include "workflow/PagePositionStore.h"
+#include "workflow/ReaderPreferences.h"
+#include "workflow/UnsavedChangesGuard.h"
+#include "workflow/WelcomeLabel.h"
+#include "workflow/WelcomePage.h"
+#include "workflow/WindowTheme.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -2,14 +2,14 @@
 #include "TarvikPDFReader.h"
 #include "tools/OpenDocumentCheck.h"
 
-#include "ui/UiPrompts.h"
 #include "document/TextSearchEngine.h"
 #include "navigation/PlaceNavigator.h"
 #include "navigation/ReaderNavigation.h"
+#include "session/DocumentSession.h"
 #include "tools/FindDialog.h"
+#include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
-#include "session/DocumentSession.h"
 
 #include <QGraphicsView>
 #include <QLabel>

@@ -2,8 +2,6 @@
 #include "TarvikPDFReader.h"
 
 #include "core/AppConstants.h"
-#include "ui/UiPrompts.h"
-#include "ui/UrlOpener.h"
 #include "integration/AboutDialog.h"
 #include "integration/DefaultReaderRegistrar.h"
 #include "integration/FeedbackDialog.h"
@@ -11,6 +9,8 @@
 #include "integration/ModuleInstallerDialog.h"
 #include "integration/UpdateChecker.h"
 #include "integration/WindowsServices.h"
+#include "ui/UiPrompts.h"
+#include "ui/UrlOpener.h"
 
 #include <QLabel>
 #include <QUrl>

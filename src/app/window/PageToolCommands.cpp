@@ -2,11 +2,11 @@
 // text extraction and properties. Each command lives in its own class.
 #include "TarvikPDFReader.h"
 
+#include "session/DocumentSession.h"
 #include "tools/DocumentPropertiesDialog.h"
 #include "tools/PageImageExporter.h"
 #include "tools/PagePrinter.h"
 #include "tools/TextExtractionDialog.h"
-#include "session/DocumentSession.h"
 
 #include <QLabel>
 

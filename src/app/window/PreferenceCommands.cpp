@@ -3,17 +3,17 @@
 // start and remembering the page each file was left on.
 #include "TarvikPDFReader.h"
 
-#include "workflow/PageNumberOverlay.h"
-#include "workflow/DocumentReloader.h"
 #include "session/DocumentSession.h"
+#include "ui/UiPrompts.h"
+#include "view/PDFView.h"
+#include "workflow/DocumentReloader.h"
+#include "workflow/PageNumberOverlay.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/PlaceMemory.h"
 #include "workflow/ReaderPreferences.h"
 #include "workflow/ScrollModeCommand.h"
 #include "workflow/SettingsDialog.h"
 #include "workflow/SmoothScroller.h"
-#include "ui/UiPrompts.h"
-#include "view/PDFView.h"
 
 #include <QFileInfo>
 #include <QGraphicsView>

@@ -2,11 +2,11 @@
 
 #include "TarvikPDFReader.h"
 
+#include "app/SettingsWriteBack.h"
+#include "core/Logger.h"
+#include "ui/UiPrompts.h"
 #include "workflow/DocumentPath.h"
 #include "workflow/RecentFilesList.h"
-#include "core/Logger.h"
-#include "app/SettingsWriteBack.h"
-#include "ui/UiPrompts.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "document/DocumentMemoryBudget.h"
-#include "core/PdfEngine.h"
 #include "MupdfLock.h"
+#include "core/PdfEngine.h"
+#include "document/DocumentMemoryBudget.h"
 
 #include <mupdf/fitz.h>
 
