@@ -321,7 +321,7 @@ private Q_SLOTS:
             return skip;
         });
         QList<int> delivered;
-        const bool completed = job.run_here([&](const QImage &, int page_number) {
+        const bool completed = job.runHere([&](const QImage &, int page_number) {
             delivered.append(page_number);
             return true;
         });

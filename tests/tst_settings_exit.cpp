@@ -567,7 +567,7 @@ void TestSettingsExit::last_file_and_page_across_restart()
 
     // The start-up path with no file on the command line.
     ReaderStartup startup({QStringLiteral("reader")});
-    startup.start_main_window();
+    startup.startMainWindow();
     TarvikPDFReader *window = startup.window();
     QVERIFY(window->current_file.isEmpty()); // only once the event loop runs
     if (opened) {

@@ -437,7 +437,7 @@ void TestSingleInstance::command_line_reads_the_new_options()
 
 void TestSingleInstance::help_lists_the_new_options()
 {
-    const QString help = CommandLine::help_text();
+    const QString help = CommandLine::helpText();
     QVERIFY2(help.contains(QStringLiteral("--new-window")), qPrintable(help));
     QVERIFY2(help.contains(QStringLiteral("--synctex-forward <LINE:COLUMN:SOURCE>")), qPrintable(help));
     QFile page(QFINDTESTDATA("../packaging/merolin-pdf-reader.1.in"));

@@ -328,7 +328,7 @@ void TestStartup::command_line_file()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
-    QCOMPARE(ReaderStartup::command_line_file(arguments), expected);
+    QCOMPARE(ReaderStartup::commandLineFile(arguments), expected);
 }
 
 void TestStartup::command_line_requests_data()
@@ -372,9 +372,9 @@ void TestStartup::command_line_requests()
     if (request.action == CommandLine::Action::Refuse)
         QVERIFY(request.file.isEmpty());
     if (request.action == CommandLine::Action::ShowVersion)
-        QCOMPARE(CommandLine::version_text(), QStringLiteral("Merolin PDF Reader 6.3.0"));
+        QCOMPARE(CommandLine::versionText(), QStringLiteral("Merolin PDF Reader 6.3.0"));
     if (request.action == CommandLine::Action::ShowHelp) {
-        const QString help = CommandLine::help_text();
+        const QString help = CommandLine::helpText();
         QVERIFY2(help.startsWith(QStringLiteral("Usage: merolin-pdf-reader [options] [file]\n")), qPrintable(help));
         QVERIFY(help.contains(QStringLiteral("--version")));
         QVERIFY(help.contains(QStringLiteral("--page <N>")));
@@ -467,8 +467,8 @@ void TestStartup::qt_options_taken_out()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, rest);
     QFETCH(QString, platform);
-    QCOMPARE(CommandLine::without_qt_options(arguments), rest);
-    QCOMPARE(CommandLine::qt_option_value(arguments, QStringLiteral("platform")), platform);
+    QCOMPARE(CommandLine::withoutQtOptions(arguments), rest);
+    QCOMPARE(CommandLine::qtOptionValue(arguments, QStringLiteral("platform")), platform);
 }
 
 void TestStartup::display_check_data()
@@ -579,7 +579,7 @@ void TestStartup::engine_missing_question()
     useEngineMode(EngineMode(mode));
     PromptRecorder recorder;
     recorder.buttons = {answer};
-    ReaderStartup(QStringList()).warn_when_no_engine();
+    ReaderStartup(QStringList()).warnWhenNoEngine();
 
     QStringList shown;
     for (const PromptRecord &record : recorder.records) {
@@ -606,7 +606,7 @@ void TestStartup::engine_question_comes_before_the_window()
 {
     useEngineMode(EngineMode::Virtual);
     ReaderStartup startup({QStringLiteral("reader")});
-    startup.show_splash();
+    startup.showSplash();
 
     int splash_value = -1;
     QString splash_text;
@@ -619,7 +619,7 @@ void TestStartup::engine_question_comes_before_the_window()
         answer.button = QMessageBox::No;
         return answer;
     });
-    startup.warn_when_no_engine();
+    startup.warnWhenNoEngine();
     UiPrompts::setResponder({});
 
     QCOMPARE(splash_value, 0);
@@ -654,8 +654,8 @@ void TestStartup::start_shows_window_and_opens_command_line_file()
 
     PromptRecorder recorder;
     ReaderStartup startup({QStringLiteral("reader"), argument});
-    startup.show_splash();
-    startup.start_main_window();
+    startup.showSplash();
+    startup.startMainWindow();
     QDir::setCurrent(previous_folder);
 
     TarvikPDFReader *window = startup.window();
@@ -737,9 +737,9 @@ void TestStartup::start_prepares_the_file_while_the_window_is_built()
     recorder.passwords << password;
 
     ReaderStartup startup({QStringLiteral("reader"), file});
-    startup.start_preparing(file);
-    startup.show_splash();
-    startup.start_main_window();
+    startup.startPreparing(file);
+    startup.showSplash();
+    startup.startMainWindow();
     TarvikPDFReader *window = startup.window();
     QVERIFY(recorder.records.isEmpty()); // nothing asked before the window shows
     QTRY_VERIFY(window->is_pdf_loaded);
@@ -834,9 +834,9 @@ void TestStartup::window_first_frame_shows_the_early_first_page()
     PromptRecorder recorder;
 
     ReaderStartup startup({QStringLiteral("reader"), file});
-    startup.start_preparing(file);
-    startup.show_splash();
-    startup.start_main_window();
+    startup.startPreparing(file);
+    startup.showSplash();
+    startup.startMainWindow();
     TarvikPDFReader *window = startup.window();
     EarlyPreparation *preparation = window->early_preparation;
     QVERIFY(preparation);
@@ -908,9 +908,9 @@ void TestStartup::window_first_frame_waits_for_the_open_under_way()
     PromptRecorder recorder;
 
     ReaderStartup startup({QStringLiteral("reader"), file});
-    startup.start_preparing(file);
-    startup.show_splash();
-    startup.start_main_window();
+    startup.startPreparing(file);
+    startup.showSplash();
+    startup.startMainWindow();
     TarvikPDFReader *window = startup.window();
     // However slowly the test runs, a page in time comes within the wait.
     if (page_comes_in_time)
@@ -1021,7 +1021,7 @@ void TestStartup::start_opens_the_page_asked_for()
 
     PromptRecorder recorder;
     ReaderStartup startup(QStringList{QStringLiteral("reader")} + arguments);
-    startup.start_main_window();
+    startup.startMainWindow();
     QDir::setCurrent(previous_folder);
 
     TarvikPDFReader *window = startup.window();

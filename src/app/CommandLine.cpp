@@ -182,13 +182,13 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments)
         QString page_text;
         const QStringList files = parser.positionalArguments();
         if (!files.isEmpty()) {
-            const FileArgument target = split_file_argument(files.constFirst());
+            const FileArgument target = splitFileArgument(files.constFirst());
             request.file = target.file;
             page_text = target.page_text;
             if (!target.destination.isNull())
                 request.destination = target.destination;
             for (qsizetype index = 1; index < files.size(); ++index)
-                request.other_files << split_file_argument(files.at(index)).file;
+                request.other_files << splitFileArgument(files.at(index)).file;
         }
         request.new_window = parser.isSet(NEW_WINDOW_OPTION);
         if (parser.isSet(SYNCTEX_FORWARD_OPTION)) {
@@ -225,10 +225,10 @@ int CommandLine::answer(const Request &request)
 {
     switch (request.action) {
     case Action::ShowHelp:
-        write(stdout, help_text());
+        write(stdout, helpText());
         return 0;
     case Action::ShowVersion:
-        write(stdout, version_text() + QLatin1Char('\n'));
+        write(stdout, versionText() + QLatin1Char('\n'));
         return 0;
     case Action::Refuse:
         write(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
@@ -240,7 +240,7 @@ int CommandLine::answer(const Request &request)
     return 0;
 }
 
-QString CommandLine::help_text()
+QString CommandLine::helpText()
 {
     QCommandLineParser parser;
     describe(parser);
@@ -253,14 +253,14 @@ QString CommandLine::help_text()
     return text;
 }
 
-QString CommandLine::version_text() { return APP_NAME + QLatin1Char(' ') + APP_VERSION; }
+QString CommandLine::versionText() { return APP_NAME + QLatin1Char(' ') + APP_VERSION; }
 
-QString CommandLine::file_from_argument(const QString &argument)
+QString CommandLine::fileFromArgument(const QString &argument)
 {
-    return split_file_argument(argument).file;
+    return splitFileArgument(argument).file;
 }
 
-CommandLine::FileArgument CommandLine::split_file_argument(const QString &argument)
+CommandLine::FileArgument CommandLine::splitFileArgument(const QString &argument)
 {
     if (argument.isEmpty())
         return {};
@@ -312,7 +312,7 @@ QStringList CommandLine::arguments(int argc, char **argv)
     return list;
 }
 
-QStringList CommandLine::without_qt_options(const QStringList &arguments)
+QStringList CommandLine::withoutQtOptions(const QStringList &arguments)
 {
     QStringList rest;
     walkQtOptions(arguments, [](const QString &, const QString &) {},
@@ -320,7 +320,7 @@ QStringList CommandLine::without_qt_options(const QStringList &arguments)
     return rest;
 }
 
-QString CommandLine::qt_option_value(const QStringList &arguments, const QString &name)
+QString CommandLine::qtOptionValue(const QStringList &arguments, const QString &name)
 {
     QString found;
     walkQtOptions(arguments, [&](const QString &option, const QString &value) {

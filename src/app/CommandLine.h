@@ -51,12 +51,12 @@ public:
     // output, the refusal on standard error) and returns the exit status.
     static int answer(const Request &request);
 
-    static QString help_text();
-    static QString version_text();
+    static QString helpText();
+    static QString versionText();
 
     // A path (relative to the current folder) or a file:// URL, made an
     // absolute path; a "#page=N" after it is not part of the file.
-    static QString file_from_argument(const QString &argument);
+    static QString fileFromArgument(const QString &argument);
 
     struct FileArgument
     {
@@ -67,7 +67,7 @@ public:
     // A file argument and the page or destination it names. A path is only
     // read as "file#page=N" or "file#nameddest=NAME" when no file of the
     // whole name exists.
-    static FileArgument split_file_argument(const QString &argument);
+    static FileArgument splitFileArgument(const QString &argument);
 
     // "LINE:COLUMN:SOURCE" (COLUMN may be empty or negative: no column);
     // null when it does not read so. SOURCE may itself hold colons.
@@ -78,10 +78,10 @@ public:
     // The list without Qt's own options ("-platform offscreen", "-reverse",
     // "--style=Fusion", ...), as the application object would leave it, for
     // a reading of the command line before that object exists.
-    static QStringList without_qt_options(const QStringList &arguments);
+    static QStringList withoutQtOptions(const QStringList &arguments);
     // The value of Qt's option `name` ("platform", "display"): null when
     // the option is not given.
-    static QString qt_option_value(const QStringList &arguments, const QString &name);
+    static QString qtOptionValue(const QStringList &arguments, const QString &name);
 };
 
 inline const QString PROGRAM_NAME = QStringLiteral("merolin-pdf-reader");

@@ -17,14 +17,14 @@ bool onlyX11(const QString &platforms)
 
 QString DisplayCheck::missing_display(const QStringList &arguments, const QProcessEnvironment &environment)
 {
-    QString platforms = CommandLine::qt_option_value(arguments, QStringLiteral("platform"));
+    QString platforms = CommandLine::qtOptionValue(arguments, QStringLiteral("platform"));
     if (platforms.isNull())
         platforms = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
     if (!onlyX11(platforms))
         return QString();
     if (!environment.value(QStringLiteral("DISPLAY")).isEmpty()
         || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty()
-        || !CommandLine::qt_option_value(arguments, QStringLiteral("display")).isEmpty())
+        || !CommandLine::qtOptionValue(arguments, QStringLiteral("display")).isEmpty())
         return QString();
     return QStringLiteral("no display (DISPLAY is not set)");
 }

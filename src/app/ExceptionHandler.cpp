@@ -33,7 +33,7 @@ QString build_report(const QString &context, const ExceptionHandler::Failure &fa
         try {
             throw;
         } catch (...) {
-            const ExceptionHandler::Failure failure = ExceptionHandler::current_failure();
+            const ExceptionHandler::Failure failure = ExceptionHandler::currentFailure();
             Logger::plain(QStringLiteral("Program exception:\n") + build_report(QString(), failure));
         }
     }
@@ -47,7 +47,7 @@ void ExceptionHandler::install()
     std::set_terminate(report_and_abort);
 }
 
-bool ExceptionHandler::is_installed() { return installed(); }
+bool ExceptionHandler::isInstalled() { return installed(); }
 
 QString ExceptionHandler::demangle(const char *mangled_name)
 {
@@ -62,7 +62,7 @@ QString ExceptionHandler::demangle(const char *mangled_name)
     return name;
 }
 
-ExceptionHandler::Failure ExceptionHandler::current_failure()
+ExceptionHandler::Failure ExceptionHandler::currentFailure()
 {
     Failure failure;
     const std::type_info *type = abi::__cxa_current_exception_type();
@@ -77,9 +77,9 @@ ExceptionHandler::Failure ExceptionHandler::current_failure()
     return failure;
 }
 
-void ExceptionHandler::handle_current_exception(const QString &context)
+void ExceptionHandler::handleCurrentException(const QString &context)
 {
-    const Failure failure = current_failure();
+    const Failure failure = currentFailure();
     exception_handler(failure.type, failure.message, build_report(context, failure));
 }
 

@@ -12,11 +12,11 @@ public:
     // (those are written to the console; no box, the thread may not be the
     // GUI thread).
     static void install();
-    static bool is_installed();
+    static bool isInstalled();
 
     // Reports the exception currently being handled; call only from inside
     // a catch block. `context` says where it was caught, if known.
-    static void handle_current_exception(const QString &context = QString());
+    static void handleCurrentException(const QString &context = QString());
 
     // Console line and the "Program Exception" box.
     static void exception_handler(const QString &type, const QString &message, const QString &report);
@@ -30,5 +30,5 @@ public:
         QString message;
     };
     // Type and message of the exception being handled (inside a catch block).
-    static Failure current_failure();
+    static Failure currentFailure();
 };

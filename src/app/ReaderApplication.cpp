@@ -21,7 +21,7 @@ bool ReaderApplication::notify(QObject *receiver, QEvent *event)
         if (event_name.isEmpty())
             event_name = QStringLiteral("event %1").arg(int(type));
         const QString receiver_name = class_name ? QString::fromLatin1(class_name) : QStringLiteral("no receiver");
-        ExceptionHandler::handle_current_exception(
+        ExceptionHandler::handleCurrentException(
             QStringLiteral("Raised while delivering %1 to %2").arg(event_name, receiver_name));
         return false;
     }

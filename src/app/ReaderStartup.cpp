@@ -53,7 +53,7 @@ ReaderStartup::~ReaderStartup()
     _splash.reset();
 }
 
-void ReaderStartup::apply_high_dpi_settings()
+void ReaderStartup::applyHighDpiSettings()
 {
     try {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "1");
@@ -63,7 +63,7 @@ void ReaderStartup::apply_high_dpi_settings()
     }
 }
 
-void ReaderStartup::prepare_application()
+void ReaderStartup::prepareApplication()
 {
     QApplication::setApplicationName(APP_NAME);
     QApplication::setOrganizationName(COMPANY);
@@ -73,7 +73,7 @@ void ReaderStartup::prepare_application()
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
-void ReaderStartup::start_preparing(const QString &file_path)
+void ReaderStartup::startPreparing(const QString &file_path)
 {
     if (file_path.isEmpty() || !QFileInfo(file_path).isFile())
         return;
@@ -81,11 +81,11 @@ void ReaderStartup::start_preparing(const QString &file_path)
     _preparation->start(file_path);
 }
 
-void ReaderStartup::show_splash() { _splash = std::make_unique<ModernSplashScreen>(); }
+void ReaderStartup::showSplash() { _splash = std::make_unique<ModernSplashScreen>(); }
 
-void ReaderStartup::install_exception_handler() { ExceptionHandler::install(); }
+void ReaderStartup::installExceptionHandler() { ExceptionHandler::install(); }
 
-void ReaderStartup::warn_when_no_engine()
+void ReaderStartup::warnWhenNoEngine()
 {
     if (FULL_ENGINE_AVAILABLE() || BASIC_ENGINE_AVAILABLE())
         return;
@@ -103,13 +103,13 @@ void ReaderStartup::warn_when_no_engine()
                                .arg(FULL_ENGINE_INSTALL_HINT));
 }
 
-void ReaderStartup::start_main_window()
+void ReaderStartup::startMainWindow()
 {
     const CommandLine::Request &request = _request;
     const bool early_first_page = _preparation && request.page.value_or(1) == 1 && !request.destination;
     TarvikPDFReader::StyledHook when_styled;
     if (early_first_page)
-        when_styled = [this](TarvikPDFReader &window) { render_first_page_early(window); };
+        when_styled = [this](TarvikPDFReader &window) { renderFirstPageEarly(window); };
     _window = std::make_unique<TarvikPDFReader>(nullptr, _splash.get(), when_styled);
     // Asked before show(): a window that opens a file starts on the page area.
     if (_preparation)
@@ -147,7 +147,7 @@ void ReaderStartup::listen_for_other_starts(const QString &socket_name)
     });
 }
 
-void ReaderStartup::render_first_page_early(TarvikPDFReader &window)
+void ReaderStartup::renderFirstPageEarly(TarvikPDFReader &window)
 {
     // Built and styled, the window laid out before it is shown tells at which
     // zoom the first page will appear: the page renders while the window is
@@ -162,13 +162,13 @@ void ReaderStartup::render_first_page_early(TarvikPDFReader &window)
     });
 }
 
-QString ReaderStartup::command_line_file(const QStringList &arguments)
+QString ReaderStartup::commandLineFile(const QStringList &arguments)
 {
     // Qt has already taken its own options out of the list.
     return CommandLine::parse(arguments).file;
 }
 
-int ReaderStartup::refuse_without_display(const QStringList &arguments, const CommandLine::Request &request)
+int ReaderStartup::refuseWithoutDisplay(const QStringList &arguments, const CommandLine::Request &request)
 {
     const QString reason = DisplayCheck::missing_display(arguments, QProcessEnvironment::systemEnvironment());
     if (reason.isEmpty())
@@ -185,14 +185,14 @@ int ReaderStartup::run(int &argc, char **argv)
     // --help and --version are answered before anything loads, so that they
     // work without engines and without a display.
     const QStringList arguments = CommandLine::arguments(argc, argv);
-    const CommandLine::Request early = CommandLine::parse(CommandLine::without_qt_options(arguments));
+    const CommandLine::Request early = CommandLine::parse(CommandLine::withoutQtOptions(arguments));
     if (early.action == CommandLine::Action::ShowHelp || early.action == CommandLine::Action::ShowVersion)
         return CommandLine::answer(early);
-    if (const int status = refuse_without_display(arguments, early); status >= 0)
+    if (const int status = refuseWithoutDisplay(arguments, early); status >= 0)
         return status;
     const QString socket_name =
-        ReaderInstanceServer::socket_name(CommandLine::qt_option_value(arguments, QStringLiteral("display")),
-                                          CommandLine::qt_option_value(arguments, QStringLiteral("platform")));
+        ReaderInstanceServer::socket_name(CommandLine::qtOptionValue(arguments, QStringLiteral("display")),
+                                          CommandLine::qtOptionValue(arguments, QStringLiteral("platform")));
     // Starts at the same moment (twenty files opened at once) take turns:
     // the first becomes the reader, the others hand over to it.
     std::unique_ptr<QLockFile> claim = SingleInstance::claim(early, socket_name);
@@ -204,11 +204,11 @@ int ReaderStartup::run(int &argc, char **argv)
     // Only after the detection's child process is forked: that is done
     // while the program still has one thread.
     const FontWarmUp fonts;
-    apply_high_dpi_settings();
+    applyHighDpiSettings();
     ReaderApplication app(argc, argv);
     const ImageFormatWarmUp image_formats;
     detection.settle();
-    prepare_application();
+    prepareApplication();
     // Only now are Qt's own options out of the way: what is left unknown is
     // refused rather than taken for a file name.
     const CommandLine::Request request = CommandLine::parse(QApplication::arguments());
@@ -216,17 +216,17 @@ int ReaderStartup::run(int &argc, char **argv)
         return CommandLine::answer(request);
 
     ReaderStartup startup(request);
-    startup.start_preparing(request.file);
-    startup.show_splash();
-    startup.install_exception_handler();
+    startup.startPreparing(request.file);
+    startup.showSplash();
+    startup.installExceptionHandler();
     try {
-        startup.warn_when_no_engine();
+        startup.warnWhenNoEngine();
     } catch (...) {
-        ExceptionHandler::handle_current_exception();
+        ExceptionHandler::handleCurrentException();
         return 1;
     }
     try {
-        startup.start_main_window();
+        startup.startMainWindow();
         startup.listen_for_other_starts(socket_name);
         claim.reset();
         return QApplication::exec();
@@ -234,7 +234,7 @@ int ReaderStartup::run(int &argc, char **argv)
         UiPrompts::critical(nullptr, QStringLiteral("Startup Failed"),
                             QStringLiteral("Program startup failed:\n%1").arg(QString::fromUtf8(error.what())));
     } catch (...) {
-        const ExceptionHandler::Failure failure = ExceptionHandler::current_failure();
+        const ExceptionHandler::Failure failure = ExceptionHandler::currentFailure();
         UiPrompts::critical(nullptr, QStringLiteral("Startup Failed"),
                             QStringLiteral("Program startup failed:\n%1").arg(failure.message));
     }

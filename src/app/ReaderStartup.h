@@ -27,31 +27,31 @@ public:
     // Without a display no window can open: answers a refused command line
     // (exit status 2) or says there is no display (1). -1 when a display
     // may be there and start-up goes on.
-    static int refuse_without_display(const QStringList &arguments, const CommandLine::Request &request);
+    static int refuseWithoutDisplay(const QStringList &arguments, const CommandLine::Request &request);
 
     // Before the application object exists.
-    static void apply_high_dpi_settings();
+    static void applyHighDpiSettings();
     // Names and style of the application object.
-    static void prepare_application();
+    static void prepareApplication();
 
     // Starts preparing the PDF named on the command line (analysis, engine
     // open) on a thread of its own while the window is being built.
-    void start_preparing(const QString &file_path);
-    void show_splash();
-    void install_exception_handler();
+    void startPreparing(const QString &file_path);
+    void showSplash();
+    void installExceptionHandler();
     // With neither engine present, asks whether to install one and, on Yes,
     // says how. Start-up goes on either way.
-    void warn_when_no_engine();
+    void warnWhenNoEngine();
     // Builds and shows the main window; a PDF named as the first argument is
     // opened once the event loop runs.
-    void start_main_window();
+    void startMainWindow();
     // The first reader on a display listens on `socket_name` for later
     // starts; one started with --new-window does not.
     void listen_for_other_starts(const QString &socket_name);
 
     // The PDF given on the command line (a path or a file:// URL) as an
     // absolute path; empty when none.
-    static QString command_line_file(const QStringList &arguments);
+    static QString commandLineFile(const QStringList &arguments);
 
     ModernSplashScreen *splash() const { return _splash.get(); }
     SingleInstance *instance() const { return _instance.get(); }
@@ -59,7 +59,7 @@ public:
     TarvikPDFReader *window() const { return _window.get(); }
 
 private:
-    void render_first_page_early(TarvikPDFReader &window);
+    void renderFirstPageEarly(TarvikPDFReader &window);
 
     CommandLine::Request _request;
     std::unique_ptr<EarlyPreparation> _preparation;

@@ -27,8 +27,8 @@ PageViewAdapter::PageViewAdapter(PDFView *view, DocumentNavigation *navigation, 
         }
         Q_EMIT currentPageChanged(page);
     });
-    connect(view, &PDFView::pageImageShown, this, &PageViewAdapter::onPageShown);
-    connect(navigation, &DocumentNavigation::linksReady, this, &PageViewAdapter::onLinksReady);
+    connect(view, &PDFView::pageImageShown, this, &PageViewAdapter::on_view_page_image_shown);
+    connect(navigation, &DocumentNavigation::linksReady, this, &PageViewAdapter::on_navigation_links_ready);
 
     // First and Last are jumps; Previous and Next are paging.
     for (QPushButton *button : {view->first_btn, view->last_btn}) {
@@ -128,14 +128,14 @@ void PageViewAdapter::showPlace(const NavigationPlace &place)
         scrollToPending();
 }
 
-void PageViewAdapter::onPageShown(int page)
+void PageViewAdapter::on_view_page_image_shown(int page)
 {
     if (_pending.page == page)
         scrollToPending();
     Q_EMIT pageShown(page);
 }
 
-void PageViewAdapter::onLinksReady(int page)
+void PageViewAdapter::on_navigation_links_ready(int page)
 {
     if (_pending.page == page)
         scrollToPending();

@@ -53,8 +53,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void onPageShown(int page);
-    void onLinksReady(int page);
+    void on_view_page_image_shown(int page);
+    void on_navigation_links_ready(int page);
     void scrollToPending();
     QSizeF knownPageSize(int page) const;
     void expectJump();

@@ -32,7 +32,7 @@ ThumbnailRenderer::ThumbnailRenderer(PDFDocument *document, RenderScheduler *sch
         sendWants();
     });
     connect(&scheduler->pageSizes(), &PageSizeProbe::pageMeasured, this,
-            [this](int page, const QSizeF &) { onPageMeasured(page); });
+            [this](int page, const QSizeF &) { on_page_measured(page); });
 }
 
 ThumbnailRenderer::~ThumbnailRenderer()
@@ -167,7 +167,7 @@ void ThumbnailRenderer::sendWants()
     }
 }
 
-void ThumbnailRenderer::onPageMeasured(int page)
+void ThumbnailRenderer::on_page_measured(int page)
 {
     const auto requested = _requested.find(page);
     if (requested == _requested.end())

@@ -62,7 +62,7 @@ private:
     QSizeF pagePoints(int page) const;
     void accept(const PageRasterKey &key, const QPixmap &image);
     // A page asked for at a guessed size is asked for again at its own.
-    void onPageMeasured(int page);
+    void on_page_measured(int page);
     // `announce`: emits thumbnailReady (not for the page just asked for).
     void keep(const PageRasterKey &key, const QPixmap &image, bool announce = true);
     void withdrawIf(const std::function<bool(int page)> &leaving);

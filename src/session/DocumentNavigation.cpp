@@ -41,7 +41,7 @@ DocumentNavigation::DocumentNavigation(PDFDocument *document, QObject *parent)
     _pool.setMaxThreadCount(1);
     connect(document, &PDFDocument::documentLoaded, this, &DocumentNavigation::reset);
     connect(document, &PDFDocument::documentClosed, this, &DocumentNavigation::reset);
-    connect(document, &PDFDocument::rendersHeldChanged, this, &DocumentNavigation::onRendersHeldChanged);
+    connect(document, &PDFDocument::rendersHeldChanged, this, &DocumentNavigation::on_document_renders_held_changed);
 }
 
 DocumentNavigation::~DocumentNavigation()
@@ -66,7 +66,7 @@ void DocumentNavigation::reset()
     Q_EMIT outlineReady();
 }
 
-void DocumentNavigation::onRendersHeldChanged(bool held)
+void DocumentNavigation::on_document_renders_held_changed(bool held)
 {
     if (held) {
         // A read under way may already see the changed file: what it brings

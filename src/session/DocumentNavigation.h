@@ -49,7 +49,7 @@ Q_SIGNALS:
 private:
     void reset();
     void requestLinks(int page);
-    void onRendersHeldChanged(bool held);
+    void on_document_renders_held_changed(bool held);
     // Asks for `page`'s links again once the held renders are let go.
     void waitForLinks(int page);
     void acceptOutline(quint64 generation, const QList<PdfOutlineEntry> &entries, qint64 ms);

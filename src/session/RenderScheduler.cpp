@@ -78,11 +78,11 @@ void RenderScheduler::setDocument(PDFDocument *doc)
     _page_sizes.setDocument(doc);
     if (!doc)
         return;
-    connect(doc, &PDFDocument::documentClosed, this, &RenderScheduler::onDocumentClosed);
-    connect(doc, &PDFDocument::rendersHeldChanged, this, &RenderScheduler::onRendersHeldChanged);
+    connect(doc, &PDFDocument::documentClosed, this, &RenderScheduler::on_document_closed);
+    connect(doc, &PDFDocument::rendersHeldChanged, this, &RenderScheduler::on_document_renders_held_changed);
 }
 
-void RenderScheduler::onRendersHeldChanged(bool held)
+void RenderScheduler::on_document_renders_held_changed(bool held)
 {
     // A rasterisation under way may already read the changed file: it goes
     // back to the queue and waits with the rest.
@@ -92,7 +92,7 @@ void RenderScheduler::onRendersHeldChanged(bool held)
         startNext();
 }
 
-void RenderScheduler::onDocumentClosed()
+void RenderScheduler::on_document_closed()
 {
     // The document has cancelled its registered tasks already.
     _running.reset();
@@ -277,11 +277,11 @@ void RenderScheduler::start(const Job &job)
         // Also a task that delivered nothing (cancelled, or failed without
         // an error page) reports, so that the queue does not wait for it.
         QMetaObject::invokeMethod(
-            this, [this, token, finished] { onTaskFinished(token, finished); }, Qt::QueuedConnection);
+            this, [this, token, finished] { finishTask(token, finished); }, Qt::QueuedConnection);
     });
 }
 
-void RenderScheduler::onTaskFinished(quint64 token, const QImage &image)
+void RenderScheduler::finishTask(quint64 token, const QImage &image)
 {
     ++_completed;
     if (!_running || _running->token != token)

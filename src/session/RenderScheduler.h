@@ -134,8 +134,8 @@ private:
         quint64 token = 0;
     };
 
-    void onDocumentClosed();
-    void onRendersHeldChanged(bool held);
+    void on_document_closed();
+    void on_document_renders_held_changed(bool held);
     bool accepts(const PageRasterKey &key) const;
     // Takes `client` off every job whose key is not in `wants`, and updates
     // its priority on the others; jobs nobody wants any more go.
@@ -145,7 +145,7 @@ private:
     void cancelAll();
     void startNext();
     void start(const Job &job);
-    void onTaskFinished(quint64 token, const QImage &image);
+    void finishTask(quint64 token, const QImage &image);
     // Stops the running task; returns its job.
     Job abortRunning();
     std::vector<Job>::iterator bestQueued();

@@ -340,7 +340,7 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
 
     bool completed = false;
     const auto print_all = [&](bool rendered_elsewhere) {
-        completed = rendered_elsewhere ? job.run(draw_page) : job.run_here(draw_page);
+        completed = rendered_elsewhere ? job.run(draw_page) : job.runHere(draw_page);
         if (painter.isActive())
             painter.end();
     };

@@ -82,7 +82,7 @@ bool PageRasterJob::run(const PageSink &sink)
     return _error.isEmpty();
 }
 
-bool PageRasterJob::run_here(const PageSink &sink)
+bool PageRasterJob::runHere(const PageSink &sink)
 {
     bool sink_failed = false;
     QString error;

@@ -46,7 +46,7 @@ public:
     bool run(const PageSink &sink);
     // The same with everything on the calling thread, for a caller that is
     // itself off the GUI thread.
-    bool run_here(const PageSink &sink);
+    bool runHere(const PageSink &sink);
     // Safe from the consumer (a progress dialog's cancel button).
     void cancel();
     bool wasCancelled() const { return _cancelled.load(); }

@@ -29,14 +29,14 @@ QString ThemeFonts::chosenFamily()
     return family;
 }
 
-void ThemeFonts::apply_to_application()
+void ThemeFonts::applyToApplication()
 {
     const QFont application(chosenFamily(), APPLICATION_POINT_SIZE);
     if (QApplication::font() != application)
         QApplication::setFont(application);
 }
 
-void ThemeFonts::apply_to_bars(QMenuBar *menu_bar, QStatusBar *status_bar)
+void ThemeFonts::applyToBars(QMenuBar *menu_bar, QStatusBar *status_bar)
 {
     const QString family = chosenFamily();
     // The fonts stay the same for the whole run: each bar's is set once.

@@ -25,6 +25,6 @@ public:
 
     // Setting a font restyles every widget it reaches: each is set only
     // when it is not in force yet.
-    static void apply_to_application();
-    static void apply_to_bars(QMenuBar *menu_bar, QStatusBar *status_bar);
+    static void applyToApplication();
+    static void applyToBars(QMenuBar *menu_bar, QStatusBar *status_bar);
 };

@@ -23,7 +23,7 @@ void WindowTheme::apply(QMainWindow &window, const ColorScheme &scheme, const Pa
     // and palette in force when it is set (the status bar's labels inherit
     // the font and palette the bar has then).
     apply_font_and_palette(window, scheme);
-    ThemeFonts::apply_to_bars(window.menuBar(), parts.status_bar);
+    ThemeFonts::applyToBars(window.menuBar(), parts.status_bar);
     // Set again, even the same sheet would restyle every widget.
     const QString sheet = ThemeStyleSheet::build(scheme);
     if (window.styleSheet() != sheet)
@@ -42,7 +42,7 @@ void WindowTheme::apply(QMainWindow &window, const ColorScheme &scheme, const Pa
 
 void WindowTheme::apply_font_and_palette(QMainWindow &window, const ColorScheme &scheme)
 {
-    ThemeFonts::apply_to_application();
+    ThemeFonts::applyToApplication();
     // Widgets polished before (by sizing the toolbar) keep the family they
     // were polished with; the window's own font reaches them all.
     if (!window.testAttribute(Qt::WA_SetFont) || window.font() != QApplication::font())
