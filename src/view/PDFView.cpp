@@ -102,10 +102,6 @@ void PDFView::buildUi()
     // A page and a few overlays: a plain list beats keeping a search tree
     // up to date on every page change.
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    pixmap_item = new PageSheetItem(0, QSizeF());
-    scene->addItem(pixmap_item);
-    _single_layout.setMode(PageLayout::Mode::SinglePage);
-
     graphics_view = new PageGraphicsView(scene, this);
     graphics_view->setRenderHint(QPainter::Antialiasing, true);
     graphics_view->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -122,6 +118,7 @@ void PDFView::buildUi()
     graphics_view->installEventFilter(this);
     layout->addWidget(graphics_view, 1);
     _stack = new PageStack(graphics_view, &_scheduler, this);
+    pixmap_item = _stack->singleSheet();
     connect(_stack, &PageStack::scrolledByUser, this, &PDFView::followCentrePage);
     connect(_stack, &PageStack::pageImageShown, this, &PDFView::onStackImageShown);
     _scroller = new PageScroller(graphics_view, _stack, this);
@@ -258,9 +255,7 @@ void PDFView::dropFirstPagePreview()
     if (!_showing_preview)
         return;
     _showing_preview = false;
-    pixmap_item->setImage(QPixmap(), false);
-    pixmap_item->setPagePoints(QSizeF());
-    graphics_view->setSceneRect(QRectF());
+    _stack->clearSinglePage();
     showControlsFor(1, 1, _zoom_factor);
     update_controls();
 }
@@ -569,24 +564,9 @@ void PDFView::placeSinglePage()
     _applied_scale = _zoom_factor / _pixmap_zoom;
 }
 
-// The single page's sheet and the scroll range are the layout's one page.
 void PDFView::placeSheet(int page, const QSizeF &points, double zoom)
 {
-    // The layout knows this one page's size: nothing piles up while reading.
-    _single_layout.clear();
-    _single_layout.setPageCount(std::max(_total_pages, page));
-    _single_layout.setSinglePage(page);
-    _single_layout.setPageSize(page, points);
-    _single_layout.setRotation(_rotation);
-    _single_layout.setZoom(zoom);
-    pixmap_item->setPage(page);
-    pixmap_item->setPagePoints(points);
-    pixmap_item->setTransform(_single_layout.pointsToShown(page));
-    pixmap_item->setPos(0, 0);
-    // Turns and zooms are the layout's: the view only scrolls.
-    if (!graphics_view->transform().isIdentity())
-        graphics_view->resetTransform();
-    graphics_view->setSceneRect(_single_layout.pageRect(page));
+    _stack->placeSinglePage(page, _total_pages, points, zoom);
 }
 
 void PDFView::rotateBy(int quarter_turns)
@@ -925,9 +905,8 @@ void PDFView::clear_view()
     _stack->setZoom(1.0, QPointF());
 
     scene->clear();
-    pixmap_item = new PageSheetItem(0, QSizeF());
-    scene->addItem(pixmap_item);
-    _single_layout.clear();
+    _stack->renewSingleSheet();
+    pixmap_item = _stack->singleSheet();
     _applied_scale = 1.0;
 
     page_info_label->setText(QStringLiteral("Page 1 of 1"));
@@ -1091,7 +1070,6 @@ void PDFView::setContinuousScrolling(bool on)
     _requests.dropPending();
     _scroller->forgetAim();
     clear_scene_overlay();
-    pixmap_item->hide();
     graphics_view->resetTransform();
     _applied_scale = 1.0;
     graphics_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1110,11 +1088,9 @@ void PDFView::leaveContinuousMode()
     _stack->setActive(false);
     graphics_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     graphics_view->setAlignment(Qt::AlignCenter);
-    pixmap_item->show();
     _last_rendered_page = 0;
     _current_pixmap = QPixmap();
-    pixmap_item->setImage(QPixmap(), false);
-    pixmap_item->setPagePoints(QSizeF());
+    _stack->clearSinglePage();
     _requests.reset();
     if (hasLoadedDocument())
         setCurrentPage(_current_page);

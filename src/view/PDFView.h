@@ -267,8 +267,6 @@ private:
     bool _fit_width_on_load = false;
     bool _first_fit_pending = false;
     bool _holding_renders = false;
-    // The single page as laid out: its size, the zoom and the rotation.
-    PageLayout _single_layout;
     // How much the image on screen is enlarged to the page's size shown.
     double _applied_scale = 1.0;
     bool _forwarding_wheel = false;
@@ -288,8 +286,8 @@ public:
     QThreadPool &thread_pool;
     PageGraphicsView *graphics_view = nullptr;
     QGraphicsScene *scene = nullptr;
-    // The current page's sheet in single-page mode; its coordinates are
-    // page points, as in every sheet.
+    // The current page's sheet in single-page mode (the page stack's); its
+    // coordinates are page points, as in every sheet.
     PageSheetItem *pixmap_item = nullptr;
     QWidget *control_panel = nullptr;
     QLabel *page_info_label = nullptr;

@@ -26,6 +26,8 @@ PageStack::PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject
     , _probe(scheduler->pageSizes())
 {
     _layout.setMode(PageLayout::Mode::Continuous);
+    _single_layout.setMode(PageLayout::Mode::SinglePage);
+    renewSingleSheet();
     connect(&_client, &RenderClient::imageReady, this, &PageStack::onImageReady);
     connect(&_probe, &PageSizeProbe::pageMeasured, this, &PageStack::onPageMeasured);
     connect(scheduler, &RenderScheduler::pageDropped, this, &PageStack::onPageDropped);
@@ -37,6 +39,7 @@ PageStack::~PageStack()
 {
     // The scene may be going down with the view: the items are the scene's.
     _sheets.clear();
+    _single_sheet = nullptr;
 }
 
 void PageStack::setActive(bool active)
@@ -44,6 +47,7 @@ void PageStack::setActive(bool active)
     if (active == _active)
         return;
     _active = active;
+    _single_sheet->setVisible(!active);
     if (!active) {
         _client.withdraw();
         removeSheets();
@@ -52,6 +56,43 @@ void PageStack::setActive(bool active)
     }
     _view->setDocumentScrollBarShown(true);
     refresh();
+}
+
+// ---- single page ---------------------------------------------------------------
+
+void PageStack::renewSingleSheet()
+{
+    _single_sheet = new PageSheetItem(0, QSizeF());
+    _single_sheet->setVisible(!_active);
+    _view->scene()->addItem(_single_sheet);
+    _single_layout.clear();
+}
+
+void PageStack::placeSinglePage(int page, int page_count, const QSizeF &points, double zoom)
+{
+    // This one page's size: nothing piles up while reading.
+    _single_layout.clear();
+    _single_layout.setPageCount(std::max(page_count, page));
+    _single_layout.setSinglePage(page);
+    _single_layout.setPageSize(page, points);
+    _single_layout.setRotation(_layout.rotation());
+    _single_layout.setZoom(zoom);
+    _single_sheet->setPage(page);
+    _single_sheet->setPagePoints(points);
+    _single_sheet->setTransform(_single_layout.pointsToShown(page));
+    _single_sheet->setPos(0, 0);
+    // Turns and zooms are the layout's: the view only scrolls.
+    if (!_view->transform().isIdentity())
+        _view->resetTransform();
+    _view->setSceneRect(_single_layout.pageRect(page));
+}
+
+void PageStack::clearSinglePage()
+{
+    _single_sheet->setImage(QPixmap(), false);
+    _single_sheet->setPagePoints(QSizeF());
+    _single_layout.clear();
+    _view->setSceneRect(QRectF());
 }
 
 void PageStack::setDocument(PDFDocument *doc)

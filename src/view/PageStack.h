@@ -16,8 +16,12 @@ class PageGraphicsView;
 class PageSheetItem;
 class RenderScheduler;
 
-// The pages of continuous mode: every page stacked top to bottom in a
-// PageLayout, scrolled through with the view's document scroll bar. Only the
+// The page sheets of both modes. Continuous (active): every page stacked
+// top to bottom in a PageLayout, scrolled through with the view's document
+// scroll bar. Single page (inactive): one sheet, the page on screen, laid
+// out alone and scrolled with the graphics view's own scroll bars.
+//
+// In continuous mode: Only the
 // pages in sight, and one or two around them, have items in the scene,
 // placed relative to the viewport's top, so scene coordinates stay within a
 // few pages' height whatever the document's length and zoom. It asks the
@@ -60,6 +64,18 @@ public:
     void setRotation(int quarter_turns);
     void setDevicePixelRatio(double ratio);
     const PageLayout &layout() const { return _layout; }
+
+    // Single-page mode. The sheet is laid out by a layout of its own: it
+    // shows a raster's whole pixels, and the sizes measured for every page
+    // stay apart from them.
+    PageSheetItem *singleSheet() const { return _single_sheet; }
+    // Lays `page` (of `page_count`) out alone at `points` and `zoom`, at the
+    // stack's rotation; the scroll range is that page.
+    void placeSinglePage(int page, int page_count, const QSizeF &points, double zoom);
+    // No page on screen: an empty sheet and no scroll range.
+    void clearSinglePage();
+    // The scene was cleared, the sheet with it: a new, empty one.
+    void renewSingleSheet();
 
     // The layout position at the viewport's top edge.
     double scrollTop() const { return _scroll_y; }
@@ -130,4 +146,6 @@ private:
     bool _refresh_pending = false;
     bool _requests_held = false;
     std::map<int, PageSheetItem *> _sheets;
+    PageLayout _single_layout;
+    PageSheetItem *_single_sheet = nullptr;
 };
