@@ -160,6 +160,7 @@ private Q_SLOTS:
     void zoomKeepsItsAnchorInPlace();
     void fitCommandsUseThePagesInSight();
     void switchingModesKeepsThePage();
+    void bothModesAskAsOneClient();
     void handDragMovesThePageWithThePointer_data();
     void turnedPagesKeepTheirPlaceAndPoints_data();
     void turnedPagesKeepTheirPlaceAndPoints();
@@ -359,6 +360,27 @@ void TestPdfViewContinuous::fitCommandsUseThePagesInSight()
     const QRectF page = f.view.pageRectInViewport(3);
     QVERIFY(page.height() <= viewport.height() - 19);
     QVERIFY(viewportRect(f.view).contains(page));
+}
+
+// The view asks for both modes' pages as one client: with rendering ahead
+// off, each mode's pages come, and the single page after the stack shows
+// at its raster's size.
+void TestPdfViewContinuous::bothModesAskAsOneClient()
+{
+    Fixture f;
+    f.loadFile(12);
+    f.view.goToPage(5);
+    f.view.setRenderAhead(false);
+    f.waitForPages();
+    QVERIFY(f.view.pageItem(5));
+    QVERIFY(!f.view.currentPixmap().isNull());
+
+    f.view.setContinuousScrolling(false);
+    f.view.goToPage(9);
+    f.waitForPages();
+    QCOMPARE(f.view.currentPage(), 9);
+    QVERIFY(!f.view.currentPixmap().isNull());
+    QCOMPARE(shownPageRect(f.view).size(), f.view.currentPixmap().deviceIndependentSize());
 }
 
 void TestPdfViewContinuous::switchingModesKeepsThePage()

@@ -58,26 +58,30 @@ PDFView::PDFView(DocumentSession &session, QWidget *parent)
     , _session(session)
     , _scheduler(session.renderScheduler())
     , thread_pool(_scheduler.pool())
-    , _requests(_scheduler,
-                PageRequestController::Pages{
-                    [this] { return _current_page; },
-                    [this] { return _total_pages; },
-                    [this] { return hasLoadedDocument() && !continuous(); },
-                    [this](int page) { return keyFor(page); },
-                })
 {
-    connect(&_requests, &PageRequestController::loadingStarted, this, &PDFView::show_loading_message);
-    connect(&_requests, &PageRequestController::imageAccepted, this, &PDFView::showPageImage);
     buildUi();
+    _requests = new PageRequestController(_scheduler, _stack->client(),
+                                          PageRequestController::Pages{
+                                              [this] { return _current_page; },
+                                              [this] { return _total_pages; },
+                                              [this] { return hasLoadedDocument() && !continuous(); },
+                                              [this](int page) { return keyFor(page); },
+                                          },
+                                          this);
+    connect(_requests, &PageRequestController::loadingStarted, this, &PDFView::show_loading_message);
+    connect(_requests, &PageRequestController::imageAccepted, this, &PDFView::showPageImage);
     connect(this, &PDFView::pageChanged, &_session, &DocumentSession::followShownPage);
     connect(this, &PDFView::zoomChanged, &_session, &DocumentSession::followShownZoom);
     _session.setDisplay(this);
 }
 
 // The session's scheduler outlives the view: what the view still wants is
-// withdrawn with its page stack and request controller.
+// withdrawn with its page stack's client. The requests go first, since they
+// ask through that client.
 PDFView::~PDFView()
 {
+    delete _requests;
+    _requests = nullptr;
     if (_session.display() == this)
         _session.setDisplay(nullptr);
 }
@@ -89,7 +93,7 @@ void PDFView::setPageCacheLimit(qint64 bytes)
 
 void PDFView::setRenderAhead(bool enabled)
 {
-    _requests.setRenderAhead(enabled);
+    _requests->setRenderAhead(enabled);
 }
 
 void PDFView::buildUi()
@@ -287,7 +291,7 @@ void PDFView::on_document_closed()
 {
     // The document has cancelled its registered tasks already; forgetting the
     // pending request makes sure nothing they still deliver is shown.
-    _requests.dropPending();
+    _requests->dropPending();
     _first_fit_pending = false;
     clear_view();
     Q_EMIT viewClosed();
@@ -307,7 +311,7 @@ bool PDFView::setCurrentPage(int page)
         }
         update_display();
         _stack->scrollToPageTop(page);
-        _requests.countRequest();
+        _requests->countRequest();
         adoptCurrentImage(_stack->sharpImage(page), _stack->keyFor(page));
         Q_EMIT pageChanged(page);
         return true;
@@ -589,7 +593,7 @@ void PDFView::rotateBy(int quarter_turns)
 // so a page read from its top stays at its top.
 void PDFView::previewDisplayScale()
 {
-    if (!_requests.isRendering() || _current_pixmap.isNull() || continuous())
+    if (!_requests->isRendering() || _current_pixmap.isNull() || continuous())
         return;
     if (_zoom_factor / _pixmap_zoom == _applied_scale)
         return;
@@ -678,12 +682,12 @@ void PDFView::render_current_page()
     if (!hasLoadedDocument() || _holding_renders)
         return;
     if (continuous()) {
-        _requests.countRequest();
+        _requests->countRequest();
         _stack->refresh();
         adoptCurrentImage(_stack->sharpImage(_current_page), _stack->keyFor(_current_page));
         return;
     }
-    _requests.requestCurrentPage();
+    _requests->requestCurrentPage();
 }
 
 void PDFView::showPageImage(const QPixmap &pixmap, const PageRasterKey &key)
@@ -731,7 +735,7 @@ void PDFView::showScrollBarsNow()
 void PDFView::rerenderForScreen()
 {
     _stack->setDevicePixelRatio(documentRasterises() ? screenPixelRatio() : 1.0);
-    if (documentRasterises() && _requests.isShownForOtherScreen(screenPixelRatio()))
+    if (documentRasterises() && _requests->isShownForOtherScreen(screenPixelRatio()))
         render_current_page();
 }
 
@@ -894,7 +898,7 @@ void PDFView::clear_view()
     _showing_preview = false;
     _last_rendered_page = 0;
     _pixmap_zoom = 1.0;
-    _requests.reset();
+    _requests->reset();
     _exact_page_size = QSizeF();
     _exact_page_size_page = 0;
     _scroller->forgetAim();
@@ -1053,7 +1057,7 @@ bool PDFView::continuousScrolling() const
 
 bool PDFView::isRendering() const
 {
-    return continuous() ? _stack->isWaitingForVisiblePages() : _requests.isRendering();
+    return continuous() ? _stack->isWaitingForVisiblePages() : _requests->isRendering();
 }
 
 void PDFView::setContinuousScrolling(bool on)
@@ -1066,8 +1070,8 @@ void PDFView::setContinuousScrolling(bool on)
         return;
     }
     // The single page's request is the stack's now; its text goes.
-    _requests.cancelPending();
-    _requests.dropPending();
+    _requests->cancelPending();
+    _requests->dropPending();
     _scroller->forgetAim();
     clear_scene_overlay();
     graphics_view->resetTransform();
@@ -1091,7 +1095,7 @@ void PDFView::leaveContinuousMode()
     _last_rendered_page = 0;
     _current_pixmap = QPixmap();
     _stack->clearSinglePage();
-    _requests.reset();
+    _requests->reset();
     if (hasLoadedDocument())
         setCurrentPage(_current_page);
 }
@@ -1187,5 +1191,5 @@ void PDFView::adoptCurrentImage(const QPixmap &pixmap, const PageRasterKey &key)
     _current_pixmap = pixmap;
     _last_rendered_page = pixmap.isNull() ? 0 : key.page;
     _pixmap_zoom = key.imageZoom();
-    _requests.adoptShown(pixmap, key);
+    _requests->adoptShown(pixmap, key);
 }

@@ -119,11 +119,11 @@ public:
     double screenPixelRatio() const override;
     // How many render requests the view has made so far, whether a cached
     // image answered them or a task had to rasterise the page.
-    int renderRequestCount() const { return _requests.requestCount(); }
+    int renderRequestCount() const { return _requests->requestCount(); }
     // How many tasks those requests started, and how many the view started
     // on its own to render pages ahead of the reader.
-    int renderTaskCount() const { return _requests.taskCount(); }
-    int renderAheadCount() const { return _requests.aheadCount(); }
+    int renderTaskCount() const { return _requests->taskCount(); }
+    int renderAheadCount() const { return _requests->aheadCount(); }
 
     // Finished page images kept for page turns, bounded in bytes.
     const PageRasterCache &pageCache() const { return _scheduler.cache(); }
@@ -131,7 +131,7 @@ public:
     // Whether the next and previous pages are rendered while the view is
     // idle (on by default).
     void setRenderAhead(bool enabled);
-    bool rendersAhead() const { return _requests.rendersAhead(); }
+    bool rendersAhead() const { return _requests->rendersAhead(); }
     // Whether a newly loaded document opens with its first page fitted to
     // the view's width, rendered once at that zoom (off by default; the main
     // window turns it on).
@@ -305,6 +305,6 @@ public:
     QPushButton *fit_page_btn = nullptr;
 
 private:
-    // The single page's render requests; it needs the scheduler first.
-    PageRequestController _requests;
+    // The single page's render requests, through the page stack's client.
+    PageRequestController *_requests = nullptr;
 };

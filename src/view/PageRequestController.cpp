@@ -16,10 +16,11 @@ constexpr int RENDER_AHEAD_DELAY_MS = 30;
 constexpr int CACHE_TRIM_DELAY_MS = 30;
 } // namespace
 
-PageRequestController::PageRequestController(RenderScheduler &scheduler, Pages pages, QObject *parent)
+PageRequestController::PageRequestController(RenderScheduler &scheduler, RenderClient &client, Pages pages,
+                                             QObject *parent)
     : QObject(parent)
     , _scheduler(scheduler)
-    , _client(scheduler)
+    , _client(client)
     , _pages(std::move(pages))
 {
     connect(&_client, &RenderClient::imageReady, this, &PageRequestController::onImageReady);
@@ -143,6 +144,9 @@ void PageRequestController::setRenderAhead(bool enabled)
         return;
     }
     _render_ahead_timer.stop();
+    // In continuous mode the wants are the page stack's.
+    if (!_pages.active())
+        return;
     std::vector<RenderClient::Want> wants;
     if (_is_rendering)
         wants.push_back({_pending_key, RenderClient::Priority::Visible});

@@ -16,7 +16,9 @@ class RenderScheduler;
 // image), the image accepted for the current page, the next and previous
 // pages rendered ahead once the view is idle, and pages far from the one on
 // screen let go from the cache. It decides what is shown; the view paints.
-// It is one client of the scheduler: each request states what it wants now.
+// It asks through the page view's one client of the scheduler, which the
+// page stack asks through in continuous mode: each request states all the
+// view wants now, so a mode switch replaces one mode's wants by the other's.
 class PageRequestController : public QObject
 {
     Q_OBJECT
@@ -39,7 +41,7 @@ public:
     // reader goes.
     static constexpr int PAGES_KEPT_AROUND = 2;
 
-    PageRequestController(RenderScheduler &scheduler, Pages pages, QObject *parent = nullptr);
+    PageRequestController(RenderScheduler &scheduler, RenderClient &client, Pages pages, QObject *parent = nullptr);
 
     // Asks for the current page's image: from the cache at once, or from a
     // render task (`loadingStarted` first).
@@ -86,7 +88,7 @@ private:
     std::vector<RenderClient::Want> aheadWants(int page) const;
 
     RenderScheduler &_scheduler;
-    RenderClient _client;
+    RenderClient &_client;
     // What renderAhead last asked for.
     std::vector<PageRasterKey> _ahead_keys;
     Pages _pages;

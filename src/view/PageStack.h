@@ -102,6 +102,8 @@ public:
     QPixmap sharpImage(int page) const;
     bool isWaitingForVisiblePages() const;
     PageRasterKey keyFor(int page) const;
+    // The page view's one client of the scheduler, in both modes.
+    RenderClient &client() { return _client; }
 
 public Q_SLOTS:
     // Lays out the pages in sight and asks for their images.
