@@ -15,7 +15,9 @@
 
 #include <cstdio>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -42,6 +44,20 @@ bool syncToDisk(const QString &path, QString *error)
     Q_UNUSED(error);
 #endif
     return true;
+}
+
+// Puts the written file in the original's place in one step. Windows'
+// rename refuses an existing target; MoveFileEx replaces it.
+bool replaceFile(const QString &written, const QString &target)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(written).utf16()),
+                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(target).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != 0;
+#else
+    return std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) == 0;
+#endif
 }
 
 void syncFolder(const QString &folder)
@@ -262,7 +278,7 @@ bool DocumentSaver::writeTo(const QString &path, bool incremental, QString *erro
                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                   | QFileDevice::ReadOther;
         QFile::setPermissions(temporary, permissions);
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (!replaceFile(temporary, path)) {
             written = false;
             failure = QStringLiteral("The new file could not take the place of %1").arg(target.fileName());
         }
