@@ -25,6 +25,11 @@ Facilities FuzzEngines::full()
     return Facilities{g_full, g_basic, false, false};
 }
 
+PdfEngine *FuzzEngines::fullEngine()
+{
+    return g_full;
+}
+
 Facilities FuzzEngines::basic()
 {
     return Facilities{nullptr, g_basic, false, false};

@@ -14,6 +14,8 @@ void load();
 Facilities full();
 // The basic engine alone.
 Facilities basic();
+// The full engine's module itself, for calls only it answers.
+PdfEngine *fullEngine();
 // Full or basic, as `selector` says.
 Facilities choose(uint8_t selector);
 } // namespace FuzzEngines

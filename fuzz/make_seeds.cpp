@@ -231,6 +231,144 @@ Seeds textFixtures()
     return seeds;
 }
 
+NavigationFixture withCatalog(const QByteArray &extra, const QList<QByteArray> &objects = {}, int pages = 10)
+{
+    NavigationFixture fixture;
+    fixture.pages = pages;
+    fixture.catalog_extra = extra;
+    fixture.extra_objects = objects;
+    return fixture;
+}
+
+Seeds labelFixtures()
+{
+    Seeds seeds;
+    const auto add = [&](const QString &name, const NavigationFixture &fixture) {
+        seeds.append({name, makeNavigationPdf(fixture)});
+    };
+    add(QStringLiteral("labels-book"),
+        withCatalog("/PageLabels << /Nums [0 << /S /r >> 3 << /S /D >> 7 << /S /A /P (App-) >>] >>"));
+    add(QStringLiteral("labels-styles"),
+        withCatalog("/PageLabels << /Nums [0 << /P (Cover) >> 1 << /S /R /St 4 >> 3 << /S /a /St 25 >>"
+                    " 5 << /S /D /P <FEFF00DC006E00EF002D> /St 99 >> 8 << /S /D /P (1) >>] >>"));
+    add(QStringLiteral("labels-kids"),
+        withCatalog("/PageLabels @X0", {"<< /Kids [@X1 @X2] >>", "<< /Limits [0 1] /Nums [0 << /S /r >>] >>",
+                                        "<< /Limits [2 9] /Nums [2 << /S /D /St 5 >> 6 << /S /A >>] >>"}));
+    add(QStringLiteral("labels-loop"),
+        withCatalog("/PageLabels @X0", {"<< /Kids [@X1 @X0] >>", "<< /Kids [@X0 @X1] /Nums [0 << /S /R >>] >>"}));
+    QList<QByteArray> deep;
+    for (int level = 0; level < 80; ++level)
+        deep.append("<< /Kids [@X" + QByteArray::number(level + 1) + "] /Nums [" + QByteArray::number(level % 10)
+                    + " << /S /D /St " + QByteArray::number(level + 1) + " >>] >>");
+    deep.append("<< /Nums [0 << /S /a >>] >>");
+    add(QStringLiteral("labels-deep"), withCatalog("/PageLabels @X0", deep));
+    // Numbers past what Roman numerals and letters write: the prefix alone.
+    add(QStringLiteral("labels-unwritable"),
+        withCatalog("/PageLabels << /Nums [0 << /S /r /St 4998 /P (p-) >> 5 << /S /A /St 25999 /P (Q) >>] >>"));
+    add(QStringLiteral("labels-odd-values"),
+        withCatalog("/PageLabels << /Nums [-1 << /S /D >> 40 << /S /r >> (x) << /S /D >> 2 /NotADict"
+                    " 4 << /S /D /St 0 >> 4 << /S /R >> 3 << /S /X /St -5 >> 6 << /S /D /St 1e12 >>"
+                    " 7 << /S /D /St 2147483647 >> 1 << /S /a /St 1000000000 >> 9] >>"));
+    add(QStringLiteral("labels-prefixes"),
+        withCatalog("/PageLabels << /Nums [0 << /P (" + QByteArray(300, 'x') + ") /S /D >> 2 << /P ( spaced ) >>"
+                    " 3 << /P ( x) /S /D >> 4 << /P <FEFFD800> >> 5 << /P () /S /r >> 6 << /P (7) >>] >>"));
+    add(QStringLiteral("labels-late-start"), withCatalog("/PageLabels << /Nums [3 << /S /D >> 6 << /S /D /P (A-) >>] >>"));
+    NavigationFixture claimed = withCatalog("/PageLabels << /Nums [0 << /S /D /St 3 >>] >>");
+    claimed.claimed_pages = 1000000;
+    add(QStringLiteral("labels-claimed-pages"), claimed);
+
+    add(QStringLiteral("dests-dictionary"),
+        withCatalog("/Dests << /chapter.1 [@P2 /XYZ 72 600 null] /Named << /D [@P3 /Fit] >> /Far [@P9 /FitH 1e30]"
+                    " /Off [999 0 R /Fit] /Num [4 /Fit] /Bad 12 >>"));
+    add(QStringLiteral("dests-tree"),
+        withCatalog("/Names << /Dests @X0 >>",
+                    {"<< /Kids [@X1 @X2] >>",
+                     "<< /Limits [(a) (m)] /Names [(chapter.1) [@P2 /Fit] (section.2.1) [@P4 /FitH 500]] >>",
+                     "<< /Limits [(n) (z)] /Names [(zeta) << /D [@P5 /XYZ -10 1e30 null] >>"
+                     " <FEFF00DC006E00EF0063006F00640065> [@P6 /FitR 0 0 -5 -5] (odd) [] (tail)] >>"}));
+    add(QStringLiteral("dests-loop"),
+        withCatalog("/Names << /Dests @X0 >>", {"<< /Kids [@X1] >>", "<< /Kids [@X0 @X1] /Names [(x) [@P1 /Fit]] >>"}));
+    QList<QByteArray> deep_names;
+    for (int level = 0; level < 80; ++level)
+        deep_names.append("<< /Kids [@X" + QByteArray::number(level + 1) + "] >>");
+    deep_names.append("<< /Names [(chapter.1) [@P3 /Fit]] >>");
+    add(QStringLiteral("dests-deep"), withCatalog("/Names << /Dests @X0 >>", deep_names));
+    add(QStringLiteral("dests-off-tree"),
+        withCatalog("/Dests << /chapter.1 [@X0 /Fit] /Named [@X1 /XYZ 10 10 0] >>",
+                    {"<< /Type /Page /MediaBox [0 0 10 10] >>", "<< /Type /Pages /Kids [] /Count 0 >>"}));
+    return seeds;
+}
+
+Seeds annotationFixtures()
+{
+    Seeds seeds;
+    const auto add = [&](const QString &name, const NavigationFixture &fixture) {
+        seeds.append({name, makeNavigationPdf(fixture)});
+    };
+    const auto annotated = [](const QList<QByteArray> &annotations, const QList<QByteArray> &objects = {}) {
+        NavigationFixture fixture;
+        fixture.pages = 3;
+        fixture.page_annotations = {annotations};
+        fixture.extra_objects = objects;
+        return fixture;
+    };
+    NavigationFixture kinds = annotated(
+        {"<< /Type /Annot /Subtype /Highlight /Rect [72 600 300 620] /QuadPoints [72 620 300 620 72 600 300 600]"
+         " /C [1 1 0] /CA 0.5 /T (Reader) /Contents (Marked) /F 4 >>",
+         "@X0",
+         "<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /C [0 0 1] /F 4 /M (D:20240101000000Z) >>",
+         "<< /Type /Annot /Subtype /Ink /Rect [10 10 90 90] /InkList [[10 10 50 50 90 10]] /C [1 0 0 0] >>",
+         "<< /Type /Annot /Subtype /FreeText /Rect [300 300 500 340] /DA (/Helv 12 Tf 0 g) /Contents <FEFF00DC> >>",
+         "<< /Type /Annot /Subtype /Underline /Rect [72 500 300 520] /QuadPoints [72 520 300 520 72 500 300 500] >>",
+         "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [@P2 /Fit] >>",
+         "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [0 20 10 30] >>", "@X1"},
+        {"<< /Type /Annot /Subtype /Text /Rect [400 700 420 720] /Contents (Note) /Open true /Popup @X1 /F 4 >>",
+         "<< /Type /Annot /Subtype /Popup /Rect [420 600 560 700] /Parent @X0 >>"});
+    add(QStringLiteral("annots-kinds"), kinds);
+    NavigationFixture rotated = kinds;
+    rotated.rotate = 90;
+    add(QStringLiteral("annots-rotated"), rotated);
+    add(QStringLiteral("annots-damaged-rect"),
+        annotated({"<< /Subtype /Square /Rect [1 2 3] >>", "<< /Subtype /Square /Rect [a b c d] >>",
+                   "<< /Subtype /Square /Rect [1e38 -1e38 3.4e38 0] >>", "<< /Subtype /Circle /Rect [300 300 100 100] >>",
+                   "<< /Subtype /Text >>", "<< /Subtype /Square /Rect 5 >>", "<< /Rect [0 0 1 1] >>", "12", "null"}));
+    QByteArray many_corners = "[";
+    for (int i = 0; i < 2 * 5000; ++i)
+        many_corners += QByteArray::number(i % 600) + " ";
+    add(QStringLiteral("annots-odd-quads"),
+        annotated({"<< /Subtype /Highlight /Rect [0 0 100 100] /QuadPoints [1 2 3 4 5 6 7] >>",
+                   "<< /Subtype /Highlight /Rect [0 0 100 100] /QuadPoints [1 2 3 4 5 6 7 8 9] >>",
+                   "<< /Subtype /Highlight /Rect [0 0 100 100] /QuadPoints [] >>",
+                   "<< /Subtype /Highlight /Rect [0 0 100 100] /QuadPoints [(a) /b null [1] 5 6 7 8] >>",
+                   "<< /Subtype /Highlight /Rect [0 0 100 100] /QuadPoints 8 >>",
+                   "<< /Subtype /StrikeOut /Rect [0 0 100 100] /QuadPoints [1e38 -1e38 0 0 0 0 0 0] >>",
+                   "<< /Subtype /Highlight /Rect [0 0 600 600] /QuadPoints " + many_corners + "] >>"}));
+    add(QStringLiteral("annots-popup-loops"),
+        annotated({"@X0", "@X1", "@X2"},
+                  {"<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Popup @X1 /IRT @X2 >>",
+                   "<< /Type /Annot /Subtype /Popup /Rect [30 30 90 90] /Parent @X1 /Popup @X0 >>",
+                   "<< /Type /Annot /Subtype /Text /Rect [50 50 70 70] /IRT @X2 /Popup @X2 /Parent @X0 >>"}));
+    add(QStringLiteral("annots-strings-colours"),
+        annotated({"<< /Subtype /Text /Rect [0 0 20 20] /Contents <FEFFD800> /T <FEFF0041D83D> /C [2 -1] /CA 7 >>",
+                   "<< /Subtype /Text /Rect [0 0 20 20] /Contents <EFBBBFC3A9> /T (" + QByteArray(700, 'a')
+                       + ") /C [0.5] /CA -1 /F -1 >>",
+                   "<< /Subtype /Text /Rect [0 0 20 20] /Contents (" + QByteArray(3000, 'n') + ") /C [] /F 2147483647 >>"}));
+    // One annotation listed twice on its page and once on the next.
+    NavigationFixture shared = kinds;
+    shared.page_annotations = {{"@X0", "@X0"}, {"@X0", "@X1"}};
+    add(QStringLiteral("annots-shared-array"), shared);
+    QList<QByteArray> crowd;
+    for (int i = 0; i < 300; ++i)
+        crowd.append("<< /Subtype /Square /Rect [" + QByteArray::number(i) + " 10 " + QByteArray::number(i + 2)
+                     + " 12] >>");
+    add(QStringLiteral("annots-many"), annotated(crowd));
+    NavigationFixture odd_box = kinds;
+    odd_box.width = 0;
+    odd_box.height = 1e6;
+    add(QStringLiteral("annots-odd-box"), odd_box);
+    return seeds;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -272,7 +410,8 @@ int main(int argc, char **argv)
     const Seeds navigation = navigationFixtures();
     const Seeds text = textFixtures();
     // Mode bytes: load_render takes full, basic or virtual and a zoom; the
-    // others full or basic; page_text then the search options.
+    // others full or basic; page_text then the search options. Labels and
+    // annotations read the full engine's calls alone: the file as it is.
     const QList<QByteArray> render_modes = {QByteArray("\x00\x09", 2), QByteArray("\x01\x09", 2),
                                             QByteArray("\x02\x09", 2)};
     const QList<QByteArray> engine_modes = {QByteArray(1, '\x00'), QByteArray(1, '\x01')};
@@ -282,5 +421,7 @@ int main(int argc, char **argv)
     written &= writeSeeds(root, QStringLiteral("load_render"), documents, render_modes);
     written &= writeSeeds(root, QStringLiteral("outline_links"), navigation + documents, engine_modes);
     written &= writeSeeds(root, QStringLiteral("page_text"), text + documents, text_modes);
+    written &= writeSeeds(root, QStringLiteral("labels_dests"), labelFixtures() + documents, {});
+    written &= writeSeeds(root, QStringLiteral("annotations"), annotationFixtures() + documents, {});
     return written ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include "core/Facilities.h"
 #include "core/PdfEngine.h"
+#include "document/PageLabels.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +23,11 @@ const bool offscreen = [] {
 namespace Limits = PdfNavigationLimits;
 
 // The bytes each target reads before the file: the engine mode (and, for
-// page text, the search options).
+// page text, the search options); labels and annotations read none.
 int prefixOf(const QString &target)
 {
+    if (target == QLatin1String("labels_dests") || target == QLatin1String("annotations"))
+        return 0;
     return target == QLatin1String("page_text") ? 2 : 1;
 }
 
@@ -76,6 +79,9 @@ void TestFuzzRegressions::keptInputs_data()
     const QList<QPair<QString, QString>> kept = {
         // A blank and a letter together took a title two units past its limit.
         {QStringLiteral("outline_links"), QStringLiteral("title-blank-past-limit")},
+        // A page past the Roman numerals (its label the prefix alone) could
+        // not be found by its label.
+        {QStringLiteral("labels_dests"), QStringLiteral("prefix-past-roman")},
     };
     const QString root = QFINDTESTDATA("../fuzz/regressions");
     QVERIFY(!root.isEmpty());
@@ -103,7 +109,7 @@ void TestFuzzRegressions::keptInputs()
     copy.close();
 
     QString error;
-    auto document = engineOf(bytes[0])->open(path, &error);
+    auto document = (prefix == 0 ? facilities().full_engine : engineOf(bytes[0]))->open(path, &error);
     if (!document)
         return; // refused is a fine answer to a broken file
     int pages = 0;
@@ -121,6 +127,18 @@ void TestFuzzRegressions::keptInputs()
             QVERIFY(links.links.size() <= Limits::MAX_PAGE_LINKS);
             for (const PdfLink &link : links.links)
                 QVERIFY(link.uri.size() <= Limits::MAX_URI_LENGTH && link.page >= 0 && link.page <= pages);
+        }
+    } else if (target == QLatin1String("labels_dests")) {
+        QList<PdfPageLabelRange> ranges;
+        QVERIFY(document->pageLabels(&ranges, &error));
+        const PageLabels labels(ranges, pages);
+        // Every label that can be typed finds a page labelled so.
+        for (int page = 1; page <= std::min(pages, 2000); ++page) {
+            const QString label = labels.label(page);
+            if (label.trimmed().isEmpty() || label.trimmed() != label)
+                continue;
+            const int found = labels.pageFor(label);
+            QVERIFY2(found >= 1 && found <= page && labels.label(found) == label, qPrintable(label));
         }
     } else {
         for (int page = 0; page < std::min(pages, 3); ++page) {

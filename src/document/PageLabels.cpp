@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int MAX_ROMAN = 4999;
+// Letters are repeated at most this often (see letters()).
+constexpr int MAX_LETTER_REPEAT = 1000;
 
 QString roman(int number)
 {
@@ -27,9 +29,24 @@ QString roman(int number)
 QString letters(int number)
 {
     const int repeat = (number - 1) / 26 + 1;
-    if (repeat > 1000)
+    if (repeat > MAX_LETTER_REPEAT)
         return QString();
     return QString(repeat, QChar(u'a' + (number - 1) % 26));
+}
+
+// The first number `style` cannot write; 0 when it writes them all.
+qint64 firstUnwritable(char style)
+{
+    switch (style) {
+    case 'r':
+    case 'R':
+        return MAX_ROMAN + 1;
+    case 'a':
+    case 'A':
+        return qint64(26) * MAX_LETTER_REPEAT + 1;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -101,6 +118,14 @@ int PageLabels::pageFor(const QString &text) const
         if (range.style == 0) {
             if (wanted == range.prefix)
                 return first;
+            continue;
+        }
+        if (wanted == range.prefix) {
+            // Past the numbers its style writes, a page is its prefix alone.
+            const qint64 unwritable = firstUnwritable(range.style);
+            const qint64 page = qint64(first) + std::max<qint64>(0, unwritable - range.start);
+            if (unwritable > 0 && page <= last)
+                return int(page);
             continue;
         }
         const int number = parseNumber(wanted.mid(range.prefix.size()), range.style);

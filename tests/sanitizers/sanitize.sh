@@ -51,7 +51,7 @@ thread_stage() {
 # Every fuzz target (fuzz/fuzz_<name>.cpp) with its dictionary
 # (fuzz/<name>.dict, else the file-structure one, fuzz/pdf.dict); the seeds
 # come from merolin-fuzz-seeds.
-FUZZ_TARGETS=(raw_scan load_render outline_links page_text)
+FUZZ_TARGETS=(raw_scan load_render outline_links page_text labels_dests annotations)
 
 fuzz_stage() {
     local build="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}" workers="${FUZZ_WORKERS:-1}"

@@ -166,11 +166,16 @@ QByteArray makeNavigationPdf(const NavigationFixture &fixture)
     QByteArray kids;
     for (int page = 1; page <= fixture.pages; ++page) {
         QByteArray annots;
-        if (page - 1 < fixture.page_links.size() && !fixture.page_links[page - 1].isEmpty()) {
+        const bool has_links = page - 1 < fixture.page_links.size() && !fixture.page_links[page - 1].isEmpty();
+        const bool has_others = page - 1 < fixture.page_annotations.size()
+                                && !fixture.page_annotations[page - 1].isEmpty();
+        if (has_links || has_others) {
             annots = " /Annots [";
-            for (const LinkFixture &link : fixture.page_links[page - 1])
+            for (const LinkFixture &link : has_links ? fixture.page_links[page - 1] : QList<LinkFixture>())
                 annots += "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect " + link.rect
                           + " " + withPageRefs(link.action) + " >>\n";
+            for (const QByteArray &other : has_others ? fixture.page_annotations[page - 1] : QList<QByteArray>())
+                annots += withPageRefs(other, FIRST_PAGE + 2 * fixture.pages) + "\n";
             annots += "]";
         }
         QByteArray page_body = "<< /Type /Page /Parent " + ref(PAGES) + " /MediaBox " + box

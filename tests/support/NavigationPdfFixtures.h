@@ -36,6 +36,9 @@ struct NavigationFixture
     QByteArray catalog_extra;
     // Objects of their own, which catalog_extra and each other refer to as "@X<i>".
     QList<QByteArray> extra_objects;
+    // More /Annots entries of page i (from 0), after its links, each as it
+    // is ("<< /Subtype /Text ... >>" or "@X<i>").
+    QList<QList<QByteArray>> page_annotations;
 };
 
 QByteArray makeNavigationPdf(const NavigationFixture &fixture);
