@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,6 +83,16 @@ void TestFuzzRegressions::keptInputs_data()
         // A page past the Roman numerals (its label the prefix alone) could
         // not be found by its label.
         {QStringLiteral("labels_dests"), QStringLiteral("prefix-past-roman")},
+        // An /Encrypt MuPDF did not read was written back and named another
+        // object of the saved file, which then would not open.
+        {QStringLiteral("annotations"), QStringLiteral("encrypt-unread-no-filter")},
+        {QStringLiteral("annotations"), QStringLiteral("encrypt-unread-renumbered")},
+        // A page with no object: MuPDF failed to add to it and then wrote
+        // through a stray pointer into the caller's stack.
+        {QStringLiteral("annotations"), QStringLiteral("page-without-object")},
+        // An object MuPDF could not find, met first while saving, had it
+        // rebuild the file's table and leave the new highlight out.
+        {QStringLiteral("annotations"), QStringLiteral("repair-while-saving")},
     };
     const QString root = QFINDTESTDATA("../fuzz/regressions");
     QVERIFY(!root.isEmpty());
@@ -140,6 +151,33 @@ void TestFuzzRegressions::keptInputs()
             const int found = labels.pageFor(label);
             QVERIFY2(found >= 1 && found <= page && labels.label(found) == label, qPrintable(label));
         }
+    } else if (target == QLatin1String("annotations")) {
+        for (int page = 0; page < std::min(pages, 4); ++page) {
+            QList<PdfAnnotation> annotations;
+            if (!document->pageAnnotations(page, &annotations, &error))
+                continue;
+            QVERIFY(annotations.size() <= PdfAnnotationLimits::MAX_PAGE_ANNOTATIONS);
+            for (const PdfAnnotation &annotation : annotations)
+                QVERIFY(annotation.contents.size() <= PdfAnnotationLimits::MAX_CONTENTS
+                        && annotation.quad_points.size() % 4 == 0);
+        }
+        // A highlight added and saved gives a file that opens and holds it.
+        PdfNewAnnotation highlight;
+        highlight.type = QStringLiteral("Highlight");
+        highlight.quads = {QRectF(50, 50, 200, 20)};
+        int id = 0;
+        if (pages < 1 || !document->addAnnotation(0, highlight, &id, &error))
+            return;
+        QByteArray saved;
+        if (!document->saveToMemory(PdfSaveOptions{}, &saved, &error))
+            return;
+        const auto reopened = facilities().full_engine->openData(saved, &error);
+        QVERIFY2(reopened, qPrintable(error));
+        QList<PdfAnnotation> after;
+        QVERIFY(reopened->pageAnnotations(0, &after, &error));
+        QVERIFY(std::any_of(after.begin(), after.end(), [](const PdfAnnotation &annotation) {
+            return annotation.type == QLatin1String("Highlight") && annotation.quad_points.size() == 4;
+        }));
     } else {
         for (int page = 0; page < std::min(pages, 3); ++page) {
             PdfPageText text;

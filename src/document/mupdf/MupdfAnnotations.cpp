@@ -117,6 +117,27 @@ PdfAnnotation describe(fz_context *ctx, pdf_obj *dict, fz_matrix page_ctm)
     return annotation;
 }
 
+// MuPDF rebuilds the cross-reference table of a damaged file the first
+// time it meets an object it cannot find, and a rebuild forgets what was
+// changed in memory: met only while saving, it would drop the changes from
+// the saved file. So before the first change every object is read once,
+// and a rebuild, if the file needs one, happens while nothing is changed
+// yet. Call inside fz_try.
+void settleBeforeChange(fz_context *ctx, pdf_document *pdf)
+{
+    if (pdf_was_repaired(ctx, pdf) || pdf_has_unsaved_changes(ctx, pdf))
+        return;
+    const int count = pdf_count_objects(ctx, pdf);
+    for (int number = 1; number < count && !pdf_was_repaired(ctx, pdf); ++number) {
+        fz_try(ctx)
+            pdf_drop_obj(ctx, pdf_load_object(ctx, pdf, number));
+        fz_catch(ctx)
+        {
+            // Free or broken: read as null, as every reader here does.
+        }
+    }
+}
+
 bool isListed(const PdfAnnotation &annotation)
 {
     return annotation.type != QLatin1String("Link") && annotation.type != QLatin1String("Widget")
@@ -216,7 +237,14 @@ bool MupdfDocument::addAnnotation(int pageIndex, const PdfNewAnnotation &annotat
     fz_var(number);
     fz_try(ctx)
     {
+        settleBeforeChange(ctx, pdf);
         page = pdf_load_page(ctx, pdf, pageIndex);
+        // When MuPDF 1.21 fails to create an annotation it drops one it never
+        // made, writing through a stray pointer: what it fails on (a page
+        // with no object, or an /Annots that is no array) is refused first.
+        pdf_obj *listed = pdf_dict_get(ctx, page->obj, PDF_NAME(Annots));
+        if (!pdf_is_dict(ctx, page->obj) || (listed && !pdf_is_array(ctx, listed)))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the page's list of annotations is damaged");
         created = pdf_create_annot(ctx, page, type);
         if (has_box)
             pdf_set_annot_rect(ctx, created, rect);
@@ -267,6 +295,7 @@ bool MupdfDocument::deleteAnnotation(int pageIndex, int id, QString *error)
     fz_var(found);
     fz_try(ctx)
     {
+        settleBeforeChange(ctx, pdf);
         page = pdf_load_page(ctx, pdf, pageIndex);
         for (pdf_annot *annot = pdf_first_annot(ctx, page); annot; annot = pdf_next_annot(ctx, annot)) {
             if (pdf_to_num(ctx, pdf_annot_obj(ctx, annot)) == id) {
@@ -312,6 +341,16 @@ pdf_write_options writeOptions(fz_context *ctx, pdf_document *pdf, const PdfSave
     return write;
 }
 
+// A damaged file can name an /Encrypt that MuPDF did not read (nothing is
+// decrypted): kept, it would point at some other object of the written
+// file, which MuPDF then refuses to open. Call inside fz_try.
+void dropUnreadEncryption(fz_context *ctx, pdf_document *pdf)
+{
+    pdf_obj *trailer = pdf_trailer(ctx, pdf);
+    if (!pdf->crypt && pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt)))
+        pdf_dict_del(ctx, trailer, PDF_NAME(Encrypt));
+}
+
 } // namespace
 
 bool MupdfDocument::saveToMemory(const PdfSaveOptions &options, QByteArray *contents, QString *error)
@@ -329,6 +368,7 @@ bool MupdfDocument::saveToMemory(const PdfSaveOptions &options, QByteArray *cont
     whole.incremental = false;
     fz_try(ctx)
     {
+        dropUnreadEncryption(ctx, pdf);
         const pdf_write_options write = writeOptions(ctx, pdf, whole);
         buffer = fz_new_buffer(ctx, 64 * 1024);
         out = fz_new_output_with_buffer(ctx, buffer);
@@ -360,6 +400,7 @@ bool MupdfDocument::saveTo(const QString &path, const PdfSaveOptions &options, Q
     fz_var(out);
     fz_try(ctx)
     {
+        dropUnreadEncryption(ctx, pdf);
         const pdf_write_options write = writeOptions(ctx, pdf, options);
         out = fz_new_output_with_path(ctx, encoded.constData(), 0);
         pdf_write_document(ctx, pdf, out, &write);
