@@ -93,6 +93,9 @@ void TestFuzzRegressions::keptInputs_data()
         // An object MuPDF could not find, met first while saving, had it
         // rebuild the file's table and leave the new highlight out.
         {QStringLiteral("annotations"), QStringLiteral("repair-while-saving")},
+        // A key that is the empty name, written whole without blanks, ran
+        // into the name after it and the object no longer read back.
+        {QStringLiteral("annotations"), QStringLiteral("empty-name-key")},
     };
     const QString root = QFINDTESTDATA("../fuzz/regressions");
     QVERIFY(!root.isEmpty());

@@ -334,6 +334,9 @@ pdf_write_options writeOptions(fz_context *ctx, pdf_document *pdf, const PdfSave
     } else {
         write.do_garbage = 3;
         write.do_compress = 1;
+        // Written without blanks, an empty name followed by another name
+        // runs into it ("//null") and the object no longer reads back.
+        write.do_pretty = 1;
     }
     // Otherwise the encryption stays as the file had it (PDF_ENCRYPT_KEEP).
     if (options.decrypt)
