@@ -317,6 +317,11 @@ private Q_SLOTS:
 #ifndef Q_OS_LINUX
         QSKIP("reads the process's memory through /proc");
 #endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // The sanitizers' shadow maps make the walk over memory take hours,
+        // and their quarantine keeps freed blocks as they were.
+        QSKIP("not under a sanitizer");
+#endif
         constexpr int LENGTH = 2000; // past the small-block caches, kept whole when freed
         std::vector<char> buffer(8 << 20);
         QByteArray masked(LENGTH * 2, Qt::Uninitialized);
