@@ -157,12 +157,10 @@ QByteArray systemUserName()
 bool MupdfDocument::pageAnnotations(int pageIndex, QList<PdfAnnotation> *annotations, QString *error)
 {
     annotations->clear();
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
-    if (!checkUsable(ctx, pageIndex, error))
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QString(), error) || !checkUsable(ctx, pageIndex, error))
         return false;
-    pdf_document *pdf = pdf_specifics(ctx, _document);
     if (!pdf)
         return true;
     pdf_obj *page_obj = nullptr;
@@ -192,12 +190,10 @@ bool MupdfDocument::pageAnnotations(int pageIndex, QList<PdfAnnotation> *annotat
 
 bool MupdfDocument::addAnnotation(int pageIndex, const PdfNewAnnotation &annotation, int *id, QString *error)
 {
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
-    if (!checkUsable(ctx, pageIndex, error))
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QString(), error) || !checkUsable(ctx, pageIndex, error))
         return false;
-    pdf_document *pdf = pdf_specifics(ctx, _document);
     if (!pdf)
         return fail(error, QStringLiteral("Only PDF files take annotations"));
     const enum pdf_annot_type type = annotationType(annotation.type);
@@ -281,12 +277,10 @@ bool MupdfDocument::addAnnotation(int pageIndex, const PdfNewAnnotation &annotat
 
 bool MupdfDocument::deleteAnnotation(int pageIndex, int id, QString *error)
 {
-    fz_context *ctx = MupdfEngine::threadContext();
-    if (!ctx)
-        return fail(error, QStringLiteral("Cannot create a MuPDF context for this thread"));
-    if (!checkUsable(ctx, pageIndex, error))
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QString(), error) || !checkUsable(ctx, pageIndex, error))
         return false;
-    pdf_document *pdf = pdf_specifics(ctx, _document);
     if (!pdf || id <= 0)
         return fail(error, QStringLiteral("No such annotation on the page"));
     pdf_page *page = nullptr;
