@@ -118,6 +118,7 @@ void TestFindKeys::helpListsTheKeys()
     QVERIFY(html.contains(QStringLiteral("<b>F3</b>")));
     QVERIFY(html.contains(QStringLiteral("<b>Shift+F3</b>")));
     QVERIFY(html.contains(QStringLiteral("Shift+Enter in the Find field")));
+    QVERIFY(html.contains(QStringLiteral("<b>Ctrl+Shift+F</b>")));
 }
 
 QTEST_MAIN(TestFindKeys)

@@ -170,6 +170,12 @@ void TestTextSearch::matcher_data()
     QTest::newRow("hyphenated word") << lines << QStringLiteral("well-known") << false << true << Starts{36};
     QTest::newRow("part of a word is not a whole word") << lines << QStringLiteral("wor") << false << true << Starts{};
     QTest::newRow("across a line break") << lines << QStringLiteral("start and") << false << false << Starts{12};
+    QTest::newRow("word broken by a hyphen at a line end")
+        << QStringLiteral("an exam-\nple here") << QStringLiteral("example") << false << true << Starts{3};
+    QTest::newRow("hyphen before a capital on the next line stays")
+        << QStringLiteral("well-\nKnown") << QStringLiteral("wellknown") << false << false << Starts{};
+    QTest::newRow("dash between words stays")
+        << QStringLiteral("one -\ntwo") << QStringLiteral("one - two") << false << false << Starts{0};
     QTest::newRow("no hit") << lines << QStringLiteral("absent") << false << false << Starts{};
     QTest::newRow("ligature glyph spelt out")
         << QString::fromUtf8("to \xef\xac\x81nd a \xef\xac\x82ow") << QStringLiteral("find") << false << true << Starts{3};

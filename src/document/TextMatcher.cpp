@@ -41,6 +41,22 @@ bool isLigature(char32_t code)
     return code >= 0xfb00 && code <= 0xfb06;
 }
 
+// Past a hyphen at `index` that breaks a word at the end of a line
+// ("exam-\nple"): the index of the word's next letter; -1 for any other.
+qsizetype afterLineEndHyphen(const QString &text, qsizetype index)
+{
+    const char16_t unit = text.at(index).unicode();
+    if ((unit != u'-' && unit != 0x2010) || index == 0 || !text.at(index - 1).isLetter())
+        return -1;
+    qsizetype next = index + 1;
+    bool line_break = false;
+    while (next < text.size() && text.at(next).isSpace()) {
+        line_break = line_break || text.at(next) == QLatin1Char('\n');
+        ++next;
+    }
+    return line_break && next < text.size() && text.at(next).isLower() ? next : -1;
+}
+
 } // namespace
 
 TextMatcher::TextMatcher(const QString &query, const TextSearchOptions &options)
@@ -75,6 +91,8 @@ QString TextMatcher::normalise(const QString &text, QVector<int> *origins) const
                 append(QLatin1Char(' '), origin);
         } else if (unit.unicode() == 0x00ad) {
             // A soft hyphen only marks where a word may break.
+        } else if (const qsizetype next = afterLineEndHyphen(text, i); next > 0) {
+            i = next - 1; // the word goes on on the next line
         } else if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             char32_t code = QChar::surrogateToUcs4(unit, text.at(i + 1));
             if (fold)

@@ -23,7 +23,8 @@ struct TextHit
 
 // Finds a query in page texts. Both sides are compared with ligatures
 // spelt out, every run of blanks and line breaks as one space, soft hyphens
-// ignored and, unless case-sensitive, case folded. With "whole word", a
+// ignored, a word broken by a hyphen at a line end joined again and,
+// unless case-sensitive, case folded. With "whole word", a
 // match may not start or end inside a word; hyphens and punctuation end
 // words, and Chinese and Japanese characters are words of their own.
 class TextMatcher

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <mutex>
 
@@ -263,22 +264,94 @@ private:
     QPointer<TextSearchEngine> _owner;
 };
 
+// Reads every page in order for the hits of one query, handing them to the
+// GUI thread in batches: the first as soon as a page has hits, then at most
+// every PROGRESS_INTERVAL_MS, so that a word on every page does not flood
+// the event loop.
+class ListingTask
+{
+public:
+    ListingTask(std::shared_ptr<TextSearchSession> session, QString query, TextSearchOptions options, quint64 id,
+                std::shared_ptr<std::atomic_bool> cancelled, QPointer<TextSearchEngine> owner)
+        : _session(std::move(session))
+        , _query(std::move(query))
+        , _options(options)
+        , _id(id)
+        , _cancelled(std::move(cancelled))
+        , _owner(std::move(owner))
+    {
+    }
+
+    // How it ended: Found or NotFound, Cancelled, or Failed with `error`.
+    TextSearchResult::Outcome run(QString *error)
+    {
+        if (!openDocument(*_session, error))
+            return TextSearchResult::Outcome::Failed;
+        const TextMatcher matcher(_query, _options);
+        bool found = false;
+        bool sent_any = false;
+        QList<TextPageHits> batch;
+        QElapsedTimer since_batch;
+        since_batch.start();
+        int index = 0;
+        for (; !matcher.isEmpty() && index < _session->page_limit; ++index) {
+            if (*_cancelled)
+                return TextSearchResult::Outcome::Cancelled;
+            QString text;
+            if (!readText(*_session, index, &text))
+                continue; // a page that cannot be read has no hits to list
+            QList<TextHit> hits = matcher.findAll(text);
+            if (!hits.isEmpty()) {
+                found = true;
+                batch.append(TextPageHits{index + 1, std::move(hits)});
+            }
+            if ((!sent_any && found) || since_batch.elapsed() >= PROGRESS_INTERVAL_MS) {
+                sent_any = sent_any || found;
+                send(std::exchange(batch, {}), index + 1);
+                since_batch.restart();
+            }
+        }
+        send(batch, index);
+        return found ? TextSearchResult::Outcome::Found : TextSearchResult::Outcome::NotFound;
+    }
+
+private:
+    void send(const QList<TextPageHits> &batch, int done)
+    {
+        const int total = _session->page_limit;
+        QMetaObject::invokeMethod(_owner, [owner = _owner, id = _id, batch, done, total] {
+            if (owner)
+                Q_EMIT owner->hitsListed(id, batch, done, total);
+        }, Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<TextSearchSession> _session;
+    QString _query;
+    TextSearchOptions _options;
+    quint64 _id;
+    std::shared_ptr<std::atomic_bool> _cancelled;
+    QPointer<TextSearchEngine> _owner;
+};
+
 } // namespace
 
 TextSearchEngine::TextSearchEngine(QObject *parent)
     : QObject(parent)
     , _cancelled(std::make_shared<std::atomic_bool>(false))
+    , _listing_cancelled(std::make_shared<std::atomic_bool>(false))
     , _text_budget(PageTextCache::DEFAULT_TEXT_BUDGET)
     , _layout_budget(PageTextCache::DEFAULT_LAYOUT_BUDGET)
 {
     qRegisterMetaType<TextSearchResult>();
     qRegisterMetaType<std::shared_ptr<const PdfPageText>>();
+    qRegisterMetaType<QList<TextPageHits>>();
 }
 
 TextSearchEngine::~TextSearchEngine()
 {
     // The threads stop after the page they are reading, as members go.
     *_cancelled = true;
+    *_listing_cancelled = true;
 }
 
 void TextSearchEngine::attach(PDFDocument *document)
@@ -323,6 +396,7 @@ void TextSearchEngine::startSession(const QString &path, const std::shared_ptr<c
 void TextSearchEngine::clearDocument()
 {
     cancel();
+    cancelFindAll();
     // Running tasks keep the session until their page is read.
     _session.reset();
 }
@@ -381,6 +455,47 @@ void TextSearchEngine::cancel()
     _running_id = 0;
 }
 
+quint64 TextSearchEngine::findAll(const QString &query, const TextSearchOptions &options)
+{
+    cancelFindAll();
+    const quint64 id = ++_last_id;
+    _listing_id = id;
+    if (!_session) {
+        QMetaObject::invokeMethod(this, [this, id] {
+            deliverListingEnd(id, TextSearchResult::Outcome::Failed, QStringLiteral("No document to search"));
+        }, Qt::QueuedConnection);
+        return id;
+    }
+    _listing_cancelled = std::make_shared<std::atomic_bool>(false);
+    auto task = std::make_shared<ListingTask>(_session, query, options, id, _listing_cancelled,
+                                              QPointer<TextSearchEngine>(this));
+    QPointer<TextSearchEngine> owner(this);
+    _listing_thread.post([task, owner, id] {
+        QString error;
+        const TextSearchResult::Outcome outcome = task->run(&error);
+        QMetaObject::invokeMethod(owner, [owner, id, outcome, error] {
+            if (owner)
+                owner->deliverListingEnd(id, outcome, error);
+        }, Qt::QueuedConnection);
+    });
+    return id;
+}
+
+void TextSearchEngine::cancelFindAll()
+{
+    *_listing_cancelled = true;
+    _listing_id = 0;
+}
+
+void TextSearchEngine::deliverListingEnd(quint64 id, TextSearchResult::Outcome outcome, const QString &error)
+{
+    // A listing replaced or cancelled since says nothing more.
+    if (id != _listing_id || outcome == TextSearchResult::Outcome::Cancelled)
+        return;
+    _listing_id = 0;
+    Q_EMIT listingFinished(id, outcome, error);
+}
+
 void TextSearchEngine::requestPageText(int page)
 {
     if (!_session) {
@@ -408,6 +523,11 @@ std::shared_ptr<const PdfPageText> TextSearchEngine::cachedPageText(int page) co
     return _session && page >= 1 ? _session->cache.layout(page - 1) : nullptr;
 }
 
+bool TextSearchEngine::cachedText(int page, QString *text) const
+{
+    return _session && page >= 1 && _session->cache.text(page - 1, text);
+}
+
 qint64 TextSearchEngine::cacheBytes() const
 {
     return _session ? _session->cache.bytes() : 0;
@@ -423,4 +543,5 @@ void TextSearchEngine::waitForIdle()
 {
     _search_thread.waitForIdle();
     _page_text_thread.waitForIdle();
+    _listing_thread.waitForIdle();
 }

@@ -42,12 +42,20 @@ struct TextSearchResult
     int page_limit = 0;                        // pages that exist, as far as the search knows
 };
 
+// The hits of one page (1-based), as a listing of every hit finds them.
+struct TextPageHits
+{
+    int page = 0;
+    QList<TextHit> hits;
+};
+
 Q_DECLARE_METATYPE(TextSearchResult)
+Q_DECLARE_METATYPE(QList<TextPageHits>)
 Q_DECLARE_METATYPE(std::shared_ptr<const PdfPageText>)
 
-// Text search and page texts for selection, read on two threads of its own
+// Text search and page texts for selection, read on threads of its own
 // (one for searches, one for the page texts selection asks for, so that a
-// long search never holds a selection up) from a document the engine opens
+// long search never holds a selection up, and one for listing every hit) from a document the engine opens
 // for it alone (never the one the page view renders from). Page texts read once are kept in a byte-bounded cache, so
 // the next search in the same document is fast. Lives on the GUI thread;
 // results come back as queued signals.
@@ -78,10 +86,21 @@ public:
     void cancel();
     bool isSearching() const { return _running_id != 0; }
 
+    // Lists every hit of `query` from the first page to the last, on a
+    // thread of its own so that a find() meanwhile neither waits for it nor
+    // stops it; replaces the listing running and returns its id. Hits come
+    // in page order through hitsListed, the first batch as soon as a page
+    // has any; listingFinished ends a listing that was not cancelled.
+    quint64 findAll(const QString &query, const TextSearchOptions &options);
+    void cancelFindAll();
+    bool isListing() const { return _listing_id != 0; }
+
     // Reads one page's text (1-based) and answers with pageTextReady.
     void requestPageText(int page);
     // The page's text when it is already in the cache, or null.
     std::shared_ptr<const PdfPageText> cachedPageText(int page) const;
+    // The page's plain text when it is in the cache (kept longer than boxes).
+    bool cachedText(int page, QString *text) const;
     qint64 cacheBytes() const;
     // Applies from the next setDocument.
     void setCacheBudget(qint64 text_bytes, qint64 layout_bytes);
@@ -93,19 +112,27 @@ Q_SIGNALS:
     void searchFinished(const TextSearchResult &result);
     // `layout` is null when the page cannot be read.
     void pageTextReady(int page, const std::shared_ptr<const PdfPageText> &layout);
+    // A listing's hits since its last batch, with how far it has read.
+    void hitsListed(quint64 id, const QList<TextPageHits> &batch, int pages_done, int pages_total);
+    // `outcome` is Found or NotFound, or Failed with `error`.
+    void listingFinished(quint64 id, TextSearchResult::Outcome outcome, const QString &error);
 
 private:
     void startSession(const QString &path, const std::shared_ptr<const DocumentSource> &source, int page_count,
                        PdfEngine *engine);
     void deliverResult(const TextSearchResult &result);
+    void deliverListingEnd(quint64 id, TextSearchResult::Outcome outcome, const QString &error);
 
     std::shared_ptr<TextSearchSession> _session;
     std::shared_ptr<std::atomic_bool> _cancelled;
     quint64 _last_id = 0;
     quint64 _running_id = 0;
+    std::shared_ptr<std::atomic_bool> _listing_cancelled;
+    quint64 _listing_id = 0;
     qint64 _text_budget;
     qint64 _layout_budget;
     // Last, so that they stop before anything their jobs may reach.
     WorkerThread _search_thread;
     WorkerThread _page_text_thread;
+    WorkerThread _listing_thread;
 };

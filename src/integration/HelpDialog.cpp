@@ -51,6 +51,8 @@ QString HelpDialog::help_html()
                      {"F1", "Help"},
                      {"F3", "Next hit of the last search (also Enter in the Find field)"},
                      {"Shift+F3", "Previous hit of the last search (also Shift+Enter in the Find field)"},
+                     {"Ctrl+Shift+F", "Find All: every hit in the sidebar's Search tab (Enter / Shift+Enter in its "
+                                      "field: next / previous hit)"},
                      {"Ctrl+B", "Add a bookmark here (listed in the Bookmarks menu and sidebar tab)"},
                      {"Alt+PageUp", "Previous bookmark"},
                      {"Alt+PageDown", "Next bookmark"}});

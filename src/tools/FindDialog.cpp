@@ -141,6 +141,22 @@ QString FindDialog::lastQuery()
     return lastSearch().query;
 }
 
+void FindDialog::continueFrom(const QString &query, const TextSearchOptions &options, int page, int hit_index)
+{
+    if (_search_id != 0)
+        stop_search();
+    if (query != _query || !(options == _options))
+        _hits_per_page.clear();
+    find_input->setText(query);
+    case_sensitive_check->setChecked(options.case_sensitive);
+    whole_word_check->setChecked(options.whole_word);
+    _query = query;
+    _options = options;
+    _hit_page = page;
+    _hit_index = hit_index;
+    lastSearch() = LastSearch{query, options, page, hit_index};
+}
+
 bool FindDialog::step(bool backward)
 {
     if (find_input->text().isEmpty()) {

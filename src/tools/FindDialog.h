@@ -40,6 +40,9 @@ public:
     bool step(bool backward);
     // What was last searched for in any find dialog of this run.
     static QString lastQuery();
+    // Hit `hit_index` of `page` of `query` was gone to elsewhere (the list
+    // of every hit): the next step goes on from it.
+    void continueFrom(const QString &query, const TextSearchOptions &options, int page, int hit_index);
 
 public Q_SLOTS:
     void find_next();

@@ -132,6 +132,7 @@ TarvikPDFReader::~TarvikPDFReader()
     // The view goes before its session, whose scheduler it renders with, and
     // the session before the document model its render tasks use. All go
     // while the window is still whole, in case they signal on the way out.
+    release_lists();
     release_navigation();
     release_text_tools();
     delete pdf_view;
@@ -162,6 +163,7 @@ void TarvikPDFReader::init_ui()
     create_status_bar();
     create_navigation();
     create_save_commands();
+    create_lists();
 }
 
 void TarvikPDFReader::create_menu_bar()
@@ -214,6 +216,8 @@ void TarvikPDFReader::create_menu_bar()
     add_entry(edit_menu, QStringLiteral("Find &Next"), &TarvikPDFReader::find_next_hit, QKeySequence(Qt::Key_F3));
     add_entry(edit_menu, QStringLiteral("Find Pre&vious"), &TarvikPDFReader::find_previous_hit,
               QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    add_entry(edit_menu, QStringLiteral("Find &All"), &TarvikPDFReader::find_all,
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     view_menu = menu_bar->addMenu(QStringLiteral("&View"));
     // Bare + and - zoom too, as in other readers; a text field keeps them.

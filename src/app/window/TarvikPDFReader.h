@@ -28,6 +28,7 @@ class PDFDocument;
 class PDFView;
 class QAction;
 class ReaderBookmarks;
+class ReaderLists;
 class ReaderNavigation;
 class QLabel;
 class WelcomeLabel;
@@ -135,6 +136,7 @@ public Q_SLOTS:
     void find_text();
     void find_next_hit();
     void find_previous_hit();
+    void find_all();
     void copy_page();
     void select_all();
     // View menu.
@@ -197,6 +199,8 @@ private:
     FindDialog *open_find_dialog();
     void create_navigation();
     void release_navigation();
+    void create_lists();
+    void release_lists();
     void create_status_bar();
     void create_system_tray();
     void create_preference_helpers();
@@ -242,6 +246,8 @@ public:
     ReaderNavigation *navigation = nullptr;
     // The reader's own bookmarks, in the sidebar and the Bookmarks menu.
     ReaderBookmarks *bookmarks = nullptr;
+    // The sidebar's lists of every search hit and every annotation (ListCommands.cpp).
+    ReaderLists *lists = nullptr;
 
     // Widgets other parts of the program use.
     QAction *close_action = nullptr;
