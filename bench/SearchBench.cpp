@@ -39,6 +39,30 @@ double timeSearch(TextSearchEngine &engine, const QString &query, TextSearchResu
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Milliseconds from findAll() to the first hits and to the end of the
+// listing, in a freshly opened document.
+void timeListing(TextSearchEngine &engine, const QString &query, double *first_ms, double *all_ms, int *hits)
+{
+    QEventLoop loop;
+    QElapsedTimer timer;
+    *first_ms = -1;
+    *hits = 0;
+    QObject::connect(&engine, &TextSearchEngine::hitsListed, &loop,
+                     [&](quint64, const QList<TextPageHits> &batch, int, int) {
+                         for (const TextPageHits &page : batch)
+                             *hits += int(page.hits.size());
+                         if (*first_ms < 0 && *hits > 0)
+                             *first_ms = timer.nsecsElapsed() / 1e6;
+                     });
+    QObject::connect(&engine, &TextSearchEngine::listingFinished, &loop, [&] {
+        *all_ms = timer.nsecsElapsed() / 1e6;
+        loop.quit();
+    });
+    timer.start();
+    engine.findAll(query, TextSearchOptions{false, true});
+    loop.exec();
+}
+
 double timeMutoolText(const QString &mutool, const QString &path, QString *error)
 {
     QProcess process;
@@ -81,7 +105,7 @@ SearchBench::Figures SearchBench::measure(const QString &path, int runs, const Q
     }
     figures.pages = pages;
 
-    QList<double> mutool_ms, first_ms, second_ms, hit_ms;
+    QList<double> mutool_ms, first_ms, second_ms, hit_ms, list_first_ms, list_all_ms;
     for (int run = 0; run < runs; ++run) {
         mutool_ms << timeMutoolText(mutool, path, &figures.error);
         if (!figures.error.isEmpty())
@@ -107,11 +131,21 @@ SearchBench::Figures SearchBench::measure(const QString &path, int runs, const Q
                 return figures;
             }
         }
+        {
+            TextSearchEngine search;
+            search.setDocument(path, pages, engine);
+            double first = 0, all = 0;
+            timeListing(search, QStringLiteral("Section"), &first, &all, &figures.list_hits);
+            list_first_ms << first;
+            list_all_ms << all;
+        }
     }
     figures.mutool_text_ms = median(mutool_ms);
     figures.first_search_ms = median(first_ms);
     figures.second_search_ms = median(second_ms);
     figures.first_hit_ms = median(hit_ms);
+    figures.list_first_rows_ms = median(list_first_ms);
+    figures.list_all_ms = median(list_all_ms);
     return figures;
 }
 
@@ -131,5 +165,9 @@ int SearchBench::run(const QString &path, int runs, const QString &mutool)
     std::printf("  absent word, second search:       %9.1f ms  (%.3f x first, target <= 0.100)\n",
                 figures.second_search_ms, second);
     std::printf("  first hit on page 1, new document:%9.1f ms  (target <= 50)\n", figures.first_hit_ms);
+    std::printf("  find all (%d hits), first rows:   %9.1f ms  (target <= 100)\n", figures.list_hits,
+                figures.list_first_rows_ms);
+    std::printf("  find all, every row:              %9.1f ms  (%.2f x mutool, target <= 1.20)\n",
+                figures.list_all_ms, figures.list_all_ms / figures.mutool_text_ms);
     return 0;
 }

@@ -386,7 +386,9 @@ void TestMainWindow::menus()
                                                entry(QStringLiteral("Select All"), QKeySequence::SelectAll), SEPARATOR,
                                                entry(QStringLiteral("Find Next"), QKeySequence(Qt::Key_F3)),
                                                entry(QStringLiteral("Find Previous"),
-                                                     QKeySequence(Qt::SHIFT | Qt::Key_F3))}));
+                                                     QKeySequence(Qt::SHIFT | Qt::Key_F3)),
+                                               entry(QStringLiteral("Find All"),
+                                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F))}));
     QCOMPARE(menus.value("View"),
              (QStringList{entry(QStringLiteral("Zoom In"), QKeySequence::ZoomIn),
                           entry(QStringLiteral("Zoom Out"), QKeySequence::ZoomOut), SEPARATOR,

@@ -216,7 +216,7 @@ void TarvikPDFReader::create_menu_bar()
     add_entry(edit_menu, QStringLiteral("Find &Next"), &TarvikPDFReader::find_next_hit, QKeySequence(Qt::Key_F3));
     add_entry(edit_menu, QStringLiteral("Find Pre&vious"), &TarvikPDFReader::find_previous_hit,
               QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    add_entry(edit_menu, QStringLiteral("Find &All"), &TarvikPDFReader::find_all,
+    add_entry(edit_menu, QStringLiteral("Fin&d All"), &TarvikPDFReader::find_all,
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     view_menu = menu_bar->addMenu(QStringLiteral("&View"));
