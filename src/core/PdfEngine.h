@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -240,6 +241,84 @@ constexpr int MAX_PAGE_ANNOTATIONS = 20000;   // more on one page are not listed
 constexpr int MAX_CONTENTS = 100000;          // UTF-16 units of a note kept
 constexpr int MAX_QUAD_POINTS = 4 * 4096;     // corners read of one annotation
 } // namespace PdfAnnotationLimits
+
+// ---- Form fields ------------------------------------------------------------
+
+enum class PdfFieldKind { Unknown, PushButton, CheckBox, RadioButton, Text, ComboBox, ListBox, Signature };
+
+// What a push button does when pressed (its /A action).
+enum class PdfButtonAction { None, ResetForm, SubmitForm, Script, Other };
+
+// One widget of a form field on a page, with what it inherits from the
+// fields above it. Positions are in points from the top-left corner of the
+// page as it is shown, like text boxes.
+struct PdfFormField
+{
+    int id = 0;                 // the widget's object number; 0: a direct object (cannot be changed)
+    PdfFieldKind kind = PdfFieldKind::Unknown;
+    QRectF rect;                // empty when the file gives none
+    QString name;               // fully qualified: the /T of every field above, joined by '.'
+    QString tooltip;            // /TU
+    // Text and choice fields: the value; check boxes and radio buttons:
+    // the state the widget shows ("Off" or its on-state).
+    QString value;
+    QString on_state;           // check boxes and radio buttons; empty: the widget has none
+    QStringList options;        // choice fields: as shown
+    QStringList export_values;  // choice fields: as stored, one per option
+    QStringList selected;       // choice fields: the selected export values
+    int max_length = 0;         // text fields: 0 when there is no limit
+    double font_size = 0;       // from /DA; 0: automatic, or none given
+    bool read_only = false;
+    bool required = false;
+    bool multiline = false;
+    bool password = false;
+    bool comb = false;
+    bool editable = false;      // combo boxes that take typed text
+    bool multi_select = false;  // list boxes
+    bool is_signed = false;     // signature fields with a value
+    bool has_scripts = false;   // format, keystroke, calculation or other actions in script
+    // /DV, what a reset gives the field: the text, the state, or the
+    // selected export values; empty when the file gives none.
+    QStringList default_value;
+    PdfButtonAction action = PdfButtonAction::None;
+    // A reset button's /Fields (fully qualified names); none: the whole form.
+    // With `action_excludes`, every field but those.
+    QStringList action_fields;
+    bool action_excludes = false;
+
+    bool isChecked() const { return !on_state.isEmpty() && value == on_state; }
+};
+
+// A new value for a field: `text` for text fields and editable combo boxes,
+// `checked` for check boxes and radio buttons, `selected` (export values)
+// for choice fields.
+struct PdfFormValue
+{
+    QString text;
+    bool checked = false;
+    QStringList selected;
+};
+
+// What the document's form holds, from its /AcroForm.
+struct PdfFormSummary
+{
+    int field_count = 0;     // terminal fields
+    int signature_count = 0; // signature fields that are signed
+    bool has_xfa = false;
+    bool has_scripts = false; // in fields or in the document
+    bool complete = true;     // false: cut at the limits or a damaged tree
+
+    bool isXfaOnly() const { return has_xfa && field_count == 0; }
+};
+
+namespace PdfFormLimits {
+constexpr int MAX_TREE_DEPTH = 32;        // fields above a widget, or below the form
+constexpr int MAX_FIELDS = 200000;        // terminal fields the form's walk counts
+constexpr int MAX_PAGE_FIELDS = 20000;    // widgets read of one page
+constexpr int MAX_OPTIONS = 100000;       // options read of one choice field
+constexpr int MAX_VALUE = 1 << 20;        // UTF-16 units of a value kept
+constexpr int MAX_NAME = 1000;            // UTF-16 units of a name or tooltip kept
+} // namespace PdfFormLimits
 
 // How the document is written back into a file.
 struct PdfSaveOptions
@@ -484,6 +563,41 @@ public:
         Q_UNUSED(contents);
         if (error)
             *error = QStringLiteral("This engine cannot save documents");
+        return false;
+    }
+
+    // ---- Form fields ----
+    // What the form holds; engines without forms report none.
+    virtual bool formSummary(PdfFormSummary *summary, QString *error)
+    {
+        Q_UNUSED(error);
+        *summary = PdfFormSummary{};
+        return true;
+    }
+    // The widgets of page `pageIndex` (zero-based) in the page's order;
+    // engines without forms give none.
+    virtual bool pageFormFields(int pageIndex, QList<PdfFormField> *fields, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(error);
+        fields->clear();
+        return true;
+    }
+    // Gives the field of widget `id` on page `pageIndex` a new value and
+    // draws its appearance again, with every widget of the same name (also
+    // on `sharing_pages`, zero-based, which the caller knows to hold some).
+    // `changed_pages` receives the pages whose look changed. Read-only
+    // fields are refused. The document then has unsaved changes.
+    virtual bool setFormFieldValue(int pageIndex, int id, const PdfFormValue &value,
+                                   const QList<int> &sharing_pages, QList<int> *changed_pages, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(id);
+        Q_UNUSED(value);
+        Q_UNUSED(sharing_pages);
+        Q_UNUSED(changed_pages);
+        if (error)
+            *error = QStringLiteral("This engine cannot fill in forms");
         return false;
     }
 };

@@ -4,6 +4,7 @@
 
 #include "MupdfEngine.h"
 #include "MupdfFailure.h"
+#include "MupdfStrings.h"
 
 #include <QFile>
 
@@ -15,6 +16,7 @@
 
 using MupdfFailure::fail;
 using MupdfFailure::failWithCaught;
+using MupdfStrings::textOf;
 
 namespace {
 
@@ -40,31 +42,6 @@ enum pdf_annot_type annotationType(const QString &type)
 bool isTextMarkup(enum pdf_annot_type type)
 {
     return type == PDF_ANNOT_HIGHLIGHT || type == PDF_ANNOT_UNDERLINE || type == PDF_ANNOT_STRIKE_OUT;
-}
-
-// A text string of the file, cut to `limit` UTF-16 units. Reads the bytes
-// itself: a string that is no valid text never throws.
-QString textOf(fz_context *ctx, pdf_obj *obj, int limit)
-{
-    if (!pdf_is_string(ctx, obj))
-        return QString();
-    size_t length = 0;
-    const char *bytes = pdf_to_string(ctx, obj, &length);
-    QString text;
-    if (length >= 2 && uchar(bytes[0]) == 0xfe && uchar(bytes[1]) == 0xff) {
-        const size_t units = qMin<size_t>((length - 2) / 2, size_t(limit));
-        text.reserve(qsizetype(units));
-        for (size_t i = 0; i < units; ++i)
-            text.append(QChar(ushort(uchar(bytes[2 + 2 * i]) << 8 | uchar(bytes[3 + 2 * i]))));
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            text.chop(1);
-    } else if (length >= 3 && uchar(bytes[0]) == 0xef && uchar(bytes[1]) == 0xbb && uchar(bytes[2]) == 0xbf) {
-        text = QString::fromUtf8(bytes + 3, qsizetype(qMin<size_t>(length - 3, size_t(limit) * 3))).left(limit);
-    } else {
-        // PDFDocEncoding is Latin-1 for everything an author writes.
-        text = QString::fromLatin1(bytes, qsizetype(qMin<size_t>(length, size_t(limit))));
-    }
-    return text;
 }
 
 QColor colorOf(fz_context *ctx, pdf_obj *array, pdf_obj *opacity)
@@ -115,27 +92,6 @@ PdfAnnotation describe(fz_context *ctx, pdf_obj *dict, fz_matrix page_ctm)
         annotation.quad_points.append(QPointF(point.x, point.y));
     }
     return annotation;
-}
-
-// MuPDF rebuilds the cross-reference table of a damaged file the first
-// time it meets an object it cannot find, and a rebuild forgets what was
-// changed in memory: met only while saving, it would drop the changes from
-// the saved file. So before the first change every object is read once,
-// and a rebuild, if the file needs one, happens while nothing is changed
-// yet. Call inside fz_try.
-void settleBeforeChange(fz_context *ctx, pdf_document *pdf)
-{
-    if (pdf_was_repaired(ctx, pdf) || pdf_has_unsaved_changes(ctx, pdf))
-        return;
-    const int count = pdf_count_objects(ctx, pdf);
-    for (int number = 1; number < count && !pdf_was_repaired(ctx, pdf); ++number) {
-        fz_try(ctx)
-            pdf_drop_obj(ctx, pdf_load_object(ctx, pdf, number));
-        fz_catch(ctx)
-        {
-            // Free or broken: read as null, as every reader here does.
-        }
-    }
 }
 
 bool isListed(const PdfAnnotation &annotation)
@@ -307,6 +263,27 @@ bool MupdfDocument::deleteAnnotation(int pageIndex, int id, QString *error)
         return fail(error, QStringLiteral("No such annotation on the page"));
     noteAnnotationsChanged(ctx);
     return true;
+}
+
+// MuPDF rebuilds the cross-reference table of a damaged file the first
+// time it meets an object it cannot find, and a rebuild forgets what was
+// changed in memory: met only while saving, it would drop the changes from
+// the saved file. So before the first change every object is read once,
+// and a rebuild, if the file needs one, happens while nothing is changed
+// yet. Call inside fz_try.
+void MupdfDocument::settleBeforeChange(fz_context *ctx, pdf_document *pdf)
+{
+    if (pdf_was_repaired(ctx, pdf) || pdf_has_unsaved_changes(ctx, pdf))
+        return;
+    const int count = pdf_count_objects(ctx, pdf);
+    for (int number = 1; number < count && !pdf_was_repaired(ctx, pdf); ++number) {
+        fz_try(ctx)
+            pdf_drop_obj(ctx, pdf_load_object(ctx, pdf, number));
+        fz_catch(ctx)
+        {
+            // Free or broken: read as null, as every reader here does.
+        }
+    }
 }
 
 // A page interpreted ahead holds the old annotations. (The objects the

@@ -53,6 +53,11 @@ public:
     bool deleteAnnotation(int pageIndex, int id, QString *error) override;
     bool saveTo(const QString &path, const PdfSaveOptions &options, QString *error) override;
     bool saveToMemory(const PdfSaveOptions &options, QByteArray *contents, QString *error) override;
+    // MupdfForms.cpp.
+    bool formSummary(PdfFormSummary *summary, QString *error) override;
+    bool pageFormFields(int pageIndex, QList<PdfFormField> *fields, QString *error) override;
+    bool setFormFieldValue(int pageIndex, int id, const PdfFormValue &value, const QList<int> &sharing_pages,
+                           QList<int> *changed_pages, QString *error) override;
 
     // Rasters larger than this are refused before anything is allocated.
     static constexpr int MAX_RASTER_SIDE = 30000;
@@ -82,6 +87,9 @@ private:
     fz_display_list *takePageReadAhead(fz_context *ctx, int pageIndex);
     void dropPageReadAhead(fz_context *ctx);
     void noteAnnotationsChanged(fz_context *ctx);
+    // Reads every object once before the first change, so that a damaged
+    // file is rebuilt while nothing is changed yet. Call inside fz_try.
+    static void settleBeforeChange(fz_context *ctx, pdf_document *pdf);
     struct OutlineWalk
     {
         int budget = 0;    // entries still to read
