@@ -2,7 +2,9 @@
 
 #include "session/DocumentSession.h"
 
+#include "FitModeKeeper.h"
 #include "PageControlBar.h"
+#include "PagePanner.h"
 #include "PageNumberField.h"
 #include "PageSheetItem.h"
 #include "PageStack.h"
@@ -127,6 +129,17 @@ void PDFView::buildUi()
     connect(_stack, &PageStack::pageImageShown, this, &PDFView::onStackImageShown);
     _scroller = new PageScroller(graphics_view, _stack, this);
     connect(_scroller, &PageScroller::pageWanted, this, &PDFView::setCurrentPage);
+    _panner = new PagePanner(graphics_view, _stack, this);
+    _fit_keeper = new FitModeKeeper(FitModeKeeper::View{
+                                        [this](FitMode mode) { return fitHolds(mode); },
+                                        [this](FitMode mode) { return applyFit(mode); },
+                                    },
+                                    this);
+    connect(_fit_keeper, &FitModeKeeper::modeChanged, this, &PDFView::fitModeChanged);
+    // What a fit depends on: the room, the page shown, the page in the middle.
+    connect(graphics_view, &PageGraphicsView::viewportResized, _fit_keeper, &FitModeKeeper::refitLater);
+    connect(this, &PDFView::pageImageShown, _fit_keeper, &FitModeKeeper::refitLater);
+    connect(this, &PDFView::pageChanged, _fit_keeper, &FitModeKeeper::refitLater);
 
     auto *bar = new PageControlBar(this);
     control_panel = bar;
@@ -406,6 +419,7 @@ void PDFView::onPageNumberClamped(qint64 typed, int last)
 
 void PDFView::setZoomFactor(double factor)
 {
+    _fit_keeper->zoomSetByHand();
     if (std::isnan(factor))
         factor = _zoom_factor;
     _zoom_factor = std::clamp(factor, MIN_ZOOM, MAX_ZOOM);
@@ -479,23 +493,55 @@ double PDFView::pageFitZoom() const
     return std::min((viewport.width() - FIT_MARGIN) / page.width(), (viewport.height() - FIT_MARGIN) / page.height());
 }
 
+// Chosen before the page is on screen, the mode fits once it is.
 void PDFView::fit_to_width()
 {
-    const double zoom = widthFitZoom();
-    if (zoom > 0)
-        setZoomFactor(zoom);
+    if (hasLoadedDocument())
+        _fit_keeper->choose(FitMode::Width);
 }
 
 void PDFView::fit_to_page()
 {
-    const double zoom = pageFitZoom();
-    if (zoom <= 0)
+    if (!hasLoadedDocument())
         return;
     const int current = _current_page;
-    setZoomFactor(zoom);
+    const bool fits_now = pageFitZoom() > 0;
+    _fit_keeper->choose(FitMode::Page);
     // The whole page in sight, from its top.
-    if (continuous())
+    if (fits_now && continuous())
         setCurrentPage(current);
+}
+
+bool PDFView::applyFit(FitMode mode)
+{
+    const double zoom = mode == FitMode::Width ? widthFitZoom() : pageFitZoom();
+    if (zoom <= 0)
+        return false;
+    setZoomFactor(zoom);
+    return true;
+}
+
+FitMode PDFView::fitMode() const
+{
+    return _fit_keeper->mode();
+}
+
+void PDFView::keepFitMode(FitMode mode)
+{
+    _fit_keeper->keep(mode);
+}
+
+void PDFView::setHandTool(bool on)
+{
+    if (on == _panner->handTool())
+        return;
+    _panner->setHandTool(on);
+    Q_EMIT handToolChanged(on);
+}
+
+bool PDFView::handTool() const
+{
+    return _panner->handTool();
 }
 
 namespace {
@@ -509,8 +555,27 @@ bool zoomFits(double zoom, double fit)
 }
 } // namespace
 
+// Nothing to fit counts as fitted: the fit waits for the page.
+bool PDFView::fitHolds(FitMode mode) const
+{
+    if (!hasLoadedDocument())
+        return true;
+    if (mode == FitMode::Page) {
+        const double page_fit = pageFitZoom();
+        return page_fit <= 0 || zoomFits(_zoom_factor, page_fit);
+    }
+    const double width_fit = widthFitZoom();
+    if (width_fit <= 0 || zoomFits(_zoom_factor, width_fit))
+        return true;
+    // Fitted without the scroll bar the fitted page then needed.
+    const QScrollBar *bar = graphics_view->verticalScrollBar();
+    return !continuous() && bar->isVisible() && zoomFits(_zoom_factor, widthFitZoom(bar->width()));
+}
+
 PDFView::Fit PDFView::fitInForce() const
 {
+    if (_fit_keeper->mode() != FitMode::None)
+        return _fit_keeper->mode();
     const double width_fit = widthFitZoom();
     const double page_fit = pageFitZoom();
     // Fitted as a whole where the height is what holds the page back.
@@ -846,6 +911,8 @@ bool PDFView::openFittedToWidth()
     setZoomFactor(factor);
     _stack->holdRequests(false);
     _holding_renders = false;
+    // Opened fitted, it stays fitted.
+    _fit_keeper->keep(FitMode::Width);
     // A document opens at its top, whatever the zoom kept in the middle.
     if (continuous())
         _stack->scrollTo(0);
@@ -890,6 +957,8 @@ void PDFView::show_error_message(const QString &text)
 
 void PDFView::clear_view()
 {
+    // The next document opens at its own zoom.
+    _fit_keeper->choose(FitMode::None);
     _current_page = 1;
     _total_pages = 1;
     _zoom_factor = 1.0;
@@ -1084,6 +1153,7 @@ void PDFView::setContinuousScrolling(bool on)
     _stack->setActive(true);
     if (hasLoadedDocument())
         setCurrentPage(page);
+    _fit_keeper->refitLater();
 }
 
 void PDFView::leaveContinuousMode()
@@ -1098,6 +1168,7 @@ void PDFView::leaveContinuousMode()
     _requests->reset();
     if (hasLoadedDocument())
         setCurrentPage(_current_page);
+    _fit_keeper->refitLater();
 }
 
 QPointF PDFView::zoomAnchor() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FitMode.h"
 #include "PageGraphicsView.h"
 #include "PageLayout.h"
 #include "PageNumberField.h"
@@ -17,8 +18,10 @@
 #include <memory>
 
 class DocumentSession;
+class FitModeKeeper;
 class PDFDocument;
 class PageControlBar;
+class PagePanner;
 class PageSheetItem;
 class PageStack;
 class QGraphicsItem;
@@ -79,11 +82,23 @@ public:
     PageLayout::PagePoint centrePoint() const;
     void centreOn(const PageLayout::PagePoint &at);
 
-    // How the zoom in force fits the page to the viewport: as Fit Width or
-    // Fit Page would set it now (to the whole percentage they settle on),
-    // in either mode. A page fitted before its scroll bar appeared counts.
-    enum class Fit { None, Width, Page };
+    // How the zoom in force fits the page to the viewport: the fit mode
+    // chosen, else as Fit Width or Fit Page would set it now (to the whole
+    // percentage they settle on), in either mode. A page fitted before its
+    // scroll bar appeared counts.
+    using Fit = FitMode;
     Fit fitInForce() const;
+    // Fit Width and Fit Page hold as modes through resizes, turns, pages of
+    // other sizes and a change of scrolling mode, until a zoom is set by
+    // hand (setZoomFactor, the zoom commands, the slider, the wheel).
+    FitMode fitMode() const;
+    // Takes up `mode` without fitting at once: the page is fitted once it is
+    // there (a remembered place brought back).
+    void keepFitMode(FitMode mode);
+    // The Hand tool: a left drag pans instead of selecting text. The middle
+    // button pans either way.
+    void setHandTool(bool on);
+    bool handTool() const;
     // Fits again as `fit` says (the viewport changed size); None does nothing.
     void refit(Fit fit);
     // The session's scheduler, which also renders for every other client
@@ -177,6 +192,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void pageChanged(int page);
     void zoomChanged(double factor);
+    // Emitted before the zoomChanged the change of mode brings, if any.
+    void fitModeChanged(FitMode mode);
+    void handToolChanged(bool on);
     void viewClosed();
     // A page image has just been put on screen (also a new raster of the same page).
     void pageImageShown(int page);
@@ -234,6 +252,8 @@ private:
     // fitting into `extra_width` more pixels than the viewport has.
     double widthFitZoom(int extra_width = 0) const;
     double pageFitZoom() const;
+    bool fitHolds(FitMode mode) const;
+    bool applyFit(FitMode mode);
     QPointF viewportCentreFraction() const;
     void centreOnFraction(const QPointF &fraction);
     bool continuous() const;
@@ -276,6 +296,8 @@ private:
     PageStack *_stack = nullptr;
     PageScroller *_scroller = nullptr;
     PageControlBar *_control_bar = nullptr;
+    FitModeKeeper *_fit_keeper = nullptr;
+    PagePanner *_panner = nullptr;
 
 public:
     // Widgets are public so the main window's commands and the tests can

@@ -579,6 +579,9 @@ void PageTextOverlay::updateCursor(const QPoint &viewport_pos)
 
 bool PageTextOverlay::handleMouse(QEvent *event)
 {
+    // With the Hand tool a drag pans, over the text too.
+    if (_view->handTool())
+        return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint pos = mouse->position().toPoint();
     switch (event->type()) {

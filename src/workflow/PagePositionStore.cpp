@@ -13,6 +13,9 @@ const QString PATH_FIELD = QStringLiteral("path");
 const QString PAGE_FIELD = QStringLiteral("page");
 const QString ZOOM_FIELD = QStringLiteral("zoom");
 const QString TOP_FIELD = QStringLiteral("top");
+const QString FIT_FIELD = QStringLiteral("fit");
+const QString FIT_WIDTH = QStringLiteral("width");
+const QString FIT_PAGE = QStringLiteral("page");
 // The view's zoom range, and the largest page a PDF may have (points).
 constexpr double MIN_ZOOM = 0.1;
 constexpr double MAX_ZOOM = 4.0;
@@ -28,6 +31,12 @@ double storedTop(const QJsonValue &value)
 {
     const double top = value.toDouble(-1);
     return std::isfinite(top) && top >= 0 && top <= MAX_PAGE_POINTS ? top : -1;
+}
+
+FitMode storedFit(const QJsonValue &value)
+{
+    const QString fit = value.toString();
+    return fit == FIT_WIDTH ? FitMode::Width : fit == FIT_PAGE ? FitMode::Page : FitMode::None;
 }
 } // namespace
 
@@ -121,7 +130,7 @@ QList<PagePositionStore::Position> PagePositionStore::fromStoredValue(const QVar
             || page > std::numeric_limits<int>::max() || page != static_cast<int>(page))
             continue;
         positions.append(Position{path.toString(), static_cast<int>(page), storedZoom(entry.value(ZOOM_FIELD)),
-                                  storedTop(entry.value(TOP_FIELD))});
+                                  storedTop(entry.value(TOP_FIELD)), storedFit(entry.value(FIT_FIELD))});
         if (positions.size() == MAX_FILES)
             break;
     }
@@ -137,6 +146,8 @@ QString PagePositionStore::toJson(const QList<Position> &positions)
             entry.insert(ZOOM_FIELD, position.zoom);
         if (position.top >= 0)
             entry.insert(TOP_FIELD, position.top);
+        if (position.fit != FitMode::None)
+            entry.insert(FIT_FIELD, position.fit == FitMode::Width ? FIT_WIDTH : FIT_PAGE);
         array.append(entry);
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/FitMode.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,8 @@ class QSettings;
 // The place each recently read file was left at, kept in the settings store
 // beside the recent-files list: a JSON array of {"path", "page"} objects,
 // with the zoom and the point on the page at the view's top edge where they
-// are known ("zoom", "top"), newest first, at most MAX_FILES of them.
+// are known ("zoom", "top") and the fit mode in force ("fit": "width" or
+// "page"), newest first, at most MAX_FILES of them.
 // Whatever the store holds, reading it never fails: unreadable text or
 // elements are passed over, and an unreadable zoom or point is left out.
 class PagePositionStore : public QObject
@@ -35,6 +38,8 @@ public:
         // How far down the page the view's top edge was, in points; < 0
         // when not kept.
         double top = -1;
+        // Fitted to the width or as a whole page: refitted on return.
+        FitMode fit = FitMode::None;
         bool operator==(const Position &) const = default;
     };
 

@@ -16,6 +16,7 @@ PlaceMemory::PlaceMemory(DocumentSession &session, PDFView &view, PagePositionSt
     connect(&session, &DocumentSession::currentPageChanged, this, &PlaceMemory::on_session_current_page_changed);
     connect(&session, &DocumentSession::zoomChanged, this, &PlaceMemory::on_session_zoom_changed);
     connect(&session, &DocumentSession::documentLeaving, this, &PlaceMemory::on_session_document_leaving);
+    connect(&view, &PDFView::fitModeChanged, this, [this] { on_session_zoom_changed(_session.zoomFactor()); });
 }
 
 bool PlaceMemory::restore(const QString &path)
@@ -31,6 +32,11 @@ bool PlaceMemory::restore(const QString &path)
     const QScopedValueRollback<bool> restoring(_restoring, true);
     if (place->zoom > 0) {
         _view.setZoomFactor(place->zoom);
+        _restored_zoom = true;
+    }
+    // Fitted as the reader left it, once the page is there to fit.
+    if (place->fit != FitMode::None) {
+        _view.keepFitMode(place->fit);
         _restored_zoom = true;
     }
     if (place->top >= 0)
@@ -70,6 +76,7 @@ bool PlaceMemory::viewShowsDocument() const
 PagePositionStore::Position PlaceMemory::shownPlace(const QString &path, int page) const
 {
     PagePositionStore::Position place{path, page, _view.zoomFactor()};
+    place.fit = _view.fitMode();
     if (!viewShowsDocument())
         return place;
     // The middle of the view's top edge: the point the reader reads on from.

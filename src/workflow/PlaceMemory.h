@@ -9,7 +9,8 @@ class DocumentSession;
 class PDFView;
 
 // Keeps the place the reader was at in each file, when the reader wants it
-// kept: the page, how far down it the view's top edge was and the zoom,
+// kept: the page, how far down it the view's top edge was and the zoom
+// (or the fit mode),
 // written once the reader stays put, and at once when the document goes.
 // Opening the file again comes back to that place.
 class PlaceMemory : public QObject

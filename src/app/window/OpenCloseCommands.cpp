@@ -18,6 +18,7 @@
 #include "session/DocumentSession.h"
 #include "ui/DropForwarder.h"
 #include "ui/UiPrompts.h"
+#include "view/FitModeKeeper.h"
 #include "view/PDFView.h"
 #include "view/SteadyLabel.h"
 #include "workflow/DocumentPath.h"
@@ -125,6 +126,9 @@ void TarvikPDFReader::create_pdf_view()
     connect(session, &DocumentSession::busyStarted, this, &TarvikPDFReader::show_loading);
     connect(session, &DocumentSession::busyEnded, this, &TarvikPDFReader::hide_loading);
     connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
+    connect(pdf_view, &PDFView::fitModeChanged, this, [this] { on_zoom_changed(session->zoomFactor()); });
+    connect(pdf_view, &PDFView::handToolChanged, this,
+            [this](bool on) { (on ? hand_tool_action : selection_tool_action)->setChecked(true); });
     // Files dropped on the page itself are opened like those dropped on the frame.
     new DropForwarder(pdf_view->graphicsView()->viewport(), this);
     connect(pdf_view, &PDFView::notice, this, [this](const QString &text) { status_label->setText(text); });
@@ -389,7 +393,7 @@ void TarvikPDFReader::hold_status_to_page(const QString &before)
 
 void TarvikPDFReader::on_zoom_changed(double factor)
 {
-    zoom_label->setText(QStringLiteral("%1%").arg(static_cast<long long>(factor * 100.0)));
+    zoom_label->setText(FitModeKeeper::statusText(pdf_view->fitMode(), factor));
 }
 
 void TarvikPDFReader::zoom_in()
@@ -414,6 +418,16 @@ void TarvikPDFReader::fit_to_page()
 {
     if (is_pdf_loaded)
         pdf_view->fit_to_page();
+}
+
+void TarvikPDFReader::use_hand_tool()
+{
+    pdf_view->setHandTool(true);
+}
+
+void TarvikPDFReader::use_selection_tool()
+{
+    pdf_view->setHandTool(false);
 }
 
 void TarvikPDFReader::go_to_page()
@@ -458,6 +472,15 @@ void TarvikPDFReader::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Escape:
         full_screen->setOn(false);
+        use_selection_tool();
+        break;
+    case Qt::Key_H:
+    case Qt::Key_S:
+        if (event->modifiers() != Qt::NoModifier) {
+            QMainWindow::keyPressEvent(event);
+            return;
+        }
+        (event->key() == Qt::Key_H ? hand_tool_action : selection_tool_action)->trigger();
         break;
     default:
         QMainWindow::keyPressEvent(event);

@@ -17,6 +17,7 @@
 #include "workflow/WindowTheme.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFont>
 #include <QFrame>
@@ -239,6 +240,20 @@ void TarvikPDFReader::create_menu_bar()
     addAction(go_to_page_keys);
     add_entry(view_menu, QStringLiteral("Rotate &Left"), &TarvikPDFReader::rotate_left);
     add_entry(view_menu, QStringLiteral("Rotate &Right"), &TarvikPDFReader::rotate_right);
+    view_menu->addSeparator();
+    hand_tool_action = add_entry(view_menu, QStringLiteral("&Hand"), &TarvikPDFReader::use_hand_tool,
+                                 QKeySequence(Qt::Key_H));
+    selection_tool_action = add_entry(view_menu, QStringLiteral("S&elect Text"), &TarvikPDFReader::use_selection_tool,
+                                      QKeySequence(Qt::Key_S));
+    auto *pointer_tools = new QActionGroup(this);
+    for (QAction *tool : {hand_tool_action, selection_tool_action}) {
+        tool->setCheckable(true);
+        pointer_tools->addAction(tool);
+        // Bare letters: the window takes them only where the focused widget
+        // left them (keyPressEvent), so typing in a list or field still works.
+        tool->setShortcutContext(Qt::WidgetShortcut);
+    }
+    selection_tool_action->setChecked(true);
     view_menu->addSeparator();
     continuous_scrolling_action = add_entry(view_menu, QStringLiteral("&Continuous Scrolling"),
                                             &TarvikPDFReader::toggle_continuous_scrolling);

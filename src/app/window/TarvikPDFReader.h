@@ -148,6 +148,9 @@ public Q_SLOTS:
     void go_to_page();
     void rotate_left();
     void rotate_right();
+    // H: a left drag pans the page; S (or Esc): it selects text again.
+    void use_hand_tool();
+    void use_selection_tool();
     void toggle_night_mode();
     // F11: the pages on the whole screen, without the window's bars; Esc leaves.
     void toggle_full_screen();
@@ -258,6 +261,8 @@ public:
     FullScreenMode *full_screen = nullptr;
     QPointer<PresentationView> presentation;
     QAction *continuous_scrolling_action = nullptr;
+    QAction *hand_tool_action = nullptr;
+    QAction *selection_tool_action = nullptr;
     QToolBar *main_toolbar = nullptr;
     QToolButton *close_btn = nullptr;
     QAction *save_action = nullptr;
