@@ -263,9 +263,11 @@ void TestTextSelection::selectAllThenCopy()
     QCOMPARE(QApplication::clipboard()->text(), LINE_LATIN + QLatin1Char('\n') + LINE_CJK);
     QCOMPARE(QApplication::clipboard()->mimeData()->formats().contains(QStringLiteral("text/plain")), true);
 
-    // Another page drops the selection.
+    // Turning the page keeps the selection, as scrolling in an editor does.
     reader.view.goToPage(3);
-    QVERIFY(!reader.overlay.hasSelection());
+    QVERIFY(reader.waitForPageShown(3));
+    QVERIFY(reader.overlay.hasSelection());
+    QVERIFY(reader.overlay.selectionSceneRects().isEmpty());
 }
 
 void TestTextSelection::textIsReadOnceThePointerComes()

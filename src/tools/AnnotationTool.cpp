@@ -281,9 +281,9 @@ PdfNewAnnotation AnnotationTool::markup(const QString &type) const
 
 bool AnnotationTool::markSelection(const QString &type)
 {
-    if (!_overlay || !_overlay->hasSelection() || _overlay->textPage() <= 0)
+    if (!_overlay || !_overlay->hasSelection() || _overlay->selectionPage() <= 0)
         return false;
-    const int page = _overlay->textPage();
+    const int page = _overlay->selectionPage();
     const PdfNewAnnotation annotation = markup(type);
     if (annotation.quads.isEmpty())
         return false;

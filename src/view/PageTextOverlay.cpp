@@ -1,25 +1,31 @@
 #include "PageTextOverlay.h"
 
-#include "PageSheetItem.h"
-
 #include "PDFView.h"
 #include "PageTextLayerItem.h"
+#include "SelectionText.h"
 #include "document/TextSearchEngine.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 // How far (points) from a character a press still counts as on it.
 constexpr double GRAB_MARGIN = 1.0;
+// Page texts kept beyond those of the pages in sight and selected.
+constexpr size_t SPARE_TEXTS = 16;
+// Pages in sight drawn at most (a tiny zoom on a long document).
+constexpr int MAX_PAGES_DRAWN = 400;
 } // namespace
 
 PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObject *parent)
@@ -30,159 +36,148 @@ PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObjec
     view->graphics_view->viewport()->installEventFilter(this);
     view->graphics_view->viewport()->setMouseTracking(true);
     view->graphics_view->installEventFilter(this);
-    connect(view, &PDFView::pageChanged, this, &PageTextOverlay::onPageChanged);
     connect(view, &PDFView::pageImageShown, this, &PageTextOverlay::onPageShown);
     connect(view, &PDFView::viewClosed, this, &PageTextOverlay::onViewClosed);
     connect(search, &TextSearchEngine::pageTextReady, this, &PageTextOverlay::onPageTextReady);
+    // Pages come into sight as the view scrolls, in any layout.
+    for (QScrollBar *bar : {view->graphics_view->verticalScrollBar(), view->graphics_view->horizontalScrollBar(),
+                            view->graphics_view->documentScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &PageTextOverlay::refreshSoon);
 }
 
 // ---- page life -------------------------------------------------------------------
 
-// A page's text is read only once the pointer moves over the page (or Select
+// A page's text is read only once the pointer is over the page (or Select
 // All asks for it): reading every page turned to would cost a structured-text
 // pass and the memory of a second open document while the user only reads.
-void PageTextOverlay::onPageChanged(int page)
-{
-    // Scrolling through the pages keeps what is selected on any of them.
-    if (_view->continuousScrolling())
-        return;
-    if (page == _text_page && _text)
-        return;
-    clearSelection();
-    forgetText(page);
-}
-
 void PageTextOverlay::onPageShown(int page)
 {
-    // Pages come and go as the reader scrolls; the layer stays on its page
-    // and comes back with it.
-    if (_view->continuousScrolling()) {
-        if (page == _shown_page)
-            refresh();
-        else
-            refreshOtherPages();
-        return;
-    }
-    _shown_page = page;
-    if (page != _text_page) {
-        clearSelection();
-        forgetText(page);
-    }
     if (_pointer_on_page)
-        prepareText();
+        pointerAt(_pointer_pos);
+    else
+        _pointer_page = 0;
+    if (_scroll_pending && page == _hits_page)
+        scrollToCurrentHit();
     refresh();
-}
-
-void PageTextOverlay::forgetText(int page)
-{
-    _text.reset();
-    _text_page = page;
-    _requested_page = 0;
-    _select_all_pending = false;
-    // Known already (searched, or read on an earlier visit): free to use.
-    if (auto cached = page > 0 ? _search->cachedPageText(page) : nullptr)
-        _text = cached;
-}
-
-void PageTextOverlay::prepareText()
-{
-    if (_text || _text_page <= 0 || _requested_page == _text_page)
-        return;
-    fetchText(_text_page);
 }
 
 void PageTextOverlay::onViewClosed()
 {
-    _shown_page = 0;
-    _text_page = 0;
-    _requested_page = 0;
-    _text.reset();
-    _anchor = _cursor = -1;
+    _texts.clear();
+    _texts_asked.clear();
+    _texts_failed.clear();
+    _pointer_page = 0;
+    _selection.clear();
+    _select_all_page = 0;
+    _copy_pending = _primary_pending = false;
     _pressed = false;
-    _select_all_pending = false;
+    _clicks = 0;
     _hits_page = 0;
     _hits_text.reset();
     _hits.clear();
     _current_hit = -1;
     _scroll_pending = false;
     _matcher.reset();
-    _texts_asked.clear();
+    _other_hits.clear();
     // The scene has been cleared, the layers with it.
-    _item.clear();
-    _other_layers.clear();
+    _layers.clear();
     Q_EMIT selectionChanged();
 }
 
-void PageTextOverlay::fetchText(int page)
+std::shared_ptr<const PdfPageText> PageTextOverlay::textOf(int page) const
 {
     if (page <= 0)
-        return;
-    if (auto cached = _search->cachedPageText(page)) {
-        onPageTextReady(page, cached);
-        return;
+        return nullptr;
+    const auto known = _texts.find(page);
+    if (known != _texts.end())
+        return known->second;
+    return _search->cachedPageText(page);
+}
+
+// The page's text when known; asked for once otherwise.
+std::shared_ptr<const PdfPageText> PageTextOverlay::want(int page)
+{
+    if (page <= 0)
+        return nullptr;
+    if (auto text = textOf(page)) {
+        _texts[page] = text;
+        return text;
     }
-    _requested_page = page;
-    _search->requestPageText(page);
+    if (!_texts_asked.contains(page) && !_texts_failed.contains(page)) {
+        _texts_asked.insert(page);
+        _search->requestPageText(page);
+    }
+    return nullptr;
+}
+
+void PageTextOverlay::forgetUnusedTexts()
+{
+    const auto [first, last] = _view->pagesInSight();
+    if (_texts.size() <= size_t(std::max(0, last - first + 1)) + SPARE_TEXTS)
+        return;
+    for (auto text = _texts.begin(); text != _texts.end();) {
+        const int page = text->first;
+        if ((page >= first && page <= last) || _selection.covers(page) || page == _pointer_page)
+            ++text;
+        else
+            text = _texts.erase(text);
+    }
+}
+
+// Whether the text of every selected page is read (or cannot be); the
+// others are asked for.
+bool PageTextOverlay::selectedTextsKnown()
+{
+    bool known = true;
+    for (int page = _selection.first().page; !_selection.isEmpty() && page <= _selection.last().page; ++page) {
+        if (!want(page) && !_texts_failed.contains(page))
+            known = false;
+    }
+    return known;
 }
 
 void PageTextOverlay::onPageTextReady(int page, const std::shared_ptr<const PdfPageText> &text)
 {
-    if (_texts_asked.remove(page) && text)
-        refresh();
-    if (page != _text_page || !text)
+    const bool asked = _texts_asked.remove(page);
+    if (!text) {
+        if (asked)
+            _texts_failed.insert(page);
+    } else if (asked || _selection.covers(page)) {
+        _texts[page] = text;
+    } else {
         return;
-    _text = text;
-    if (_select_all_pending) {
-        _select_all_pending = false;
-        setSelection(0, int(_text->text.size()) - 1);
     }
+    if (text && page == _select_all_page) {
+        _select_all_page = 0;
+        TextSelection all;
+        all.start(TextSpot{page, 0}, TextSpot{page, int(text->text.size()) - 1});
+        setSelection(all);
+        finishSelection();
+    }
+    if (_pressed && _dragged)
+        dragTo(_pointer_pos);
+    if ((_copy_pending || _primary_pending) && selectedTextsKnown()) {
+        if (_copy_pending) {
+            _copy_pending = false;
+            copySelection();
+        }
+        if (_primary_pending) {
+            _primary_pending = false;
+            offerPrimary();
+        }
+    }
+    _other_hits.erase(page);
     refresh();
-    Q_EMIT pageTextKnown(page);
+    if (text && page == _pointer_page)
+        Q_EMIT pageTextKnown(page);
+}
+
+int PageTextOverlay::textPage() const
+{
+    return textOf(_pointer_page) ? _pointer_page : 0;
 }
 
 // ---- drawing ---------------------------------------------------------------------
-
-QGraphicsItem *PageTextOverlay::pageItem() const
-{
-    if (_view->continuousScrolling())
-        return _view->pageItem(_shown_page);
-    return _view->pixmap_item;
-}
-
-// Whether the layer's page is on screen.
-bool PageTextOverlay::pageOnScreen() const
-{
-    return _view->continuousScrolling() ? _view->pageItem(_shown_page) != nullptr
-                                        : !_view->currentPixmap().isNull();
-}
-
-// In continuous mode the text follows the page under the pointer, while
-// nothing is selected on another page.
-void PageTextOverlay::followPointerPage(const QPoint &viewport_pos, bool pressed)
-{
-    if (!_view->continuousScrolling())
-        return;
-    const int page = _view->pagePointAt(viewport_pos).page;
-    if (page <= 0 || page == _shown_page || (!pressed && hasSelection()))
-        return;
-    if (pressed)
-        clearSelection();
-    _shown_page = page;
-    forgetText(page);
-    refresh();
-}
-
-PageTextLayerItem *PageTextOverlay::layerItem()
-{
-    QGraphicsItem *page_item = pageItem();
-    if (_item && _item->parentItem() != page_item) {
-        delete _item.data();
-        _item.clear();
-    }
-    if (!_item && page_item)
-        _item = new PageTextLayerItem(page_item);
-    return _item;
-}
 
 QRectF PageTextOverlay::toItemRect(const QGraphicsItem *page_item, const PdfPageText &text,
                                    const QRectF &page_rect) const
@@ -221,54 +216,8 @@ void PageTextOverlay::hitRects(const QGraphicsItem *page_item, const PdfPageText
     }
 }
 
-void PageTextOverlay::refresh()
-{
-    PageTextLayerItem *item = layerItem();
-    if (!item) {
-        refreshOtherPages();
-        return;
-    }
-    item->followPage();
-    const bool on_screen = pageOnScreen();
-
-    QList<QRectF> hits;
-    QRectF current;
-    if (on_screen)
-        pageHits(_shown_page, item->parentItem(), &hits, &current);
-    item->setHits(hits, current);
-
-    QList<QRectF> selection;
-    if (on_screen && _text && _text_page == _shown_page && hasSelection()) {
-        const int start = std::min(_anchor, _cursor);
-        const int end = std::max(_anchor, _cursor);
-        selection = toItemRects(item->parentItem(), *_text, characterRects(*_text, start, end - start + 1));
-    }
-    item->setSelection(selection);
-    refreshOtherPages();
-
-    if (_scroll_pending && on_screen && _hits_page == _shown_page) {
-        _scroll_pending = false;
-        if (!current.isEmpty()) {
-            if (!_view->continuousScrolling())
-                _view->graphics_view->ensureVisible(item->mapRectToScene(current), 60, 60);
-            const QRectF in_scene = item->mapRectToScene(current);
-            const QRect shown = _view->graphics_view->mapFromScene(in_scene).boundingRect();
-            QWidget *viewport = _view->graphics_view->viewport();
-            Q_EMIT currentHitShown(QRect(viewport->mapToGlobal(shown.topLeft()), shown.size()));
-        }
-    }
-}
-
-// Whether the main layer, on the page that carries the text, draws the
-// hits of `page`.
-bool PageTextOverlay::drawsHitsOf(int page) const
-{
-    return page == _shown_page && _item && _item->parentItem() == _view->pageItem(page);
-}
-
-// The hits of `page`: the search's own on the page it found them on; in
-// continuous mode, those of its query on any other page whose text is known
-// (asked for once otherwise).
+// The hits of `page`: the search's own on the page it found them on, those
+// of its query on any other page (its text asked for once).
 void PageTextOverlay::pageHits(int page, const QGraphicsItem *page_item, QList<QRectF> *rects, QRectF *current)
 {
     if (page == _hits_page) {
@@ -276,59 +225,83 @@ void PageTextOverlay::pageHits(int page, const QGraphicsItem *page_item, QList<Q
             hitRects(page_item, *_hits_text, _hits, _current_hit, rects, current);
         return;
     }
-    if (!_matcher || _hits_page <= 0 || !_view->continuousScrolling())
+    if (!_matcher || _hits_page <= 0)
         return;
-    const std::shared_ptr<const PdfPageText> text = _search->cachedPageText(page);
-    if (!text) {
-        if (!_texts_asked.contains(page)) {
-            _texts_asked.insert(page);
-            _search->requestPageText(page);
-        }
+    const std::shared_ptr<const PdfPageText> text = want(page);
+    if (!text)
         return;
-    }
-    hitRects(page_item, *text, _matcher->findAll(text->text), -1, rects, current);
+    auto found = _other_hits.find(page);
+    if (found == _other_hits.end())
+        found = _other_hits.emplace(page, _matcher->findAll(text->text)).first;
+    hitRects(page_item, *text, found->second, -1, rects, current);
 }
 
-PageTextLayerItem *PageTextOverlay::otherLayer(int page, QGraphicsItem *page_item)
+QList<QRectF> PageTextOverlay::selectionRects(int page, const QGraphicsItem *page_item) const
 {
-    QPointer<PageTextLayerItem> &layer = _other_layers[page];
+    const std::shared_ptr<const PdfPageText> text = _selection.covers(page) ? textOf(page) : nullptr;
+    int from = 0;
+    int to = 0;
+    if (!text || !_selection.rangeOn(page, int(text->text.size()), &from, &to))
+        return {};
+    return toItemRects(page_item, *text, characterRects(*text, from, to - from + 1));
+}
+
+void PageTextOverlay::drawPage(int page, QGraphicsItem *page_item)
+{
+    QPointer<PageTextLayerItem> &layer = _layers[page];
     if (layer && layer->parentItem() != page_item) {
         delete layer.data();
         layer.clear();
     }
+    QList<QRectF> hits;
+    QRectF current;
+    pageHits(page, page_item, &hits, &current);
+    const QList<QRectF> selection = selectionRects(page, page_item);
+    // A page with nothing on it has no layer: nothing to paint again.
+    if (hits.isEmpty() && current.isEmpty() && selection.isEmpty()) {
+        delete layer.data();
+        layer.clear();
+        return;
+    }
     if (!layer)
         layer = new PageTextLayerItem(page_item);
-    return layer;
+    layer->followPage();
+    layer->setHits(hits, current);
+    layer->setSelection(selection);
 }
 
-void PageTextOverlay::refreshOtherPages()
+void PageTextOverlay::refresh()
 {
-    QSet<int> drawn;
-    if (_hits_page > 0 && _view->continuousScrolling()) {
-        const auto [first, last] = _view->pagesInSight();
-        for (int page = first; page <= last; ++page) {
-            QGraphicsItem *page_item = _view->pageItem(page);
-            if (!page_item || drawsHitsOf(page))
-                continue;
-            QList<QRectF> rects;
-            QRectF current;
-            pageHits(page, page_item, &rects, &current);
-            if (rects.isEmpty() && current.isEmpty())
-                continue;
-            PageTextLayerItem *layer = otherLayer(page, page_item);
-            layer->followPage();
-            layer->setHits(rects, current);
-            drawn.insert(page);
+    _refresh_queued = false;
+    auto [first, last] = _view->pagesInSight();
+    last = std::min(last, first + MAX_PAGES_DRAWN - 1);
+    std::set<int> in_sight;
+    for (int page = std::max(1, first); page <= last; ++page) {
+        if (QGraphicsItem *page_item = _view->pageItem(page)) {
+            drawPage(page, page_item);
+            in_sight.insert(page);
         }
     }
-    for (auto layer = _other_layers.begin(); layer != _other_layers.end();) {
-        if (drawn.contains(layer->first)) {
+    for (auto layer = _layers.begin(); layer != _layers.end();) {
+        if (in_sight.count(layer->first) && layer->second) {
             ++layer;
             continue;
         }
         delete layer->second.data();
-        layer = _other_layers.erase(layer);
+        layer = _layers.erase(layer);
     }
+    forgetUnusedTexts();
+}
+
+void PageTextOverlay::refreshSoon()
+{
+    if (_refresh_queued)
+        return;
+    _refresh_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_refresh_queued)
+            refresh();
+    });
 }
 
 QList<QRectF> PageTextOverlay::characterRects(const PdfPageText &text, int start, int length)
@@ -359,9 +332,11 @@ QList<QRectF> PageTextOverlay::characterRects(const PdfPageText &text, int start
 QList<QRectF> PageTextOverlay::selectionSceneRects() const
 {
     QList<QRectF> rects;
-    if (_item) {
-        for (const QRectF &rect : _item->selectionRects())
-            rects << _item->mapRectToScene(rect);
+    for (const auto &[page, layer] : _layers) {
+        if (!layer)
+            continue;
+        for (const QRectF &rect : layer->selectionRects())
+            rects << layer->mapRectToScene(rect);
     }
     return rects;
 }
@@ -369,14 +344,9 @@ QList<QRectF> PageTextOverlay::selectionSceneRects() const
 QList<QRectF> PageTextOverlay::hitSceneRects() const
 {
     QList<QRectF> rects;
-    QList<const PageTextLayerItem *> layers;
-    if (_item)
-        layers << _item.data();
-    for (const auto &[page, layer] : _other_layers) {
-        if (layer)
-            layers << layer.data();
-    }
-    for (const PageTextLayerItem *layer : layers) {
+    for (const auto &[page, layer] : _layers) {
+        if (!layer)
+            continue;
         for (const QRectF &rect : layer->hitRects())
             rects << layer->mapRectToScene(rect);
         if (!layer->currentHitRect().isEmpty())
@@ -387,9 +357,10 @@ QList<QRectF> PageTextOverlay::hitSceneRects() const
 
 QRectF PageTextOverlay::currentHitSceneRect() const
 {
-    return _item && !_item->currentHitRect().isEmpty()
-               ? _item->mapRectToScene(_item->currentHitRect())
-               : QRectF();
+    const auto layer = _layers.find(_hits_page);
+    if (layer == _layers.end() || !layer->second || layer->second->currentHitRect().isEmpty())
+        return QRectF();
+    return layer->second->mapRectToScene(layer->second->currentHitRect());
 }
 
 // ---- search hits -----------------------------------------------------------------
@@ -402,41 +373,57 @@ void PageTextOverlay::showSearchHits(int page, const std::shared_ptr<const PdfPa
         _matcher.reset();
     else
         _matcher = std::make_unique<TextMatcher>(query, options);
+    _other_hits.clear();
     _hits_page = page;
     _hits_text = layout;
     _hits = hits;
     _current_hit = current;
     _scroll_pending = true;
-    if (_view->continuousScrolling())
-        scrollToCurrentHit();
+    scrollToCurrentHit();
     refresh();
 }
 
-// Continuous mode: the hit's page may be far from the pages on screen.
-void PageTextOverlay::scrollToCurrentHit()
+// The current hit in the view's page points; empty while its page's size
+// is not known to the view.
+QRectF PageTextOverlay::currentHitPoints() const
 {
     if (_current_hit < 0 || _current_hit >= _hits.size() || !_hits_text || _hits_text->page_size.isEmpty())
-        return;
+        return QRectF();
     QRectF box;
     for (const QRectF &rect : characterRects(*_hits_text, _hits[_current_hit].start, _hits[_current_hit].length))
         box = box.isEmpty() ? rect : box.united(rect);
     const QSizeF points = _view->pagePoints(_hits_page);
     if (box.isEmpty() || points.isEmpty())
-        return;
+        return QRectF();
     const double sx = points.width() / _hits_text->page_size.width();
     const double sy = points.height() / _hits_text->page_size.height();
-    if (_shown_page != _hits_page) {
-        clearSelection();
-        _shown_page = _hits_page;
-        forgetText(_hits_page);
-    }
-    _view->ensurePageRectVisible(_hits_page, QRectF(box.left() * sx, box.top() * sy, box.width() * sx,
-                                                    box.height() * sy), 60);
+    return QRectF(box.left() * sx, box.top() * sy, box.width() * sx, box.height() * sy);
+}
+
+// The hit's page may be far from the pages in sight; once it is shown, the
+// hit is scrolled into view and where it shows is told.
+void PageTextOverlay::scrollToCurrentHit()
+{
+    const QRectF points = currentHitPoints();
+    if (points.isEmpty())
+        return;
+    _view->ensurePageRectVisible(_hits_page, points, 60);
+    if (!_view->pageItem(_hits_page))
+        return;
+    _scroll_pending = false;
+    refresh();
+    const QRectF in_scene = currentHitSceneRect();
+    if (in_scene.isEmpty())
+        return;
+    const QRect shown = _view->graphics_view->mapFromScene(in_scene).boundingRect();
+    QWidget *viewport = _view->graphics_view->viewport();
+    Q_EMIT currentHitShown(QRect(viewport->mapToGlobal(shown.topLeft()), shown.size()));
 }
 
 void PageTextOverlay::clearSearchHits()
 {
     _matcher.reset();
+    _other_hits.clear();
     _hits_page = 0;
     _hits_text.reset();
     _hits.clear();
@@ -447,111 +434,146 @@ void PageTextOverlay::clearSearchHits()
 
 // ---- selection -------------------------------------------------------------------
 
-bool PageTextOverlay::hasSelection() const
-{
-    return _text && _anchor >= 0 && _cursor >= 0;
-}
-
 QList<QRectF> PageTextOverlay::selectionPageRects() const
 {
-    if (!hasSelection())
+    const int page = selectionPage();
+    const std::shared_ptr<const PdfPageText> text = textOf(page);
+    int from = 0;
+    int to = 0;
+    if (!text || !_selection.rangeOn(page, int(text->text.size()), &from, &to))
         return {};
-    const int first = qMin(_anchor, _cursor);
-    return characterRects(*_text, first, qMax(_anchor, _cursor) - first + 1);
+    return characterRects(*text, from, to - from + 1);
 }
 
-void PageTextOverlay::setSelection(int anchor, int cursor)
+void PageTextOverlay::setSelection(const TextSelection &selection)
 {
-    if (!_text || _text->text.isEmpty()) {
-        anchor = cursor = -1;
-    }
-    if (anchor == _anchor && cursor == _cursor)
+    if (selection.first() == _selection.first() && selection.last() == _selection.last()) {
+        _selection = selection;
         return;
-    _anchor = anchor;
-    _cursor = cursor;
+    }
+    _selection = selection;
     refresh();
     Q_EMIT selectionChanged();
 }
 
 void PageTextOverlay::clearSelection()
 {
-    _select_all_pending = false;
-    setSelection(-1, -1);
+    _select_all_page = 0;
+    _copy_pending = _primary_pending = false;
+    setSelection(TextSelection());
 }
 
 void PageTextOverlay::selectAll()
 {
-    if (_view->continuousScrolling() && _shown_page != _view->currentPage()) {
-        clearSelection();
-        _shown_page = _view->currentPage();
-    }
-    if (_text_page != _view->currentPage())
-        forgetText(_view->currentPage());
-    if (_text) {
-        setSelection(0, int(_text->text.size()) - 1);
+    const int page = _view->currentPage();
+    clearSelection();
+    if (const std::shared_ptr<const PdfPageText> text = want(page)) {
+        if (text->text.isEmpty())
+            return;
+        TextSelection all;
+        all.start(TextSpot{page, 0}, TextSpot{page, int(text->text.size()) - 1});
+        setSelection(all);
+        finishSelection();
         return;
     }
-    _select_all_pending = true;
-    prepareText();
+    _select_all_page = page;
+}
+
+// Takes the unit around `spot`, or reaches out to it from the selection.
+void PageTextOverlay::selectUnit(const TextSpot &spot, SelectionUnit unit, bool extend)
+{
+    const std::shared_ptr<const PdfPageText> text = textOf(spot.page);
+    if (!text)
+        return;
+    const auto [first, last] = TextSelection::unitAround(*text, spot.index, unit);
+    TextSelection selection = _selection;
+    if (extend) {
+        const TextSpot from = selection.isEmpty() ? spot : selection.first();
+        if (std::abs(spot.page - from.page) >= MAX_SELECTION_PAGES)
+            return;
+        selection.extendTo(TextSpot{spot.page, first}, TextSpot{spot.page, last});
+    } else {
+        selection.start(TextSpot{spot.page, first}, TextSpot{spot.page, last});
+    }
+    setSelection(selection);
 }
 
 QString PageTextOverlay::selectedText() const
 {
-    if (!hasSelection())
+    if (_selection.isEmpty())
         return QString();
-    return selectionText(*_text, _anchor, _cursor);
-}
-
-QString PageTextOverlay::selectionText(const PdfPageText &page_text, int anchor, int cursor)
-{
-    const QString &text = page_text.text;
-    if (text.isEmpty())
-        return QString();
-    int start = std::clamp(std::min(anchor, cursor), 0, int(text.size()) - 1);
-    int end = std::clamp(std::max(anchor, cursor) + 1, start + 1, int(text.size()));
-    // Never half a surrogate pair.
-    if (start > 0 && text.at(start).isLowSurrogate())
-        --start;
-    if (end < text.size() && text.at(end).isLowSurrogate())
-        ++end;
-    QString selected = text.mid(start, end - start);
-    while (selected.endsWith(QLatin1Char('\n')) || selected.endsWith(QLatin1Char(' ')))
-        selected.chop(1);
-    return selected;
+    QList<QString> parts;
+    for (int page = _selection.first().page; page <= _selection.last().page; ++page) {
+        const std::shared_ptr<const PdfPageText> text = textOf(page);
+        int from = 0;
+        int to = 0;
+        if (text && _selection.rangeOn(page, int(text->text.size()), &from, &to))
+            parts << SelectionText::ofPage(*text, from, to);
+    }
+    return SelectionText::joinPages(parts);
 }
 
 bool PageTextOverlay::copySelection()
 {
-    const QString text = selectedText();
-    if (text.isEmpty())
+    if (_selection.isEmpty())
         return false;
-    QApplication::clipboard()->setText(text);
+    if (!selectedTextsKnown()) {
+        _copy_pending = true;
+        return true;
+    }
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
     return true;
+}
+
+// A selection the user has made goes to the system's primary selection
+// too, for a middle-click paste elsewhere.
+void PageTextOverlay::finishSelection()
+{
+    offerPrimary();
+}
+
+void PageTextOverlay::offerPrimary()
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection() || _selection.isEmpty())
+        return;
+    if (!selectedTextsKnown()) {
+        _primary_pending = true;
+        return;
+    }
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        clipboard->setText(text, QClipboard::Selection);
 }
 
 // ---- mouse and keys --------------------------------------------------------------
 
-int PageTextOverlay::characterAt(const QPoint &viewport_pos, bool nearest) const
+void PageTextOverlay::pointerAt(const QPoint &viewport_pos)
 {
-    const QGraphicsItem *page_item = pageItem();
-    if (!_text || _text_page != _shown_page || !pageOnScreen() || !page_item)
-        return -1;
-    const QRectF image = page_item->boundingRect();
-    if (image.isEmpty() || _text->page_size.isEmpty())
-        return -1;
-    const QPointF scene = _view->graphics_view->mapToScene(viewport_pos);
-    const QPointF in_image = page_item->mapFromScene(scene);
-    const QPointF point((in_image.x() - image.left()) * _text->page_size.width() / image.width(),
-                        (in_image.y() - image.top()) * _text->page_size.height() / image.height());
+    _pointer_page = _view->pagePointAt(viewport_pos).page;
+    want(_pointer_page);
+}
+
+TextSpot PageTextOverlay::spotAt(const QPoint &viewport_pos, bool nearest)
+{
+    const PageLayout::PagePoint at = _view->pagePointAt(viewport_pos);
+    const std::shared_ptr<const PdfPageText> text = want(at.page);
+    const QSizeF shown = _view->pagePoints(at.page);
+    if (!text || shown.isEmpty() || text->page_size.isEmpty())
+        return {};
+    const QPointF point(at.point.x() * text->page_size.width() / shown.width(),
+                        at.point.y() * text->page_size.height() / shown.height());
     int best = -1;
     double best_score = std::numeric_limits<double>::max();
-    for (int i = 0; i < _text->boxes.size(); ++i) {
-        const PdfTextBox &box = _text->boxes.at(i);
+    for (int i = 0; i < text->boxes.size(); ++i) {
+        const PdfTextBox &box = text->boxes.at(i);
         if (box.isEmpty())
             continue;
         const QRectF rect = box.rect();
         if (rect.adjusted(-GRAB_MARGIN, -GRAB_MARGIN, GRAB_MARGIN, GRAB_MARGIN).contains(point))
-            return i;
+            return TextSpot{at.page, i};
         if (!nearest)
             continue;
         const double dx = std::max({rect.left() - point.x(), 0.0, point.x() - rect.right()});
@@ -563,18 +585,83 @@ int PageTextOverlay::characterAt(const QPoint &viewport_pos, bool nearest) const
             best = i;
         }
     }
-    return best;
+    return best >= 0 ? TextSpot{at.page, best} : TextSpot{};
 }
 
 void PageTextOverlay::updateCursor(const QPoint &viewport_pos)
 {
+    if (_blocked && _blocked())
+        return; // the Hand tool's own pointer
     QWidget *viewport = _view->graphics_view->viewport();
-    if (characterAt(viewport_pos, false) >= 0)
+    if (spotAt(viewport_pos, false).isValid())
         viewport->setCursor(Qt::IBeamCursor);
     else if (_view->graphics_view->dragMode() == QGraphicsView::ScrollHandDrag)
         viewport->setCursor(Qt::OpenHandCursor);
     else
         viewport->unsetCursor();
+}
+
+// A press soon after the last one, near it, is its second or third click.
+int PageTextOverlay::countClick(const QMouseEvent *mouse)
+{
+    const quint64 time = mouse->timestamp();
+    const QPoint pos = mouse->position().toPoint();
+    const bool again = _clicks > 0 && time >= _click_time
+                       && time - _click_time <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())
+                       && (pos - _click_pos).manhattanLength() <= QApplication::startDragDistance();
+    _clicks = again ? std::min(_clicks + 1, 3) : 1;
+    _click_time = time;
+    _click_pos = pos;
+    return _clicks;
+}
+
+bool PageTextOverlay::press(const QMouseEvent *mouse, int clicks)
+{
+    const QPoint pos = mouse->position().toPoint();
+    _pointer_on_page = true;
+    _pointer_pos = pos;
+    pointerAt(pos);
+    if ((mouse->modifiers() & Qt::ShiftModifier) && hasSelection()) {
+        const TextSpot spot = spotAt(pos, true);
+        if (!spot.isValid())
+            return false;
+        _unit = SelectionUnit::Character;
+        selectUnit(spot, _unit, true);
+        _pressed = _dragged = true;
+        _press_pos = pos;
+        return true;
+    }
+    const TextSpot spot = spotAt(pos, false);
+    if (!spot.isValid()) {
+        clearSelection();
+        _clicks = 0;
+        return false; // off the text: the page pans as before
+    }
+    _unit = clicks >= 3 ? SelectionUnit::Line : clicks == 2 ? SelectionUnit::Word : SelectionUnit::Character;
+    _press_spot = spot;
+    if (_unit == SelectionUnit::Character)
+        clearSelection(); // shown once the pointer drags
+    else
+        selectUnit(spot, _unit, false);
+    _pressed = true;
+    _dragged = false;
+    _press_pos = pos;
+    _view->graphics_view->setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
+void PageTextOverlay::dragTo(const QPoint &viewport_pos)
+{
+    pointerAt(viewport_pos);
+    const TextSpot spot = spotAt(viewport_pos, true);
+    if (!spot.isValid())
+        return;
+    if (_selection.isEmpty()) {
+        if (!textOf(_press_spot.page))
+            return;
+        selectUnit(_press_spot, _unit, false);
+    }
+    selectUnit(spot, _unit, true);
 }
 
 bool PageTextOverlay::handleMouse(QEvent *event)
@@ -585,28 +672,25 @@ bool PageTextOverlay::handleMouse(QEvent *event)
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint pos = mouse->position().toPoint();
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        if (mouse->button() != Qt::LeftButton)
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton || (_blocked && _blocked()))
             return false;
-        followPointerPage(pos, true);
-        prepareText();
-        clearSelection();
-        const int index = characterAt(pos, false);
-        if (index < 0)
-            return false; // off the text: the page pans as before
-        _pressed = true;
-        _dragged = false;
-        _press_pos = pos;
-        _anchor = index;
-        _cursor = -1;
-        _view->graphics_view->setFocus(Qt::MouseFocusReason);
-        return true;
-    }
-    case QEvent::MouseMove: {
+        return press(mouse, countClick(mouse));
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() != Qt::LeftButton || (_blocked && _blocked()))
+            return false;
+        // The press before it counted it already.
+        if (_clicks >= 2 && mouse->timestamp() == _click_time)
+            return _pressed;
+        _clicks = 2;
+        _click_time = mouse->timestamp();
+        _click_pos = pos;
+        return press(mouse, 2);
+    case QEvent::MouseMove:
+        _pointer_pos = pos;
         if (!_pressed) {
             _pointer_on_page = true;
-            followPointerPage(pos, false);
-            prepareText();
+            pointerAt(pos);
             if (mouse->buttons() == Qt::NoButton)
                 updateCursor(pos);
             return false;
@@ -614,19 +698,17 @@ bool PageTextOverlay::handleMouse(QEvent *event)
         if (!_dragged && (pos - _press_pos).manhattanLength() < QApplication::startDragDistance())
             return true;
         _dragged = true;
-        const int index = characterAt(pos, true);
-        if (index >= 0)
-            setSelection(_anchor, index);
+        dragTo(pos);
         return true;
-    }
-    case QEvent::MouseButtonRelease: {
+    case QEvent::MouseButtonRelease:
         if (!_pressed || mouse->button() != Qt::LeftButton)
             return false;
         _pressed = false;
-        if (!_dragged)
+        if (!_dragged && _unit == SelectionUnit::Character)
             clearSelection();
+        else
+            finishSelection();
         return true;
-    }
     default:
         return false;
     }
@@ -650,6 +732,7 @@ bool PageTextOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
         if (watched == _view->graphics_view->viewport())

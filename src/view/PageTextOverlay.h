@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextSelection.h"
 #include "core/PdfEngine.h"
 #include "document/TextMatcher.h"
 
@@ -8,21 +9,25 @@
 #include <QPoint>
 #include <QSet>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 class PDFView;
 class PageTextLayerItem;
 class QGraphicsItem;
+class QMouseEvent;
 class TextSearchEngine;
 
-// Search hits and text selection over the page view, drawn by a layer on
-// each page in page coordinates: the search's hits show on every page in
-// sight, the selection on the page it was made on. Dragging from a
-// character selects text in reading order (a drag that starts off the text
-// still pans the page); a click without a drag clears the selection;
-// Ctrl+C over the view copies the selection as plain text and is left to
-// the window's own Copy shortcut while nothing is selected.
+// Search hits and text selection over the page view, drawn by one layer on
+// each page in sight, in that page's coordinates, whatever the layout.
+// Selecting is an editor's: dragging from a character selects in reading
+// order, across pages too; a double click takes a word, a triple click a
+// line, Shift+click extends; a click without a drag clears. A drag that
+// starts off the text still pans the page. Ctrl+C over the view copies the
+// selection as plain text and is left to the window's own Copy shortcut
+// while nothing is selected; a selection the user makes is also offered as
+// the primary selection where the system has one.
 class PageTextOverlay : public QObject
 {
     Q_OBJECT
@@ -41,26 +46,32 @@ public:
     // Selects every character of the current page (once its text is read).
     void selectAll();
     void clearSelection();
-    bool hasSelection() const;
+    bool hasSelection() const { return !_selection.isEmpty(); }
+    // The text copying gives: pages whose text is not read yet give none.
     QString selectedText() const;
-    // Puts the selection on the clipboard; false when nothing is selected.
+    // Puts the selection on the clipboard, once every selected page's text
+    // is read; false when nothing is selected.
     bool copySelection();
+    // While it answers true (the Hand tool is on), a left drag is the
+    // panner's and selects nothing.
+    void setSelectionBlocked(std::function<bool()> blocked) { _blocked = std::move(blocked); }
 
-    // Rectangles in scene coordinates, as drawn (hits: on every page).
+    // Rectangles in scene coordinates, as drawn on every page in sight.
     QList<QRectF> selectionSceneRects() const;
     QList<QRectF> hitSceneRects() const;
     QRectF currentHitSceneRect() const;
-    // The selected characters' rectangles in page points (merged per line),
-    // on page textPage(); empty without a selection.
+    // The first selected page, and the selected characters' rectangles on
+    // it in page points (merged per line); 0 and empty without a selection.
+    int selectionPage() const { return _selection.first().page; }
     QList<QRectF> selectionPageRects() const;
-    // The page whose text is known (0: none yet).
-    int textPage() const { return _text ? _text_page : 0; }
+    // The page under the pointer whose text is known (0: none yet).
+    int textPage() const;
 
     // Merged rectangles, in page points, of the characters [start, start + length).
     static QList<QRectF> characterRects(const PdfPageText &text, int start, int length);
-    // The text of the characters from `anchor` to `cursor` (both included,
-    // either order) as copying gives it.
-    static QString selectionText(const PdfPageText &text, int anchor, int cursor);
+
+    // Pages a selection spans at most; Shift+click further away stops there.
+    static constexpr int MAX_SELECTION_PAGES = 500;
 
 Q_SIGNALS:
     void selectionChanged();
@@ -73,57 +84,71 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void onPageChanged(int page);
     void onPageShown(int page);
     void onViewClosed();
     void onPageTextReady(int page, const std::shared_ptr<const PdfPageText> &text);
 
-    void forgetText(int page);
-    void prepareText();
-    void fetchText(int page);
+    // Page texts: read on demand, kept while a page is in sight or selected.
+    std::shared_ptr<const PdfPageText> textOf(int page) const;
+    std::shared_ptr<const PdfPageText> want(int page);
+    void forgetUnusedTexts();
+    bool selectedTextsKnown();
+
     void refresh();
-    // The hits on the pages in sight other than the one the main layer
-    // carries.
-    void refreshOtherPages();
-    bool drawsHitsOf(int page) const;
+    void refreshSoon();
+    void drawPage(int page, QGraphicsItem *page_item);
     void pageHits(int page, const QGraphicsItem *page_item, QList<QRectF> *rects, QRectF *current);
-    PageTextLayerItem *otherLayer(int page, QGraphicsItem *page_item);
     void hitRects(const QGraphicsItem *page_item, const PdfPageText &text, const QList<TextHit> &hits,
                   int current_hit, QList<QRectF> *rects, QRectF *current) const;
-    PageTextLayerItem *layerItem();
-    QGraphicsItem *pageItem() const;
-    bool pageOnScreen() const;
-    void followPointerPage(const QPoint &viewport_pos, bool pressed);
-    void scrollToCurrentHit();
+    QList<QRectF> selectionRects(int page, const QGraphicsItem *page_item) const;
     QList<QRectF> toItemRects(const QGraphicsItem *page_item, const PdfPageText &text,
                               const QList<QRectF> &page_rects) const;
     QRectF toItemRect(const QGraphicsItem *page_item, const PdfPageText &text, const QRectF &page_rect) const;
-    int characterAt(const QPoint &viewport_pos, bool nearest) const;
-    void setSelection(int anchor, int cursor);
+    void scrollToCurrentHit();
+    QRectF currentHitPoints() const;
+
+    // The character under a viewport position; with `nearest`, the one
+    // closest to it on the page under it.
+    TextSpot spotAt(const QPoint &viewport_pos, bool nearest);
+    void pointerAt(const QPoint &viewport_pos);
+    void setSelection(const TextSelection &selection);
+    void selectUnit(const TextSpot &spot, SelectionUnit unit, bool extend);
+    void finishSelection();
+    void offerPrimary();
+    void dragTo(const QPoint &viewport_pos);
+    bool press(const QMouseEvent *mouse, int clicks);
+    int countClick(const QMouseEvent *mouse);
     bool handleMouse(QEvent *event);
     bool handleKey(QEvent *event);
     void updateCursor(const QPoint &viewport_pos);
 
     PDFView *_view;
     TextSearchEngine *_search;
-    QPointer<PageTextLayerItem> _item;
-    // The page whose image is on screen; in continuous mode, the page the
-    // reader last pointed at or searched on, which carries the layer.
-    int _shown_page = 0;
+    std::function<bool()> _blocked;
+    std::map<int, QPointer<PageTextLayerItem>> _layers;
 
-    // Text of the view's current page.
-    int _text_page = 0;
-    std::shared_ptr<const PdfPageText> _text;
-    int _requested_page = 0; // asked of the search engine, not answered yet
+    std::map<int, std::shared_ptr<const PdfPageText>> _texts;
+    QSet<int> _texts_asked;
+    QSet<int> _texts_failed;
     bool _pointer_on_page = false;
-    bool _select_all_pending = false;
+    QPoint _pointer_pos;
+    int _pointer_page = 0;
 
-    // Selection: characters from the anchor to the cursor, both included.
-    int _anchor = -1;
-    int _cursor = -1;
+    TextSelection _selection;
+    int _select_all_page = 0; // Select All waits for this page's text
+    bool _copy_pending = false;
+    bool _primary_pending = false;
+    bool _refresh_queued = false;
     bool _pressed = false;
     bool _dragged = false;
     QPoint _press_pos;
+    SelectionUnit _unit = SelectionUnit::Character;
+    // The last press, to count double and triple clicks.
+    int _clicks = 0;
+    quint64 _click_time = 0;
+    QPoint _click_pos;
+    // Where the selection started, shown once the pointer drags from it.
+    TextSpot _press_spot;
 
     // Search hits.
     int _hits_page = 0;
@@ -133,7 +158,5 @@ private:
     bool _scroll_pending = false;
     // What the search looks for, to find its hits on the other pages.
     std::unique_ptr<TextMatcher> _matcher;
-    std::map<int, QPointer<PageTextLayerItem>> _other_layers;
-    // Pages whose text was asked for to show their hits.
-    QSet<int> _texts_asked;
+    std::map<int, QList<TextHit>> _other_hits;
 };
