@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -130,6 +132,31 @@ void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
 
+// A press and release as the system sends them: the second press of a
+// double click is followed by a double-click event; presses close in time
+// and place count as one click after another.
+void sendMouse(QWidget *viewport, QEvent::Type type, const QPoint &pos, quint64 time,
+               Qt::KeyboardModifiers modifiers = {})
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, viewport->mapToGlobal(pos), Qt::LeftButton, buttons, modifiers);
+    event.setTimestamp(time);
+    QApplication::sendEvent(viewport, &event);
+}
+
+void clickTimes(QWidget *viewport, const QPoint &pos, int count, Qt::KeyboardModifiers modifiers = {})
+{
+    static quint64 time = 1000000;
+    time += 100000;
+    for (int i = 0; i < count; ++i) {
+        sendMouse(viewport, QEvent::MouseButtonPress, pos, time, modifiers);
+        if (i == 1)
+            sendMouse(viewport, QEvent::MouseButtonDblClick, pos, time, modifiers);
+        sendMouse(viewport, QEvent::MouseButtonRelease, pos, time + 10, modifiers);
+        time += 60;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EngineMode)
@@ -156,6 +183,14 @@ private Q_SLOTS:
     void virtualModeSaysSearchNeedsAnEngine();
     void windowSelectAllAndFind();
     void pageStatusGoesWithThePage();
+    void clicksSelectWordAndLine_data();
+    void clicksSelectWordAndLine();
+    void shiftClickExtendsAcrossPages();
+    void dragSelectsAcrossPagesInContinuousMode();
+    void copiedTextJoinsHyphensAndKeepsParagraphs_data();
+    void copiedTextJoinsHyphensAndKeepsParagraphs();
+    void windowCopiesSelectionWhateverHasTheFocus();
+    void primarySelectionGetsTheSelection();
 
 private:
     QString unicodePath(int rotate = 0);
@@ -657,11 +692,221 @@ void TestTextSelection::pageStatusGoesWithThePage()
     QCOMPARE(window.status_label->text(), QStringLiteral("Ready"));
 
     QTRY_VERIFY(!window.pdf_view->currentPixmap().isNull() && !window.pdf_view->isRendering());
+    // The selection on page 2 is still there; without it, Copy copies the page.
+    window.text_overlay->clearSelection();
     window.copy_page();
     QCOMPARE(window.status_label->text(), QStringLiteral("Current page copied to clipboard"));
     window.pdf_view->go_prev_page();
     QCOMPARE(window.status_label->text(), QStringLiteral("Ready"));
     QVERIFY(prompts.records.isEmpty());
+}
+
+void TestTextSelection::clicksSelectWordAndLine_data()
+{
+    QTest::addColumn<EngineMode>("mode");
+    QTest::addColumn<QPoint>("at"); // (column, line)
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("text");
+    for (EngineMode mode : {EngineMode::Full, EngineMode::Basic}) {
+        const char *name = mode == EngineMode::Full ? "full" : "basic";
+        QTest::addRow("%s: double click, a word", name) << mode << QPoint(8, 0) << 2 << QStringLiteral("\u00c5ngstr\u00f6m");
+        QTest::addRow("%s: double click, first word", name) << mode << QPoint(0, 0) << 2 << QStringLiteral("Caf\u00e9");
+        QTest::addRow("%s: triple click, the line", name) << mode << QPoint(1, 0) << 3 << LINE_LATIN;
+        QTest::addRow("%s: triple click, CJK line", name) << mode << QPoint(2, 1) << 3 << LINE_CJK;
+        QTest::addRow("%s: one click, nothing", name) << mode << QPoint(8, 0) << 1 << QString();
+    }
+}
+
+void TestTextSelection::clicksSelectWordAndLine()
+{
+    QFETCH(EngineMode, mode);
+    QFETCH(QPoint, at);
+    QFETCH(int, clicks);
+    QFETCH(QString, text);
+    useEngineMode(mode);
+    Reader reader;
+    QVERIFY(reader.document.load(unicodePath()));
+    reader.view.goToPage(2);
+    QVERIFY(reader.waitForPage(2));
+    const QSizeF page(612, 792);
+    QWidget *viewport = pageArea(reader.view);
+    clickTimes(viewport, reader.toViewport(glyphCentre(at.y(), at.x()), page), clicks);
+    QCOMPARE(reader.overlay.selectedText(), text);
+    QCOMPARE(reader.overlay.hasSelection(), !text.isEmpty());
+    if (text.isEmpty())
+        return;
+    // Shown as one rectangle over what is selected.
+    const QList<QRectF> rects = reader.overlay.selectionSceneRects();
+    QCOMPARE(rects.size(), 1);
+    QVERIFY(shownRect(reader.view, rects.first()).contains(reader.toShown(glyphCentre(at.y(), at.x()), page)));
+
+    // The double-click event alone, as some systems send it, takes the word too.
+    reader.overlay.clearSelection();
+    if (clicks == 2) {
+        const QPoint pos = reader.toViewport(glyphCentre(at.y(), at.x()), page);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
+        QCOMPARE(reader.overlay.selectedText(), text);
+    }
+}
+
+// Shift+click reaches from the selection to the character clicked, on the
+// same page or, after turning pages, on another.
+void TestTextSelection::shiftClickExtendsAcrossPages()
+{
+    Reader reader;
+    QVERIFY(reader.document.load(unicodePath()));
+    reader.view.goToPage(2);
+    QVERIFY(reader.waitForPage(2));
+    const QSizeF page(612, 792);
+    QWidget *viewport = pageArea(reader.view);
+    clickTimes(viewport, reader.toViewport(glyphCentre(0, 1), page), 2);
+    QCOMPARE(reader.overlay.selectedText(), QStringLiteral("Caf\u00e9"));
+    clickTimes(viewport, reader.toViewport(glyphCentre(1, 2), page), 1, Qt::ShiftModifier);
+    QCOMPARE(reader.overlay.selectedText(), LINE_LATIN + QStringLiteral("\n\u65e5\u672c\u8a9e"));
+    // Back before the word: the word stays whole, the start moves.
+    clickTimes(viewport, reader.toViewport(glyphCentre(0, 0), page), 1, Qt::ShiftModifier);
+    QCOMPARE(reader.overlay.selectedText(), QStringLiteral("Caf\u00e9"));
+
+    reader.view.goToPage(3);
+    QVERIFY(reader.waitForPage(3));
+    QVERIFY(reader.overlay.hasSelection());
+    clickTimes(viewport, reader.toViewport(glyphCentre(0, 2), page), 1, Qt::ShiftModifier);
+    QCOMPARE(reader.overlay.selectedText(), LINE_LATIN + QLatin1Char('\n') + LINE_CJK + QStringLiteral("\nfin"));
+    QCOMPARE(reader.overlay.selectionSceneRects().size(), 1);
+    QApplication::clipboard()->clear();
+    QVERIFY(reader.overlay.copySelection());
+    QCOMPARE(QApplication::clipboard()->text(), reader.overlay.selectedText());
+
+    // A click without Shift starts afresh.
+    clickTimes(viewport, reader.toViewport(glyphCentre(0, 2), page), 1);
+    QVERIFY(!reader.overlay.hasSelection());
+}
+
+void TestTextSelection::dragSelectsAcrossPagesInContinuousMode()
+{
+    TextFixture fixture;
+    fixture.height = 260;
+    fixture.pages = {{QStringLiteral("alpha one"), QStringLiteral("alpha two")},
+                     {QStringLiteral("beta one"), QStringLiteral("beta two")},
+                     {QStringLiteral("gamma")}};
+    Reader reader;
+    reader.view.setContinuousScrolling(true);
+    QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("pages.pdf")), makeTextPdf(fixture))));
+    reader.view.setZoomFactor(0.5);
+    reader.view.goToPage(1);
+    QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
+    QWidget *area = pageArea(reader.view);
+    const QPoint from = reader.view.viewportPositionOf(1, glyphCentre(0, 6)).toPoint();
+    const QPoint to = reader.view.viewportPositionOf(2, glyphCentre(0, 3)).toPoint();
+    QVERIFY(area->rect().contains(from) && area->rect().contains(to));
+    // The pointer passes over both pages, which have their text read.
+    QTest::mouseMove(area, to);
+    QVERIFY(QTest::qWaitFor([&] { return reader.overlay.textPage() == 2; }, 10000));
+    QTest::mouseMove(area, from);
+    QVERIFY(QTest::qWaitFor([&] { return reader.overlay.textPage() == 1; }, 10000));
+
+    drag(area, from, to);
+    QCOMPARE(reader.overlay.selectedText(), QStringLiteral("one\nalpha two\nbeta"));
+    // Drawn on both pages.
+    QSet<int> pages;
+    for (const QRectF &rect : reader.overlay.selectionSceneRects())
+        pages << reader.view.pagePointAt(shownRect(reader.view, rect).center().toPoint()).page;
+    QCOMPARE(pages, (QSet<int>{1, 2}));
+    const QImage image = pageAreaImage(reader.view);
+    const QRectF beta = shownRect(reader.view, reader.overlay.selectionSceneRects().last());
+    QVERIFY(image.pixelColor(beta.topLeft().toPoint() + QPoint(1, 1)) != QColor(Qt::white));
+}
+
+void TestTextSelection::copiedTextJoinsHyphensAndKeepsParagraphs_data()
+{
+    QTest::addColumn<EngineMode>("mode");
+    QTest::newRow("full") << EngineMode::Full;
+    QTest::newRow("basic") << EngineMode::Basic;
+}
+
+// Copying joins a word broken at a line's or a page's end, keeps a real
+// hyphen, marks a paragraph's end by an empty line, and takes a column of
+// a two-column page in reading order.
+void TestTextSelection::copiedTextJoinsHyphensAndKeepsParagraphs()
+{
+    QFETCH(EngineMode, mode);
+    useEngineMode(mode);
+    TextFixture fixture;
+    fixture.pages = {{QStringLiteral("An exam-"), QStringLiteral("ple of it"), QString(), QStringLiteral("New para-"),
+                      QStringLiteral("graph here"), QStringLiteral("Anglo-"), QStringLiteral("Saxon conti-")},
+                     {QStringLiteral("nued text")},
+                     {QStringLiteral("left one"), QStringLiteral("left two"), QStringLiteral("left end")}};
+    fixture.right_columns = {{}, {}, {QStringLiteral("right one"), QStringLiteral("right two"), QStringLiteral("right end")}};
+    Reader reader;
+    QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("hyphens.pdf")), makeTextPdf(fixture))));
+    const QSizeF page(612, 792);
+    QWidget *viewport = pageArea(reader.view);
+    reader.overlay.selectAll();
+    QVERIFY(reader.overlay.hasSelection());
+    reader.view.goToPage(2);
+    QVERIFY(reader.waitForPage(2));
+    clickTimes(viewport, reader.toViewport(glyphCentre(0, 8), page), 1, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QVERIFY(reader.overlay.copySelection());
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("An example of it\n\nNew paragraph here\nAnglo-\nSaxon continued text"));
+
+    // Down the left column: the right one is not taken in.
+    reader.view.goToPage(3);
+    QVERIFY(reader.waitForPage(3));
+    drag(viewport, reader.toViewport(glyphCentre(0, 0), page), reader.toViewport(glyphCentre(2, 3), page));
+    QCOMPARE(reader.overlay.selectedText(), QStringLiteral("left one\nleft two\nleft"));
+    // From the left column's end into the right one: a new column, a new paragraph.
+    drag(viewport, reader.toViewport(glyphCentre(2, 5), page),
+         reader.toViewport(QPointF(TEXT_RIGHT_COLUMN + TEXT_ADVANCE * 4.5, TEXT_TOP - 6), page));
+    QCOMPARE(reader.overlay.selectedText(), QStringLiteral("end\n\nright"));
+}
+
+void TestTextSelection::windowCopiesSelectionWhateverHasTheFocus()
+{
+    QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")).clear();
+    PromptRecorder prompts;
+    TarvikPDFReader window;
+    window.show();
+    window.load_pdf_file(unicodePath());
+    QVERIFY(window.is_pdf_loaded);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!window.pdf_view->currentPixmap().isNull());
+    window.select_all();
+    QVERIFY(QTest::qWaitFor([&] { return window.text_overlay->hasSelection(); }, 10000));
+
+    // With a button focused, not the page: Ctrl+C still copies the text.
+    window.pdf_view->next_btn->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window.pdf_view->next_btn, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("First page"));
+    QVERIFY(QApplication::clipboard()->image().isNull());
+    QCOMPARE(window.status_label->text(), QStringLiteral("Selected text copied to clipboard"));
+
+    // Without a selection it is Copy Page: the page image.
+    window.text_overlay->clearSelection();
+    QTest::keyClick(window.pdf_view->next_btn, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->image().size(), window.pdf_view->currentPixmap().size());
+    QCOMPARE(window.status_label->text(), QStringLiteral("Current page copied to clipboard"));
+    QVERIFY(prompts.records.isEmpty());
+}
+
+void TestTextSelection::primarySelectionGetsTheSelection()
+{
+    if (!QApplication::clipboard()->supportsSelection())
+        QSKIP("This platform has no primary selection");
+    Reader reader;
+    QVERIFY(reader.document.load(unicodePath()));
+    reader.view.goToPage(2);
+    QVERIFY(reader.waitForPage(2));
+    const QSizeF page(612, 792);
+    QApplication::clipboard()->setText(QStringLiteral("before"), QClipboard::Selection);
+    clickTimes(pageArea(reader.view), reader.toViewport(glyphCentre(0, 8), page), 2);
+    QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("\u00c5ngstr\u00f6m"));
+    // The clipboard itself is left alone until Ctrl+C.
+    QVERIFY(QApplication::clipboard()->text() != QStringLiteral("\u00c5ngstr\u00f6m"));
 }
 
 QTEST_MAIN(TestTextSelection)

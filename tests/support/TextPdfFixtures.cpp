@@ -71,7 +71,7 @@ QByteArray makeTextPdf(const TextFixture &fixture)
 {
     // One glyph code per distinct character, from 1 up.
     QMap<char32_t, uint> codes;
-    for (const QStringList &lines : fixture.pages) {
+    for (const QStringList &lines : fixture.pages + fixture.right_columns) {
         for (const QString &line : lines) {
             for (char32_t code : line.toUcs4())
                 codes.insert(code, 0);
@@ -120,16 +120,20 @@ QByteArray makeTextPdf(const TextFixture &fixture)
     for (int i = 0; i < page_count; ++i) {
         const int page = FirstPage + 2 * i;
         QByteArray content;
-        const QStringList &lines = fixture.pages[i];
-        for (int l = 0; l < lines.size(); ++l) {
-            QByteArray glyphs;
-            for (char32_t code : lines[l].toUcs4())
-                glyphs += hex16(codes.value(code));
-            const double baseline = fixture.height - TEXT_TOP - TEXT_LINE_STEP * l;
-            content += "BT /F1 " + QByteArray::number(TEXT_SIZE) + " Tf "
-                       + QByteArray::number(TEXT_LEFT) + " " + QByteArray::number(baseline)
-                       + " Td <" + glyphs + "> Tj ET\n";
-        }
+        const auto drawColumn = [&](const QStringList &lines, double left) {
+            for (int l = 0; l < lines.size(); ++l) {
+                QByteArray glyphs;
+                for (char32_t code : lines[l].toUcs4())
+                    glyphs += hex16(codes.value(code));
+                const double baseline = fixture.height - TEXT_TOP - TEXT_LINE_STEP * l;
+                content += "BT /F1 " + QByteArray::number(TEXT_SIZE) + " Tf "
+                           + QByteArray::number(left) + " " + QByteArray::number(baseline)
+                           + " Td <" + glyphs + "> Tj ET\n";
+            }
+        };
+        drawColumn(fixture.pages[i], TEXT_LEFT);
+        if (i < fixture.right_columns.size())
+            drawColumn(fixture.right_columns[i], TEXT_RIGHT_COLUMN);
         QByteArray page_dict = "<< /Type /Page /Parent 2 0 R /MediaBox " + box
                                + " /Resources << /Font << /F1 3 0 R >> >> /Contents "
                                + QByteArray::number(page + 1) + " 0 R";

@@ -13,6 +13,9 @@
 struct TextFixture
 {
     QList<QStringList> pages; // the lines of each page
+    // A second column's lines, drawn after the first column's, from
+    // TEXT_RIGHT_COLUMN (pages without one may be left out).
+    QList<QStringList> right_columns;
     double width = 612, height = 792;
     int rotate = 0;           // the pages' /Rotate
 };
@@ -22,5 +25,6 @@ constexpr double TEXT_TOP = 100;
 constexpr double TEXT_SIZE = 20;
 constexpr double TEXT_ADVANCE = 12;
 constexpr double TEXT_LINE_STEP = 30;
+constexpr double TEXT_RIGHT_COLUMN = 330;
 
 QByteArray makeTextPdf(const TextFixture &fixture);

@@ -7,6 +7,7 @@
 #include "tools/PageImageExporter.h"
 #include "tools/PagePrinter.h"
 #include "tools/TextExtractionDialog.h"
+#include "view/PageTextOverlay.h"
 
 #include <QLabel>
 
@@ -14,9 +15,15 @@ void TarvikPDFReader::print_document() { PagePrinter(*session, this).print_docum
 void TarvikPDFReader::print_preview() { PagePrinter(*session, this).print_preview(); }
 void TarvikPDFReader::print_preview_page(QPrinter *printer) { PagePrinter(*session, this).print_preview_page(printer); }
 void TarvikPDFReader::export_as_image() { PageImageExporter(*session, this).export_as_image(); }
+// Copy: the selected text when there is some, the page image otherwise.
 void TarvikPDFReader::copy_page()
 {
     const QString before = status_label->text();
+    if (text_overlay && text_overlay->copySelection()) {
+        status_label->setText(QStringLiteral("Selected text copied to clipboard"));
+        hold_status_to_page(before);
+        return;
+    }
     PageImageExporter(*session, this).copy_page();
     hold_status_to_page(before);
 }
