@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -599,6 +600,17 @@ public:
         if (error)
             *error = QStringLiteral("This engine cannot fill in forms");
         return false;
+    }
+
+    // ---- Pictures on the page ----
+    // renderPage, and where on the image the page's pictures were drawn
+    // (pixel rectangles, as far as they are seen), for recolouring the page
+    // around them. Engines that cannot tell draw the page and give none.
+    virtual bool renderPageFindingImages(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
+                                         QList<QRect> *image_areas, QString *error)
+    {
+        image_areas->clear();
+        return renderPage(pageIndex, scale, cookie, image, error);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "PDFRenderWorker.h"
 
 #include "PDFDocument.h"
+#include "PageRecolour.h"
 #include "core/AppConstants.h"
 #include "core/Facilities.h"
 #include "core/Logger.h"
@@ -62,10 +63,11 @@ int characterCount(const QString &word)
 
 } // namespace
 
-PDFRenderWorker::PDFRenderWorker(PDFDocument *pdf_doc, int page_num, double zoom_factor)
+PDFRenderWorker::PDFRenderWorker(PDFDocument *pdf_doc, int page_num, double zoom_factor, const PageColours &colours)
     : pdf_doc(pdf_doc)
     , page_num(page_num)
     , zoom_factor(zoom_factor)
+    , colours(colours)
     , signals(new PDFRenderSignals)
     , _full_engine(FULL_ENGINE_AVAILABLE())
     , _basic_engine(BASIC_ENGINE_AVAILABLE())
@@ -119,6 +121,7 @@ void PDFRenderWorker::run()
 PDFRenderWorker::EngineOutcome PDFRenderWorker::render_with_engine(QString *failure)
 {
     QImage image;
+    QList<QRect> image_areas;
     {
         if (!pdf_doc)
             return EngineOutcome::NoEngineDocument;
@@ -127,10 +130,17 @@ PDFRenderWorker::EngineOutcome PDFRenderWorker::render_with_engine(QString *fail
         if (!engine_doc)
             return EngineOutcome::NoEngineDocument;
         const int page_index = page_num >= 1 ? page_num - 1 : -1;
-        if (!engine_doc->renderPage(page_index, zoom_factor * RASTER_SCALE_PER_ZOOM, _cookie.get(),
-                                    &image, failure))
+        const double scale = zoom_factor * RASTER_SCALE_PER_ZOOM;
+        const bool drawn = colours.keepsImages()
+                               ? engine_doc->renderPageFindingImages(page_index, scale, _cookie.get(), &image,
+                                                                     &image_areas, failure)
+                               : engine_doc->renderPage(page_index, scale, _cookie.get(), &image, failure);
+        if (!drawn)
             return EngineOutcome::Failed;
     }
+    // Off the engine lock: the next page may start drawing meanwhile.
+    if (!isCancelled())
+        PageRecolour::apply(image, colours, image_areas);
     deliver(image);
     return EngineOutcome::Delivered;
 }
@@ -182,6 +192,7 @@ void PDFRenderWorker::create_placeholder_image()
             painter.drawText(QRect(100, 250, 600, 300), Qt::AlignCenter, text);
         }
     }
+    PageRecolour::apply(image, colours);
     deliver(image);
 }
 
@@ -196,6 +207,7 @@ void PDFRenderWorker::create_error_image(const QString &error_msg)
         for (int i = 0; i < lines.size() && i < ERROR_LINES_SHOWN; ++i)
             painter.drawText(50, 200 + 30 * i, lines.at(i));
     }
+    PageRecolour::apply(image, colours);
     deliver(image);
 }
 

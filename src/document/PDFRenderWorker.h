@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PDFRenderSignals.h"
+#include "PageColours.h"
 
 #include <QRunnable>
 #include <QString>
@@ -13,12 +14,13 @@ class PDFDocument;
 class PdfRenderCookie;
 
 // Produces the image of one page at one zoom on a pool thread: a MuPDF
-// raster, a placeholder page, or an error page. Shared: the pool must not
+// raster, a placeholder page, or an error page, in the colours asked for. Shared: the pool must not
 // delete it (autoDelete is off); start it with start_on(pool, worker).
 class PDFRenderWorker : public QRunnable
 {
 public:
-    PDFRenderWorker(PDFDocument *pdf_doc, int page_num, double zoom_factor = 1.0);
+    PDFRenderWorker(PDFDocument *pdf_doc, int page_num, double zoom_factor = 1.0,
+                    const PageColours &colours = PageColours());
     ~PDFRenderWorker() override;
 
     // Starts the task on `pool`, keeping it alive until run() returns. Tasks
@@ -41,6 +43,7 @@ public:
     PDFDocument *const pdf_doc;
     const int page_num;
     const double zoom_factor;
+    const PageColours colours;
     PDFRenderSignals *const signals; // built with QT_NO_KEYWORDS, so the name is free
 
 private:

@@ -2,6 +2,7 @@
 
 #include "MupdfEngine.h"
 #include "MupdfFailure.h"
+#include "MupdfImageAreaDevice.h"
 #include "MupdfPageGrafter.h"
 #include "MupdfRenderCookie.h"
 #include "MupdfStore.h"
@@ -107,12 +108,16 @@ fz_page *loadPageBox(fz_context *ctx, fz_document *document, int pageIndex, floa
 // Rasterises `page` at `scale`, RGB without alpha, straight into `samples`
 // (rows `stride` bytes apart, covering `box`): the memory of the QImage the
 // caller hands out, so the page is not copied after drawing. The page is
-// drawn from `read_ahead` when that holds it already interpreted.
+// drawn from `read_ahead` when that holds it already interpreted. With
+// `image_areas`, where pictures land is noted in it.
 bool rasterise(fz_context *ctx, fz_page *page, fz_display_list *read_ahead, float scale, fz_irect box,
-               fz_cookie *cookie, unsigned char *samples, int stride, QString *error)
+               fz_cookie *cookie, unsigned char *samples, int stride, MupdfImageAreaDevice::Areas *image_areas,
+               QString *error)
 {
+    fz_device *draw = nullptr;
     fz_device *device = nullptr;
     fz_pixmap *pixmap = nullptr;
+    fz_var(draw);
     fz_var(device);
     fz_var(pixmap);
     fz_try(ctx)
@@ -122,7 +127,8 @@ bool rasterise(fz_context *ctx, fz_page *page, fz_display_list *read_ahead, floa
         pixmap->x = box.x0;
         pixmap->y = box.y0;
         fz_clear_pixmap_with_value(ctx, pixmap, 0xff);
-        device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        draw = fz_new_draw_device(ctx, fz_identity, pixmap);
+        device = image_areas ? MupdfImageAreaDevice::create(ctx, draw, image_areas) : fz_keep_device(ctx, draw);
         if (read_ahead)
             fz_run_display_list(ctx, read_ahead, device, fz_scale(scale, scale), fz_infinite_rect, cookie);
         else
@@ -132,6 +138,7 @@ bool rasterise(fz_context *ctx, fz_page *page, fz_display_list *read_ahead, floa
     fz_always(ctx)
     {
         fz_drop_device(ctx, device);
+        fz_drop_device(ctx, draw);
         fz_drop_pixmap(ctx, pixmap); // leaves the caller's samples alone
     }
     fz_catch(ctx)
@@ -896,6 +903,19 @@ bool MupdfDocument::pageSize(int pageIndex, QSizeF *points, QString *error)
 bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                                QString *error)
 {
+    return renderInto(pageIndex, scale, cookie, image, nullptr, error);
+}
+
+bool MupdfDocument::renderPageFindingImages(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
+                                            QList<QRect> *image_areas, QString *error)
+{
+    image_areas->clear();
+    return renderInto(pageIndex, scale, cookie, image, image_areas, error);
+}
+
+bool MupdfDocument::renderInto(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
+                               QList<QRect> *image_areas, QString *error)
+{
     fz_context *ctx = MupdfEngine::threadContext();
     if (!ctx)
         return fail(error, QString::fromUtf8(NO_CONTEXT_MESSAGE));
@@ -915,10 +935,14 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
         return false;
     }
     QImage raster = RasterMemory::newImage(QSize(box.x1 - box.x0, box.y1 - box.y0), QImage::Format_RGB888);
+    // Large (a few kilobytes): on the heap, and only when asked for.
+    std::unique_ptr<MupdfImageAreaDevice::Areas> areas;
+    if (image_areas)
+        areas = std::make_unique<MupdfImageAreaDevice::Areas>();
     const bool drawn = !raster.isNull()
                        && rasterise(ctx, page, read_ahead, float(scale), box,
                                     mupdf_cookie ? mupdf_cookie->cookie() : nullptr, raster.bits(),
-                                    int(raster.bytesPerLine()), error);
+                                    int(raster.bytesPerLine()), areas.get(), error);
     // What the page holds stays stored whatever the budget says.
     keepWithinBudget(ctx, recent);
     fz_drop_display_list(ctx, read_ahead);
@@ -929,6 +953,8 @@ bool MupdfDocument::renderPage(int pageIndex, double scale, PdfRenderCookie *coo
         return false;
     if (mupdf_cookie && mupdf_cookie->aborted())
         return fail(error, QStringLiteral("Rendering cancelled"));
+    if (areas)
+        *image_areas = MupdfImageAreaDevice::toImageRects(*areas, box);
     *image = raster;
     return true;
 }

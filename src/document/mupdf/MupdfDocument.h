@@ -30,6 +30,8 @@ public:
     bool pageTextLayout(int pageIndex, PdfPageText *layout, QString *error) override;
     bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
                     QString *error) override;
+    bool renderPageFindingImages(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image,
+                                 QList<QRect> *image_areas, QString *error) override;
     void readPageAhead(int pageIndex) override;
     bool pageSize(int pageIndex, QSizeF *points, QString *error) override;
     bool outline(QList<PdfOutlineEntry> *entries, QString *error) override;
@@ -69,6 +71,9 @@ private:
                                                 const QByteArray &contents, QString *error);
 
     bool checkUsable(fz_context *ctx, int pageIndex, QString *error);
+    // renderPage, noting where pictures land when `image_areas` is given.
+    bool renderInto(int pageIndex, double scale, PdfRenderCookie *cookie, QImage *image, QList<QRect> *image_areas,
+                    QString *error);
     // The thread's context and the PDF behind the document, for a call that
     // reads the file's own objects: false, with why, when the thread has no
     // context or the document is still locked. A document that is no PDF
