@@ -31,6 +31,9 @@ ThumbnailRenderer::ThumbnailRenderer(PDFDocument *document, RenderScheduler *sch
         _requested.insert(page, keyFor(page));
         sendWants();
     });
+    // Every thumbnail on hand is asked for in the new colours; each stays
+    // until its new image comes.
+    connect(scheduler, &RenderScheduler::pageColoursChanged, this, &ThumbnailRenderer::on_page_colours_changed);
     connect(&scheduler->pageSizes(), &PageSizeProbe::pageMeasured, this,
             [this](int page, const QSizeF &) { on_page_measured(page); });
 }
@@ -92,7 +95,20 @@ PageRasterKey ThumbnailRenderer::keyFor(int page) const
     const QSizeF points = pagePoints(page);
     const double pixels_per_point
         = qMin(THUMBNAIL_WIDTH / points.width(), 2.0 * THUMBNAIL_WIDTH / points.height());
-    return PageRasterKey{page, pixels_per_point / PDFRenderWorker::RASTER_SCALE_PER_ZOOM, _pixel_ratio, true};
+    const RenderScheduler *scheduler = _client.scheduler();
+    return PageRasterKey{page, pixels_per_point / PDFRenderWorker::RASTER_SCALE_PER_ZOOM, _pixel_ratio, true,
+                         scheduler ? scheduler->pageColours() : PageColours()};
+}
+
+void ThumbnailRenderer::on_page_colours_changed()
+{
+    if (!rendersPages())
+        return;
+    for (auto kept = _kept.cbegin(); kept != _kept.cend(); ++kept)
+        _requested.insert(kept.key(), keyFor(kept.key()));
+    for (auto request = _requested.begin(); request != _requested.end(); ++request)
+        *request = keyFor(request.key());
+    sendWants();
 }
 
 QPixmap ThumbnailRenderer::thumbnail(int page)

@@ -61,6 +61,7 @@ private:
     PageRasterKey keyFor(int page) const;
     QSizeF pagePoints(int page) const;
     void accept(const PageRasterKey &key, const QPixmap &image);
+    void on_page_colours_changed();
     // A page asked for at a guessed size is asked for again at its own.
     void on_page_measured(int page);
     // `announce`: emits thumbnailReady (not for the page just asked for).

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "document/PageColours.h"
+
 #include <QtGlobal>
 
 // Everything that changes how a page image looks: the page, the zoom it
-// was requested at and the device pixel ratio of the screen it is shown on.
+// was requested at, the device pixel ratio of the screen it is shown on and
+// the colours it is drawn in.
 // A rotation of the view turns the image on screen, not the raster.
 struct PageRasterKey
 {
@@ -13,6 +16,7 @@ struct PageRasterKey
     // An engine raster made for the zoom and the screen; otherwise a page of
     // fixed size (placeholder), drawn at zoom 1.0 and scaled on screen.
     bool raster = true;
+    PageColours colours;
 
     bool operator==(const PageRasterKey &other) const = default;
 

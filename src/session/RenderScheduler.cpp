@@ -105,7 +105,15 @@ PageRasterKey RenderScheduler::keyFor(int page, double zoom) const
     // Only the GUI thread replaces the engine handle, so looking at it here
     // needs no lock.
     const bool rasterises = FULL_ENGINE_AVAILABLE() && _document && _document->engineDocument();
-    return PageRasterKey{page, zoom, 1.0, rasterises};
+    return PageRasterKey{page, zoom, 1.0, rasterises, _colours};
+}
+
+void RenderScheduler::setPageColours(const PageColours &colours)
+{
+    if (colours == _colours)
+        return;
+    _colours = colours;
+    Q_EMIT pageColoursChanged();
 }
 
 bool RenderScheduler::accepts(const PageRasterKey &key) const
@@ -257,7 +265,7 @@ void RenderScheduler::startNext()
 
 void RenderScheduler::start(const Job &job)
 {
-    auto task = std::make_shared<PDFRenderWorker>(_document, job.key.page, job.key.taskZoom());
+    auto task = std::make_shared<PDFRenderWorker>(_document, job.key.page, job.key.taskZoom(), job.key.colours);
     const quint64 token = ++_last_token;
     _running = std::make_unique<Running>(Running{job, task, token});
     ++_started;

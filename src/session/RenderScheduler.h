@@ -74,8 +74,15 @@ public:
     bool isWantedBy(const RenderClient *client, const PageRasterKey &key) const;
     int wantedCount(const RenderClient *client) const;
 
+    // The colours every client's pages are drawn in now: part of the keys
+    // they ask for. A change is heard as pageColoursChanged, on which the
+    // clients ask for what they show anew; images in the old colours stay
+    // cached, so switching back is immediate.
+    void setPageColours(const PageColours &colours);
+    const PageColours &pageColours() const { return _colours; }
+
     // The key page `page` at `zoom` (1.0 is 1.5 pixels per point) is
-    // rendered under, for a screen of pixel ratio 1.
+    // rendered under, for a screen of pixel ratio 1, in the colours in force.
     PageRasterKey keyFor(int page, double zoom) const;
     // The image when it is cached (marked as just used), or a null pixmap.
     QPixmap cachedImage(const PageRasterKey &key);
@@ -107,6 +114,7 @@ public:
 
 Q_SIGNALS:
     void pageDropped(int page);
+    void pageColoursChanged();
 
 private:
     struct Wanter
@@ -154,6 +162,7 @@ private:
     PageRasterCache _cache{CACHE_BYTES};
     PageSizeProbe _page_sizes;
     PDFDocument *_document = nullptr;
+    PageColours _colours;
     std::vector<Job> _queue;
     std::unique_ptr<Running> _running;
     quint64 _last_order = 0;

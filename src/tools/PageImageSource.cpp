@@ -6,6 +6,7 @@
 #include "session/DocumentSession.h"
 #include "session/PageDisplay.h"
 #include "session/RenderClient.h"
+#include "session/RenderScheduler.h"
 
 #include <QEventLoop>
 
@@ -51,12 +52,14 @@ QPixmap PageImageSource::current_page_image(DocumentSession &session)
     const bool stand_in = !on_screen.isNull() && display->isRendering()
                           && on_screen_enlargement(session) > ENLARGEMENT_TOLERANCE;
     const bool can_render = FULL_ENGINE_AVAILABLE() && session.document().engineDocument();
-    if (!stand_in || !can_render)
+    // Export and copy hand out the page's own colours, not the screen's.
+    const bool recoloured = session.renderScheduler().pageColours().changesPixels();
+    if ((!stand_in && !recoloured) || !can_render)
         return on_screen;
 
     // As sharp as the raster the pending render will deliver.
     const int page = session.currentPage();
-    const PageRasterKey key{page, display->zoomFactor(), display->screenPixelRatio(), true};
+    const PageRasterKey key{page, display->zoomFactor(), display->screenPixelRatio(), true, PageColours()};
     const QPixmap sharp = wait_for_image(session, key);
     if (sharp.isNull()) {
         Logger::warning(QStringLiteral("Page %1 could not be rendered afresh").arg(page));

@@ -738,8 +738,8 @@ double PDFView::shownEnlargement() const
 PageRasterKey PDFView::keyFor(int page) const
 {
     if (!documentRasterises())
-        return PageRasterKey{page, _zoom_factor, 1.0, false};
-    return PageRasterKey{page, _zoom_factor, screenPixelRatio(), true};
+        return PageRasterKey{page, _zoom_factor, 1.0, false, _scheduler.pageColours()};
+    return PageRasterKey{page, _zoom_factor, screenPixelRatio(), true, _scheduler.pageColours()};
 }
 
 void PDFView::render_current_page()

@@ -25,6 +25,11 @@ PageRequestController::PageRequestController(RenderScheduler &scheduler, RenderC
 {
     connect(&_client, &RenderClient::imageReady, this, &PageRequestController::onImageReady);
     connect(&scheduler, &RenderScheduler::pageDropped, this, &PageRequestController::onPageDropped);
+    // The page on screen comes again in the new colours, like a changed page.
+    connect(&scheduler, &RenderScheduler::pageColoursChanged, this, [this] {
+        if (_pages.active())
+            onPageDropped(_pages.current());
+    });
     _render_ahead_timer.setSingleShot(true);
     _render_ahead_timer.setInterval(RENDER_AHEAD_DELAY_MS);
     connect(&_render_ahead_timer, &QTimer::timeout, this, &PageRequestController::renderAhead);

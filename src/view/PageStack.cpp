@@ -31,6 +31,7 @@ PageStack::PageStack(PageGraphicsView *view, RenderScheduler *scheduler, QObject
     connect(&_client, &RenderClient::imageReady, this, &PageStack::onImageReady);
     connect(&_probe, &PageSizeProbe::pageMeasured, this, &PageStack::onPageMeasured);
     connect(scheduler, &RenderScheduler::pageDropped, this, &PageStack::onPageDropped);
+    connect(scheduler, &RenderScheduler::pageColoursChanged, this, &PageStack::onPageColoursChanged);
     connect(view->documentScrollBar(), &QScrollBar::valueChanged, this, &PageStack::onBarMoved);
     connect(view, &PageGraphicsView::viewportResized, this, &PageStack::refreshLater);
 }
@@ -212,8 +213,8 @@ bool PageStack::isWaitingForVisiblePages() const
 PageRasterKey PageStack::keyFor(int page) const
 {
     if (!_rasterises)
-        return PageRasterKey{page, _layout.zoom(), 1.0, false};
-    return PageRasterKey{page, _layout.zoom(), _layout.devicePixelRatio(), true};
+        return PageRasterKey{page, _layout.zoom(), 1.0, false, _scheduler->pageColours()};
+    return PageRasterKey{page, _layout.zoom(), _layout.devicePixelRatio(), true, _scheduler->pageColours()};
 }
 
 // ---- zoom, rotation, screen ---------------------------------------------------------
@@ -269,6 +270,14 @@ void PageStack::onPageDropped(int page)
         item->setImage(item->image(), false);
         refreshLater();
     }
+}
+
+// At once, not on the next turn: the pages on screen change together.
+void PageStack::onPageColoursChanged()
+{
+    markImagesStale();
+    if (_active)
+        refresh();
 }
 
 void PageStack::markImagesStale()

@@ -118,6 +118,7 @@ private:
     void onImageReady(const PageRasterKey &key, const QPixmap &image);
     void onPageMeasured(int page, const QSizeF &points);
     void onPageDropped(int page);
+    void onPageColoursChanged();
     void onBarMoved(int value);
     void refreshLater();
     void removeSheets();

@@ -3,6 +3,7 @@
 #include "document/PDFDocument.h"
 #include "session/DocumentSession.h"
 #include "session/RenderClient.h"
+#include "session/RenderScheduler.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,6 +36,8 @@ PresentationView::PresentationView(DocumentSession &session, int first_page, QWi
     const QSizeF first = session.document().firstPageSize();
     _typical_size = first.isEmpty() ? FALLBACK_POINTS : first;
     connect(_client, &RenderClient::imageReady, this, &PresentationView::on_client_image_ready);
+    // The slide shown stays until it comes in the new colours.
+    connect(&session.renderScheduler(), &RenderScheduler::pageColoursChanged, this, &PresentationView::requestPages);
     // The document going ends the presentation: there is nothing left to show.
     connect(&session, &DocumentSession::documentLeaving, this, &PresentationView::end);
 }
