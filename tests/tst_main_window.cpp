@@ -399,6 +399,7 @@ void TestMainWindow::menus()
                           SEPARATOR,
                           entry(QStringLiteral("Continuous Scrolling")) + QStringLiteral("|unchecked"),
                           entry(QStringLiteral("Night Mode")) + QStringLiteral("|unchecked"),
+                          QStringLiteral("Page Colours >"),
                           entry(QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11)) + QStringLiteral("|unchecked"),
                           entry(QStringLiteral("Presentation"), QKeySequence(Qt::Key_F5)), SEPARATOR,
                           entry(QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left), false),

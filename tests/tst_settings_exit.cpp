@@ -188,7 +188,8 @@ void TestSettingsExit::dialog_layout()
         QCOMPARE(groups, (QStringList{
                              "0: Startup Settings > Automatically open last file on startup | Show welcome page",
                              "0: File Settings > Remember file browsing position | Confirm on exit | Reload the document when the file changes",
-                             "1: Display Settings > Smooth scrolling | Show page numbers"}));
+                             "1: Display Settings > Smooth scrolling | Show page numbers",
+                             "1: Page Colours > Keep images as they are | Darken pages in night mode"}));
         QCOMPARE(dialog->chk_confirm_exit->text(), QStringLiteral("Confirm on exit"));
 
         // OK, Apply, Cancel from left to right at the right edge.

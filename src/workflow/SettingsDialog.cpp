@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include "PageColourSettingsGroup.h"
 #include "core/SettingsWriteCheck.h"
 #include "integration/EditorCommand.h"
 #include "integration/SyncTexSearch.h"
@@ -97,6 +98,8 @@ QWidget *SettingsDialog::build_view_tab()
     chk_smooth_scroll = new QCheckBox(QStringLiteral("Smooth scrolling"), tab);
     chk_show_page_numbers = new QCheckBox(QStringLiteral("Show page numbers"), tab);
     layout->addWidget(check_group(QStringLiteral("Display Settings"), chk_smooth_scroll, chk_show_page_numbers, tab));
+    page_colours = new PageColourSettingsGroup(_settings, tab);
+    layout->addWidget(page_colours);
     layout->addStretch();
     return tab;
 }
@@ -175,6 +178,7 @@ bool SettingsDialog::apply_settings()
 {
     try {
         chosen().save(_settings);
+        page_colours->save();
         save_inverse_search();
         _settings.sync();
         if (settings_write_failed(_settings))

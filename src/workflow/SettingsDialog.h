@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class PageColourSettingsGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -32,6 +33,8 @@ public:
     QCheckBox *chk_smooth_scroll = nullptr;
     QCheckBox *chk_show_page_numbers = nullptr;
     QCheckBox *chk_reload_on_change = nullptr;
+    // Page colours: pictures kept, dark pages at night, custom paper and ink.
+    PageColourSettingsGroup *page_colours = nullptr;
     // SyncTeX: the editor inverse search starts, and the click that does it.
     QLineEdit *inverse_search_edit = nullptr;
     QComboBox *inverse_search_presets = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 #include "view/PresentationView.h"
+#include "workflow/PageColourCommands.h"
 #include "workflow/ExitFlow.h"
 #include "workflow/FullScreenMode.h"
 #include "workflow/PagePositionStore.h"
@@ -88,6 +89,8 @@ void TarvikPDFReader::toggle_night_mode()
     night_mode = !night_mode;
     night_mode_action->setChecked(night_mode);
     settings->setValue(QStringLiteral("night_mode"), night_mode);
+    if (page_colours)
+        page_colours->setNightMode(night_mode);
     apply_styles();
     update_welcome_display();
     if (status_label)

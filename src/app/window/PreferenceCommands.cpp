@@ -7,6 +7,7 @@
 #include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 #include "workflow/DocumentReloader.h"
+#include "workflow/PageColourCommands.h"
 #include "workflow/PageNumberOverlay.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/PlaceMemory.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
 
 void TarvikPDFReader::create_preference_helpers()
@@ -32,6 +34,9 @@ void TarvikPDFReader::create_preference_helpers()
     place_memory = new PlaceMemory(*session, *pdf_view, *page_positions, this);
     scroll_mode = new ScrollModeCommand(pdf_view, *settings, this);
     scroll_mode->restore(continuous_scrolling_action);
+    page_colours = new PageColourCommands(*session, *settings, night_mode, this);
+    view_menu->insertMenu(view_menu->actions().value(view_menu->actions().indexOf(night_mode_action) + 1),
+                          page_colours->createMenu(this));
     apply_preferences();
 }
 
@@ -47,6 +52,7 @@ void TarvikPDFReader::apply_preferences()
     smooth_scroller->setEnabled(preferences.smooth_scroll);
     page_number_overlay->setActive(preferences.show_page_numbers);
     document_reloader->setEnabled(preferences.reload_on_change);
+    page_colours->reload();
     update_welcome_display();
 }
 

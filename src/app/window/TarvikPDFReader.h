@@ -12,6 +12,7 @@
 class FindDialog;
 class FirstFrameHold;
 class ModernSplashScreen;
+class PageColourCommands;
 class PageNumberOverlay;
 class DocumentReloader;
 class DocumentSaver;
@@ -291,4 +292,6 @@ public:
     SmoothScroller *smooth_scroller = nullptr;
     ScrollModeCommand *scroll_mode = nullptr;
     PageNumberOverlay *page_number_overlay = nullptr;
+    // View > Page Colours, followed by every view of the pages.
+    PageColourCommands *page_colours = nullptr;
 };
