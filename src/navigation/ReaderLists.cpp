@@ -1,22 +1,28 @@
 #include "ReaderLists.h"
 
+#include "AnnotationListPanel.h"
 #include "NavigationSidebar.h"
 #include "PlaceNavigator.h"
 #include "ReaderNavigation.h"
 #include "SearchResultsModel.h"
 #include "SearchResultsPanel.h"
+#include "session/DocumentSession.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QTabWidget>
 
 ReaderLists::ReaderLists(DocumentSession &session, ReaderNavigation *navigation, PageTextOverlay *overlay,
                          QObject *parent)
     : QObject(parent)
     , _navigation(navigation)
+    , _annotations(new AnnotationListPanel(session.document()))
     , _search_results(new SearchResultsPanel(session, overlay))
 {
+    navigation->sidebar()->tabs()->addTab(_annotations, QStringLiteral("Annotations"));
+    connect(_annotations, &AnnotationListPanel::placeChosen, navigation->navigator(), &PlaceNavigator::jumpTo);
     navigation->sidebar()->tabs()->addTab(_search_results, QStringLiteral("Search"));
     connect(_search_results, &SearchResultsPanel::hitPageAboutToShow, navigation->navigator(),
             &PlaceNavigator::expectJumpFromHere);
@@ -27,6 +33,18 @@ ReaderLists::~ReaderLists()
 {
     // The tabs hold the panels; they go now, while what they use is still there.
     delete _search_results;
+    delete _annotations;
+}
+
+void ReaderLists::show_annotations()
+{
+    showTab(_annotations);
+    _annotations->list_view->setFocus();
+}
+
+void ReaderLists::annotations_changed(int page)
+{
+    _annotations->page_changed(page);
 }
 
 void ReaderLists::show_search(const QString &query, const TextSearchOptions &options)

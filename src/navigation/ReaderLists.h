@@ -4,13 +4,15 @@
 
 #include <QObject>
 
+class AnnotationListPanel;
 class DocumentSession;
 class PageTextOverlay;
 class ReaderNavigation;
 class SearchResultsPanel;
 
-// The sidebar's lists, put together for the main window: the "Search" tab
-// with every hit of a query. Must be destroyed before the navigation and
+// The sidebar's lists, put together for the main window: the
+// "Annotations" tab with every annotation of the document and the "Search"
+// tab with every hit of a query. Must be destroyed before the navigation and
 // the text overlay it uses.
 class ReaderLists : public QObject
 {
@@ -22,11 +24,15 @@ public:
     ~ReaderLists() override;
 
     SearchResultsPanel *searchResults() const { return _search_results; }
+    AnnotationListPanel *annotations() const { return _annotations; }
 
 public Q_SLOTS:
     // Shows the "Search" tab with the hits of `query` (listed anew unless
     // they are the ones shown); an empty query leaves the field to the user.
     void show_search(const QString &query, const TextSearchOptions &options);
+    void show_annotations();
+    // Page `page` (1-based) gained or lost an annotation.
+    void annotations_changed(int page);
 
 Q_SIGNALS:
     // A hit was gone to from the list: the find dialog's steps go on from it.
@@ -36,5 +42,6 @@ private:
     void showTab(QWidget *tab);
 
     ReaderNavigation *_navigation;
+    AnnotationListPanel *_annotations;
     SearchResultsPanel *_search_results;
 };

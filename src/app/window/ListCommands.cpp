@@ -2,6 +2,7 @@
 #include "TarvikPDFReader.h"
 
 #include "navigation/ReaderLists.h"
+#include "tools/AnnotationTool.h"
 #include "tools/FindDialog.h"
 #include "tools/OpenDocumentCheck.h"
 
@@ -15,6 +16,7 @@ void TarvikPDFReader::create_lists()
             [this](const QString &query, const TextSearchOptions &options, int page, int hit_index) {
                 open_find_dialog()->continueFrom(query, options, page, hit_index);
             });
+    connect(annotation_tool, &AnnotationTool::annotationsChanged, lists, &ReaderLists::annotations_changed);
 }
 
 void TarvikPDFReader::release_lists()
