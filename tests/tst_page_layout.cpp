@@ -4,6 +4,7 @@
 
 using Sizes = QMap<int, QSizeF>; // measured page -> points
 Q_DECLARE_METATYPE(PageLayout::Mode)
+Q_DECLARE_METATYPE(SpreadLayout::Pairing)
 
 namespace {
 constexpr double GAP = PageLayout::PAGE_GAP;
@@ -20,6 +21,32 @@ PageLayout layoutOf(int pages, const Sizes &sizes, PageLayout::Mode mode = PageL
     layout.setRotation(rotation);
     layout.setZoom(zoom);
     return layout;
+}
+
+PageLayout spreadOf(int pages, const Sizes &sizes, SpreadLayout::Pairing pairing, bool right_to_left = false,
+                    PageLayout::Mode mode = PageLayout::Mode::Continuous, int rotation = 0)
+{
+    PageLayout layout = layoutOf(pages, sizes, mode, rotation);
+    layout.setSpread({pairing, right_to_left});
+    return layout;
+}
+
+// The rows as "1 2-3 4", read from every page's own row.
+QString rowsText(const PageLayout &layout)
+{
+    QStringList rows;
+    for (int page = 1; page <= layout.pageCount();) {
+        const auto [first, last] = layout.rowPages(page);
+        if (first != page)
+            return QStringLiteral("page %1 in row %2-%3").arg(page).arg(first).arg(last);
+        rows << (first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last));
+        for (int p = first; p <= last; ++p) {
+            if (layout.rowPages(p) != std::make_pair(first, last))
+                return QStringLiteral("page %1 out of its row").arg(p);
+        }
+        page = last + 1;
+    }
+    return rows.join(QLatin1Char(' '));
 }
 } // namespace
 
@@ -39,6 +66,11 @@ private Q_SLOTS:
     void visiblePagesAtZoomExtremes();
     void aMillionPagesCostNothingPerPage();
     void badSizesAndCountsAreHarmless();
+    void spreadRows_data();
+    void spreadRows();
+    void spreadPlacement_data();
+    void spreadPlacement();
+    void spreadsOfAMillionPages();
 };
 
 void TestPageLayout::pageRectangles_data()
@@ -249,6 +281,154 @@ void TestPageLayout::badSizesAndCountsAreHarmless()
     layout.setPageSize(3, QSizeF(50, 50));
     layout.setPageCount(2);
     QVERIFY(!layout.isMeasured(3));
+}
+
+void TestPageLayout::spreadRows_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<Sizes>("sizes");
+    QTest::addColumn<SpreadLayout::Pairing>("pairing");
+    QTest::addColumn<QString>("rows");
+
+    const auto single = SpreadLayout::Pairing::Single;
+    const auto facing = SpreadLayout::Pairing::Facing;
+    const auto cover = SpreadLayout::Pairing::Cover;
+    const QSizeF tall(600, 800), other_tall(500, 700), wide(800, 600);
+    QTest::newRow("one per row") << 3 << Sizes{} << single << "1 2 3";
+    QTest::newRow("facing, even") << 4 << Sizes{} << facing << "1-2 3-4";
+    QTest::newRow("facing, odd") << 5 << Sizes{} << facing << "1-2 3-4 5";
+    QTest::newRow("facing, one page") << 1 << Sizes{} << facing << "1";
+    QTest::newRow("cover, odd") << 5 << Sizes{} << cover << "1 2-3 4-5";
+    QTest::newRow("cover, even") << 4 << Sizes{} << cover << "1 2-3 4";
+    QTest::newRow("cover, one page") << 1 << Sizes{} << cover << "1";
+    QTest::newRow("cover, two pages") << 2 << Sizes{} << cover << "1 2";
+    // Page 2 is as tall as page 1 (the nearer measured page, the earlier on a tie).
+    QTest::newRow("landscape alone, pairing goes on after it")
+        << 6 << Sizes{{1, tall}, {3, wide}, {4, tall}} << facing << "1-2 3 4-5 6";
+    QTest::newRow("landscape where a pair would start")
+        << 5 << Sizes{{1, tall}, {2, wide}, {3, tall}} << facing << "1 2 3-4 5";
+    QTest::newRow("landscape run") << 5 << Sizes{{1, wide}} << facing << "1 2 3 4 5";
+    QTest::newRow("landscape cover") << 4 << Sizes{{1, wide}, {2, tall}} << cover << "1 2-3 4";
+    QTest::newRow("a pair of two sizes") << 3 << Sizes{{1, tall}, {2, other_tall}} << facing << "1-2 3";
+    QTest::newRow("landscape last") << 3 << Sizes{{1, tall}, {3, wide}} << facing << "1-2 3";
+}
+
+void TestPageLayout::spreadRows()
+{
+    QFETCH(int, pages);
+    QFETCH(Sizes, sizes);
+    QFETCH(SpreadLayout::Pairing, pairing);
+    QFETCH(QString, rows);
+
+    for (const bool right_to_left : {false, true}) {
+        const PageLayout layout = spreadOf(pages, sizes, pairing, right_to_left);
+        QCOMPARE(rowsText(layout), rows);
+        // Every page is laid out, in a row that stands where rowPages says.
+        for (int page = 1; page <= pages; ++page) {
+            QVERIFY(!layout.pageRect(page).isEmpty());
+            QVERIFY(layout.rowRect(page).contains(layout.pageRect(page)));
+        }
+    }
+}
+
+void TestPageLayout::spreadPlacement_data()
+{
+    QTest::addColumn<PageLayout::Mode>("mode");
+    QTest::addColumn<SpreadLayout::Pairing>("pairing");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<int>("singlePage");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QSizeF>("document");
+
+    const auto single = PageLayout::Mode::SinglePage;
+    const auto continuous = PageLayout::Mode::Continuous;
+    const auto facing = SpreadLayout::Pairing::Facing;
+    const auto cover = SpreadLayout::Pairing::Cover;
+    // Pages 1 and 3 are 600 x 800 points, page 2 500 x 700: the row 1-2 is
+    // 800 points high, page 2 centred on it; page 3 alone is centred across
+    // the document, the width of the row 1-2.
+    const double w1 = 600 * PX, h1 = 800 * PX, w2 = 500 * PX, h2 = 700 * PX;
+    const double row_w = w1 + GAP + w2;
+    const QSizeF doc(row_w + 2 * GAP, GAP + h1 + GAP + h1 + GAP);
+    QTest::newRow("left page") << continuous << facing << false << 0 << 1 << 1 << QRectF(GAP, GAP, w1, h1) << doc;
+    QTest::newRow("right page, centred on the row")
+        << continuous << facing << false << 0 << 1 << 2 << QRectF(GAP + w1 + GAP, GAP + (h1 - h2) / 2, w2, h2)
+        << doc;
+    QTest::newRow("right to left: first page on the right")
+        << continuous << facing << true << 0 << 1 << 1 << QRectF(GAP + w2 + GAP, GAP, w1, h1) << doc;
+    QTest::newRow("right to left: second page on the left")
+        << continuous << facing << true << 0 << 1 << 2 << QRectF(GAP, GAP + (h1 - h2) / 2, w2, h2) << doc;
+    QTest::newRow("lone last page centred")
+        << continuous << facing << false << 0 << 1 << 3 << QRectF(GAP + (row_w - w1) / 2, 2 * GAP + h1, w1, h1)
+        << doc;
+    QTest::newRow("turned: the row of turned pages")
+        << continuous << facing << false << 1 << 1 << 2 << QRectF(GAP + h1 + GAP, GAP + (w1 - w2) / 2, h2, w2)
+        << QSizeF(h1 + GAP + h2 + 2 * GAP, GAP + w1 + GAP + w1 + GAP);
+    QTest::newRow("single: the spread of the page")
+        << single << facing << false << 0 << 2 << 1 << QRectF(0, 0, w1, h1) << QSizeF(row_w, h1);
+    QTest::newRow("single: its other page")
+        << single << facing << false << 0 << 1 << 2 << QRectF(w1 + GAP, (h1 - h2) / 2, w2, h2) << QSizeF(row_w, h1);
+    QTest::newRow("single: another row's page not laid out")
+        << single << facing << false << 0 << 1 << 3 << QRectF() << QSizeF(row_w, h1);
+    QTest::newRow("single: the cover alone")
+        << single << cover << false << 0 << 1 << 1 << QRectF(0, 0, w1, h1) << QSizeF(w1, h1);
+    QTest::newRow("single, right to left: the cover's next row")
+        << single << cover << true << 0 << 3 << 3 << QRectF(0, 0, w1, h1) << QSizeF(w2 + GAP + w1, h1);
+}
+
+void TestPageLayout::spreadPlacement()
+{
+    QFETCH(PageLayout::Mode, mode);
+    QFETCH(SpreadLayout::Pairing, pairing);
+    QFETCH(bool, rightToLeft);
+    QFETCH(int, rotation);
+    QFETCH(int, singlePage);
+    QFETCH(int, page);
+    QFETCH(QRectF, rect);
+    QFETCH(QSizeF, document);
+
+    PageLayout layout = spreadOf(3, {{1, QSizeF(600, 800)}, {2, QSizeF(500, 700)}, {3, QSizeF(600, 800)}}, pairing,
+                                 rightToLeft, mode, rotation);
+    layout.setSinglePage(singlePage);
+    QCOMPARE(layout.pageRect(page), rect);
+    QCOMPARE(layout.documentSize(), document);
+    if (rect.isEmpty())
+        return;
+    // Hits on either page of a row find that page and the point on it.
+    const QPointF point(40, 30);
+    const PageLayout::PagePoint hit = layout.pageAt(layout.positionOf(page, point));
+    QCOMPARE(hit.page, page);
+    QVERIFY(QLineF(hit.point, point).length() < 1e-9);
+    // The gap between the pages of a row holds no page.
+    const QRectF row = layout.rowRect(page);
+    if (row.width() > rect.width() + GAP) {
+        const double between = rect.left() == row.left() ? rect.right() + GAP / 2 : rect.left() - GAP / 2;
+        QVERIFY(!layout.pageAt(QPointF(between, rect.center().y())).isValid());
+    }
+    const auto sight = layout.visiblePages(rect);
+    QVERIFY(sight.first <= page && page <= sight.second);
+}
+
+void TestPageLayout::spreadsOfAMillionPages()
+{
+    PageLayout layout = spreadOf(1000000, {{1, QSizeF(612, 792)}}, SpreadLayout::Pairing::Cover);
+    const double slot = 792 * PX + GAP;
+    QCOMPARE(layout.documentSize().height(), GAP + 500001 * slot);
+    QCOMPARE(layout.rowPages(999999), std::make_pair(999998, 999999));
+    QCOMPARE(layout.rowPages(1000000), std::make_pair(1000000, 1000000));
+    QCOMPARE(layout.pageAtLine(layout.pageRect(765433).center().y()), 765432);
+    const QRectF sight(0, layout.pageRect(4).top(), 2000, 10);
+    QCOMPARE(layout.visiblePages(sight), std::make_pair(4, 5));
+    // A landscape page measured in the middle takes a row of its own, and
+    // the pages after it pair on from the next one.
+    layout.setPageSize(499999, QSizeF(612, 792));
+    layout.setPageSize(500001, QSizeF(612, 792));
+    layout.setPageSize(500000, QSizeF(1000, 500));
+    QCOMPARE(layout.rowPages(499999), std::make_pair(499998, 499999));
+    QCOMPARE(layout.rowPages(500000), std::make_pair(500000, 500000));
+    QCOMPARE(layout.rowPages(500002), std::make_pair(500001, 500002));
 }
 
 QTEST_APPLESS_MAIN(TestPageLayout)

@@ -23,18 +23,18 @@ QSizeF ContinuousMode::documentSize(const PageLayout &layout) const
 
 QRectF ContinuousMode::pageRect(const PageLayout &layout, int page) const
 {
-    const PageLayout::Run &run = *layout.runOf(page);
-    const QSizeF size = layout.shownSize(run.points);
-    const double left = PageLayout::PAGE_GAP + (layout.widestShown() - size.width()) / 2;
-    return QRectF(QPointF(left, layout.pageTop(run, page)), size);
+    const PageLayout::RowRun &run = *layout.rowRunOf(page);
+    const double left = PageLayout::PAGE_GAP + (layout.widestShown() - layout.rowSize(run).width()) / 2;
+    return layout.placeInRow(run, page, QPointF(left, layout.rowTop(run, page)));
 }
 
+// The row's first page: the page a row is read from.
 int ContinuousMode::pageAtLine(const PageLayout &layout, double y) const
 {
-    const PageLayout::Run &run = *layout.runAt(y);
-    const double index = std::floor((y - run.top) / layout.slotHeight(run));
-    const double clamped = std::clamp(index, 0.0, double(run.count - 1));
-    return run.first_page + static_cast<int>(clamped);
+    const PageLayout::RowRun &run = *layout.rowRunAt(y);
+    const double index = std::floor((y - run.top) / layout.rowSlotHeight(run));
+    const double clamped = std::clamp(index, 0.0, double(run.rows - 1));
+    return run.first_page + static_cast<int>(clamped) * run.pages_per_row;
 }
 
 std::pair<int, int> ContinuousMode::visiblePages(const PageLayout &layout, const QRectF &viewport) const
@@ -44,10 +44,10 @@ std::pair<int, int> ContinuousMode::visiblePages(const PageLayout &layout, const
         || viewport.left() >= documentSize(layout).width())
         return none;
     int first = pageAtLine(layout, viewport.top());
-    if (pageRect(layout, first).bottom() <= viewport.top())
-        ++first;
-    int last = pageAtLine(layout, viewport.bottom());
-    if (pageRect(layout, last).top() >= viewport.bottom())
-        --last;
+    if (layout.rowRect(first).bottom() <= viewport.top())
+        first = layout.rowPages(first).second + 1;
+    int last = layout.rowPages(pageAtLine(layout, viewport.bottom())).second;
+    if (layout.rowRect(last).top() >= viewport.bottom())
+        last = layout.rowPages(last).first - 1;
     return first <= last ? std::pair{first, last} : none;
 }

@@ -2,9 +2,10 @@
 
 #include "PageLayoutMode.h"
 
-// Every page one under another, centred across the widest page, with a gap
-// between pages and above the first and below the last. Costs one step per
-// run of equally sized pages, whatever the page count.
+// Every row (a page, or a spread) one under another, centred across the
+// widest row, with a gap between rows and above the first and below the
+// last. Costs one step per run of equally sized rows, whatever the page
+// count.
 class ContinuousMode : public PageLayoutMode
 {
 public:

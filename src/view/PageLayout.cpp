@@ -76,9 +76,9 @@ void PageLayout::correctPageSize(int page, const QSizeF &points, double *scroll_
         return;
     }
     const int anchor = pageAtLine(*scroll_y);
-    const double offset = *scroll_y - pageRect(anchor).top();
+    const double offset = *scroll_y - rowRect(anchor).top();
     setPageSize(page, points);
-    *scroll_y = pageRect(anchor).top() + offset;
+    *scroll_y = rowRect(anchor).top() + offset;
 }
 
 bool PageLayout::isMeasured(int page) const
@@ -135,6 +135,14 @@ void PageLayout::setSinglePage(int page)
     _single_page = std::clamp(page, 1, std::max(1, _page_count));
 }
 
+void PageLayout::setSpread(SpreadLayout::Options options)
+{
+    if (options == _spread)
+        return;
+    _spread = options;
+    rebuild();
+}
+
 // ---- runs ---------------------------------------------------------------------
 
 // Every page takes the size of the nearest measured page (the earlier one on
@@ -144,7 +152,7 @@ void PageLayout::rebuild()
     _runs.clear();
     std::vector<std::pair<int, QSizeF>> measured(_measured.begin(), _measured.end());
     if (_page_count > 0 && measured.empty())
-        _runs.push_back(Run{1, _page_count, defaultPageSize(), 0});
+        _runs.push_back(Run{1, _page_count, defaultPageSize()});
     for (size_t i = 0; i < measured.size(); ++i) {
         const int first = i == 0 ? 1 : (measured[i - 1].first + measured[i].first) / 2 + 1;
         const int last = i + 1 == measured.size() ? _page_count
@@ -154,15 +162,16 @@ void PageLayout::rebuild()
         if (!_runs.empty() && _runs.back().points == measured[i].second)
             _runs.back().count += last - first + 1;
         else
-            _runs.push_back(Run{first, last - first + 1, measured[i].second, 0});
+            _runs.push_back(Run{first, last - first + 1, measured[i].second});
     }
 
+    _rows = SpreadLayout::rowsOf(_runs, _page_count, _spread);
     double top = PAGE_GAP;
     _widest = 0;
-    for (Run &run : _runs) {
-        run.top = top;
-        top += run.count * slotHeight(run);
-        _widest = std::max(_widest, shownSize(run.points).width());
+    for (RowRun &row : _rows) {
+        row.top = top;
+        top += row.rows * rowSlotHeight(row);
+        _widest = std::max(_widest, rowSize(row).width());
     }
     _height = top;
 }
@@ -176,13 +185,22 @@ const PageLayout::Run *PageLayout::runOf(int page) const
     return &*std::prev(after);
 }
 
-const PageLayout::Run *PageLayout::runAt(double y) const
+const PageLayout::RowRun *PageLayout::rowRunOf(int page) const
 {
-    if (_runs.empty())
+    if (page < 1 || page > _page_count || _rows.empty())
         return nullptr;
-    const auto after = std::upper_bound(_runs.begin(), _runs.end(), y,
-                                        [](double value, const Run &run) { return value < run.top; });
-    return after == _runs.begin() ? &_runs.front() : &*std::prev(after);
+    const auto after = std::upper_bound(_rows.begin(), _rows.end(), page,
+                                        [](int p, const RowRun &run) { return p < run.first_page; });
+    return &*std::prev(after);
+}
+
+const PageLayout::RowRun *PageLayout::rowRunAt(double y) const
+{
+    if (_rows.empty())
+        return nullptr;
+    const auto after = std::upper_bound(_rows.begin(), _rows.end(), y,
+                                        [](double value, const RowRun &run) { return value < run.top; });
+    return after == _rows.begin() ? &_rows.front() : &*std::prev(after);
 }
 
 QSizeF PageLayout::shownSize(const QSizeF &points) const
@@ -191,14 +209,55 @@ QSizeF PageLayout::shownSize(const QSizeF &points) const
     return turned * pixelsPerPoint();
 }
 
-double PageLayout::slotHeight(const Run &run) const
+QSizeF PageLayout::rowSize(const RowRun &run) const
 {
-    return shownSize(run.points).height() + PAGE_GAP;
+    const QSizeF first = shownSize(run.points[0]);
+    if (run.pages_per_row < 2)
+        return first;
+    const QSizeF second = shownSize(run.points[1]);
+    return QSizeF(first.width() + PAGE_GAP + second.width(), std::max(first.height(), second.height()));
 }
 
-double PageLayout::pageTop(const Run &run, int page) const
+double PageLayout::rowSlotHeight(const RowRun &run) const
 {
-    return run.top + (page - run.first_page) * slotHeight(run);
+    return rowSize(run).height() + PAGE_GAP;
+}
+
+double PageLayout::rowTop(const RowRun &run, int page) const
+{
+    return run.top + (page - run.first_page) / run.pages_per_row * rowSlotHeight(run);
+}
+
+QRectF PageLayout::placeInRow(const RowRun &run, int page, const QPointF &corner) const
+{
+    const int slot = (page - run.first_page) % run.pages_per_row;
+    const QSizeF size = shownSize(run.points[slot]);
+    const double height = rowSize(run).height();
+    double left = corner.x();
+    // Reading order runs left to right, or right to left: the page shown
+    // on the left is the row's first page, or its second.
+    const bool shown_first = run.pages_per_row < 2 || (slot == 0) != _spread.right_to_left;
+    if (!shown_first)
+        left += shownSize(run.points[1 - slot]).width() + PAGE_GAP;
+    return QRectF(QPointF(left, corner.y() + (height - size.height()) / 2), size);
+}
+
+std::pair<int, int> PageLayout::rowPages(int page) const
+{
+    const RowRun *run = rowRunOf(page);
+    if (!run)
+        return {0, -1};
+    const int first = run->first_page + (page - run->first_page) / run->pages_per_row * run->pages_per_row;
+    return {first, std::min(_page_count, first + run->pages_per_row - 1)};
+}
+
+QRectF PageLayout::rowRect(int page) const
+{
+    const auto [first, last] = rowPages(page);
+    QRectF rect;
+    for (int p = first; p <= last; ++p)
+        rect |= pageRect(p);
+    return rect;
 }
 
 bool PageLayout::laidOut(int page) const
@@ -238,12 +297,15 @@ int PageLayout::pageAtLine(double y) const
 
 PageLayout::PagePoint PageLayout::pageAt(const QPointF &position) const
 {
-    const int page = pageAtLine(position.y());
-    const QRectF rect = pageRect(page);
-    if (rect.isEmpty() || !rect.contains(position))
-        return PagePoint{};
-    const QPointF shown = (position - rect.topLeft()) / pixelsPerPoint();
-    return PagePoint{page, unrotate_point(shown, pageSize(page), _rotation)};
+    const auto [first, last] = rowPages(pageAtLine(position.y()));
+    for (int page = first; page <= last; ++page) {
+        const QRectF rect = pageRect(page);
+        if (rect.isEmpty() || !rect.contains(position))
+            continue;
+        const QPointF shown = (position - rect.topLeft()) / pixelsPerPoint();
+        return PagePoint{page, unrotate_point(shown, pageSize(page), _rotation)};
+    }
+    return PagePoint{};
 }
 
 QPointF PageLayout::positionOf(int page, const QPointF &point) const

@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <QTransform>
 
+#include "SpreadLayout.h"
+
 #include <map>
 #include <vector>
 
@@ -19,8 +21,10 @@ class PageLayoutMode;
 // Page points are PDF points on the page as rasterised (top-left origin),
 // before the view's rotation.
 //
-// How pages are placed is the mode's (a PageLayoutMode): one page alone or
-// all of them stacked; the layout keeps the sizes, zoom and rotation.
+// Pages are placed in rows: one page each, or two side by side as the
+// spread options say (a SpreadLayout). How rows are placed is the mode's (a
+// PageLayoutMode): one row alone or all of them stacked; the layout keeps
+// the sizes, rows, zoom and rotation.
 //
 // Sizes are measured lazily: a page nobody has measured yet takes the size
 // of the nearest measured page (the first page's, usually), so the layout
@@ -70,9 +74,12 @@ public:
     double devicePixelRatio() const { return _device_pixel_ratio; }
     void setMode(Mode mode);
     Mode mode() const { return _mode; }
-    // The page shown in single-page mode.
+    // The page shown in single-page mode, with the other pages of its row.
     void setSinglePage(int page);
     int singlePage() const { return _single_page; }
+    // Which pages share a row, and in which order they are shown.
+    void setSpread(SpreadLayout::Options options);
+    SpreadLayout::Options spread() const { return _spread; }
 
     // Logical pixels per point, and device pixels per point for a raster.
     double pixelsPerPoint() const { return PIXELS_PER_POINT * _zoom; }
@@ -97,26 +104,33 @@ public:
     // rectangle, rotation and zoom applied: the transform of an item drawn
     // in page points (a page's sheet and its overlays).
     QTransform pointsToShown(int page) const;
+    // The first and last page of the row that holds `page` ({0, -1} for no
+    // page), and the row's rectangle (empty when it is not laid out).
+    std::pair<int, int> rowPages(int page) const;
+    QRectF rowRect(int page) const;
 
     // How many runs of equally sized pages the layout keeps: its whole cost,
     // whatever the page count.
     int runCount() const { return static_cast<int>(_runs.size()); }
 
     // What the modes place pages by.
-    // Consecutive pages of one size; `top` places them one under another.
-    struct Run
-    {
-        int first_page = 1;
-        int count = 0;
-        QSizeF points;
-        double top = 0; // logical pixels, top of the first page when stacked
-    };
+    // Consecutive pages of one size.
+    using Run = SpreadLayout::PageRun;
+    using RowRun = SpreadLayout::RowRun;
     const Run *runOf(int page) const;
-    const Run *runAt(double y) const;
+    // The rows, their `top` placing them one under another.
+    const RowRun *rowRunOf(int page) const;
+    const RowRun *rowRunAt(double y) const;
     // A page of `points` as shown: rotation and zoom applied.
     QSizeF shownSize(const QSizeF &points) const;
-    double slotHeight(const Run &run) const;
-    double pageTop(const Run &run, int page) const;
+    // A row of `run` as shown: its pages side by side with a gap between.
+    QSizeF rowSize(const RowRun &run) const;
+    double rowSlotHeight(const RowRun &run) const;
+    // The top of the row of `run` that holds `page`.
+    double rowTop(const RowRun &run, int page) const;
+    // Where `page` sits in its row of `run` whose top-left corner is `corner`:
+    // in the order the spread reads, each page centred on the row's height.
+    QRectF placeInRow(const RowRun &run, int page, const QPointF &corner) const;
     double widestShown() const { return _widest; }
     double stackHeight() const { return _height; }
 
@@ -127,6 +141,8 @@ private:
     int _page_count = 0;
     std::map<int, QSizeF> _measured;
     std::vector<Run> _runs;
+    std::vector<RowRun> _rows;
+    SpreadLayout::Options _spread;
     double _widest = 0;  // logical pixels, widest page shown
     double _height = 0;  // logical pixels, the whole layout
     int _rotation = 0;

@@ -10,17 +10,18 @@ const SinglePageMode &SinglePageMode::instance()
 
 bool SinglePageMode::laysOut(const PageLayout &layout, int page) const
 {
-    return page == layout.singlePage();
+    const auto [first, last] = layout.rowPages(layout.singlePage());
+    return page >= first && page <= last;
 }
 
 QSizeF SinglePageMode::documentSize(const PageLayout &layout) const
 {
-    return layout.shownSize(layout.pageSize(layout.singlePage()));
+    return layout.rowSize(*layout.rowRunOf(layout.singlePage()));
 }
 
 QRectF SinglePageMode::pageRect(const PageLayout &layout, int page) const
 {
-    return QRectF(QPointF(0, 0), layout.shownSize(layout.pageSize(page)));
+    return layout.placeInRow(*layout.rowRunOf(page), page, QPointF(0, 0));
 }
 
 int SinglePageMode::pageAtLine(const PageLayout &layout, double) const
@@ -31,7 +32,7 @@ int SinglePageMode::pageAtLine(const PageLayout &layout, double) const
 std::pair<int, int> SinglePageMode::visiblePages(const PageLayout &layout, const QRectF &viewport) const
 {
     const int page = layout.singlePage();
-    if (pageRect(layout, page).intersects(viewport))
-        return {page, page};
+    if (QRectF(QPointF(0, 0), documentSize(layout)).intersects(viewport))
+        return layout.rowPages(page);
     return {0, -1};
 }

@@ -2,7 +2,8 @@
 
 #include "PageLayoutMode.h"
 
-// One page alone, its top-left corner at the origin: the area is that page.
+// One row alone (a page, or a spread), its top-left corner at the origin:
+// the area is that row.
 class SinglePageMode : public PageLayoutMode
 {
 public:
