@@ -77,7 +77,7 @@ void SyncTexHighlight::on_page_image_shown(int page)
         const bool was_shown = _item;
         delete _item.data();
         place(was_shown);
-    } else if (_item && !_view.continuousScrolling()) {
+    } else if (_item && !_view.usesPageStack()) {
         // The one page item shows another page now.
         clear();
     }

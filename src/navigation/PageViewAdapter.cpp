@@ -75,7 +75,7 @@ int PageViewAdapter::pageAt(const QPoint &viewport_pos) const
 {
     if (!_view)
         return 0;
-    if (_view->continuousScrolling())
+    if (_view->usesPageStack())
         return _view->pagePointAt(viewport_pos).page;
     return _view->currentPixmap().isNull() ? 0 : currentPage();
 }
@@ -145,7 +145,7 @@ void PageViewAdapter::on_navigation_links_ready(int page)
 void PageViewAdapter::scrollToPending()
 {
     if (!_view || !_pending.isValid() || _view->currentPage() != _pending.page
-        || (_view->currentPixmap().isNull() && !_view->continuousScrolling()))
+        || (_view->currentPixmap().isNull() && !_view->usesPageStack()))
         return;
     if (!_pending.has_position) {
         _pending = {};
@@ -158,13 +158,13 @@ void PageViewAdapter::scrollToPending()
     // scroll waits for the page itself.
     const QSizeF points = _view->pagePoints(_pending.page);
     if (points.isEmpty()) {
-        if (_view->continuousScrolling())
+        if (_view->usesPageStack())
             _pending = {};
         return;
     }
     const QPointF target(_pending.position.x() * points.width() / size.width(),
                          _pending.position.y() * points.height() / size.height());
-    if (_view->continuousScrolling()) {
+    if (_view->usesPageStack()) {
         _view->goToPosition(_pending.page, target, TOP_MARGIN);
         _pending = {};
         return;

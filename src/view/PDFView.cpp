@@ -66,7 +66,7 @@ PDFView::PDFView(DocumentSession &session, QWidget *parent)
                                           PageRequestController::Pages{
                                               [this] { return _current_page; },
                                               [this] { return _total_pages; },
-                                              [this] { return hasLoadedDocument() && !continuous(); },
+                                              [this] { return hasLoadedDocument() && !usesPageStack(); },
                                               [this](int page) { return keyFor(page); },
                                           },
                                           this);
@@ -254,7 +254,7 @@ void PDFView::withdrawFirstPageOffer()
 
 void PDFView::previewOfferedFirstPage(int page_count)
 {
-    if (_offered_first_page.isNull() || continuous() || (_document && _document->isLoaded()) || page_count < 1)
+    if (_offered_first_page.isNull() || usesPageStack() || (_document && _document->isLoaded()) || page_count < 1)
         return;
     // Pixel for pixel, as the load will show it at the zoom it was made for.
     const double zoom = _offered_key.imageZoom();
@@ -316,14 +316,15 @@ bool PDFView::setCurrentPage(int page)
 {
     if (page < 1 || page > _total_pages)
         return false;
-    if (continuous()) {
+    if (usesPageStack()) {
         _current_page = page;
         {
             const QSignalBlocker blocker(page_input);
             page_input->setValue(page);
         }
         update_display();
-        _stack->scrollToPageTop(page);
+        if (!_scroller->applyAimOnStack(page))
+            _stack->scrollToPageTop(page);
         _requests->countRequest();
         adoptCurrentImage(_stack->sharpImage(page), _stack->keyFor(page));
         Q_EMIT pageChanged(page);
@@ -354,7 +355,7 @@ bool PDFView::goToPosition(int page, const QPointF &point, int margin)
 {
     if (page < 1 || page > _total_pages)
         return false;
-    if (continuous()) {
+    if (usesPageStack()) {
         setCurrentPage(page);
         _stack->scrollPointToTop(page, point, margin);
         followCentrePage();
@@ -374,15 +375,22 @@ void PDFView::go_first_page()
     setCurrentPage(1);
 }
 
+// By a row: a spread where two pages share one.
 void PDFView::go_prev_page()
 {
-    if (_current_page > 1)
+    const int first = _stack->layout().rowPages(_current_page).first;
+    if (usesPageStack() && first > 1)
+        setCurrentPage(_stack->layout().rowPages(first - 1).first);
+    else if (_current_page > 1)
         setCurrentPage(_current_page - 1);
 }
 
 void PDFView::go_next_page()
 {
-    if (_current_page < _total_pages)
+    const int last = _stack->layout().rowPages(_current_page).second;
+    if (usesPageStack() && last >= 1)
+        setCurrentPage(std::min(_total_pages, last + 1));
+    else if (_current_page < _total_pages)
         setCurrentPage(_current_page + 1);
 }
 
@@ -461,15 +469,20 @@ QSizeF PDFView::pageSizeAtUnitZoom() const
 double PDFView::widthFitZoom(int extra_width) const
 {
     const double available = graphics_view->viewport()->width() + extra_width - FIT_MARGIN;
-    if (continuous()) {
+    if (usesPageStack()) {
         if (!hasLoadedDocument())
             return 0;
         const PageLayout &layout = _stack->layout();
         const auto [first, last] = _stack->visiblePages();
-        double widest = 0;
-        for (int page = first; page <= last; ++page)
-            widest = std::max(widest, layout.pageRect(page).width() / layout.zoom());
-        return widest > 0 ? available / widest : 0;
+        double fit = 0;
+        for (int page = first; page >= 1 && page <= last; page = layout.rowPages(page).second + 1) {
+            // The gap between a spread's pages keeps its width at every zoom.
+            const double gaps = rowGaps(page);
+            const double content = (layout.rowRect(page).width() - gaps) / layout.zoom();
+            if (content > 0)
+                fit = fit > 0 ? std::min(fit, (available - gaps) / content) : (available - gaps) / content;
+        }
+        return fit;
     }
     if (_current_pixmap.isNull())
         return 0;
@@ -479,18 +492,28 @@ double PDFView::widthFitZoom(int extra_width) const
 double PDFView::pageFitZoom() const
 {
     QSizeF page;
-    if (continuous()) {
+    double gaps = 0;
+    if (usesPageStack()) {
         if (!hasLoadedDocument())
             return 0;
         const PageLayout &layout = _stack->layout();
-        page = layout.pageRect(_current_page).size() / layout.zoom();
+        gaps = rowGaps(_current_page);
+        const QSizeF row = layout.rowRect(_current_page).size();
+        page = QSizeF(row.width() - gaps, row.height()) / layout.zoom();
     } else if (!_current_pixmap.isNull()) {
         page = pageSizeAtUnitZoom();
     }
     if (page.isEmpty())
         return 0;
     const QSize viewport = graphics_view->viewport()->size();
-    return std::min((viewport.width() - FIT_MARGIN) / page.width(), (viewport.height() - FIT_MARGIN) / page.height());
+    return std::min((viewport.width() - FIT_MARGIN - gaps) / page.width(),
+                    (viewport.height() - FIT_MARGIN) / page.height());
+}
+
+double PDFView::rowGaps(int page) const
+{
+    const auto [first, last] = _stack->layout().rowPages(page);
+    return std::max(0, last - first) * PageLayout::PAGE_GAP;
 }
 
 // Chosen before the page is on screen, the mode fits once it is.
@@ -508,7 +531,7 @@ void PDFView::fit_to_page()
     const bool fits_now = pageFitZoom() > 0;
     _fit_keeper->choose(FitMode::Page);
     // The whole page in sight, from its top.
-    if (fits_now && continuous())
+    if (fits_now && usesPageStack())
         setCurrentPage(current);
 }
 
@@ -569,7 +592,7 @@ bool PDFView::fitHolds(FitMode mode) const
         return true;
     // Fitted without the scroll bar the fitted page then needed.
     const QScrollBar *bar = graphics_view->verticalScrollBar();
-    return !continuous() && bar->isVisible() && zoomFits(_zoom_factor, widthFitZoom(bar->width()));
+    return !usesPageStack() && bar->isVisible() && zoomFits(_zoom_factor, widthFitZoom(bar->width()));
 }
 
 PDFView::Fit PDFView::fitInForce() const
@@ -585,7 +608,7 @@ PDFView::Fit PDFView::fitInForce() const
         return Fit::Width;
     // Fitted to the width before the page grew taller than the view.
     const QScrollBar *bar = graphics_view->verticalScrollBar();
-    if (!continuous() && bar->isVisible() && zoomFits(_zoom_factor, widthFitZoom(bar->width())))
+    if (!usesPageStack() && bar->isVisible() && zoomFits(_zoom_factor, widthFitZoom(bar->width())))
         return Fit::Width;
     return Fit::None;
 }
@@ -601,7 +624,7 @@ void PDFView::refit(Fit fit)
 PageLayout::PagePoint PDFView::centrePoint() const
 {
     const QPoint centre = graphics_view->viewport()->rect().center();
-    if (continuous())
+    if (usesPageStack())
         return _stack->pagePointAt(centre);
     if (_current_pixmap.isNull())
         return {};
@@ -613,7 +636,7 @@ void PDFView::centreOn(const PageLayout::PagePoint &at)
 {
     if (!at.isValid())
         return;
-    if (continuous()) {
+    if (usesPageStack()) {
         _stack->centreOn(at.page, at.point);
         followCentrePage();
         return;
@@ -642,10 +665,10 @@ void PDFView::rotateBy(int quarter_turns)
 {
     // A page fitted to the width or as a whole is fitted again as it now stands.
     const Fit fit = fitInForce();
-    const PageLayout::PagePoint centre = continuous() ? PageLayout::PagePoint{} : centrePoint();
+    const PageLayout::PagePoint centre = usesPageStack() ? PageLayout::PagePoint{} : centrePoint();
     _rotation = (((_rotation + quarter_turns) % 4) + 4) % 4;
     _stack->setRotation(_rotation);
-    if (!continuous() && !_current_pixmap.isNull()) {
+    if (!usesPageStack() && !_current_pixmap.isNull()) {
         placeSinglePage();
         showScrollBarsNow();
         centreOn(centre);
@@ -658,7 +681,7 @@ void PDFView::rotateBy(int quarter_turns)
 // so a page read from its top stays at its top.
 void PDFView::previewDisplayScale()
 {
-    if (!_requests->isRendering() || _current_pixmap.isNull() || continuous())
+    if (!_requests->isRendering() || _current_pixmap.isNull() || usesPageStack())
         return;
     if (_zoom_factor / _pixmap_zoom == _applied_scale)
         return;
@@ -700,7 +723,7 @@ double PDFView::sceneUnitsPerPoint() const
 
 PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
 {
-    if (continuous())
+    if (usesPageStack())
         return _stack->pagePointAt(viewport_pos);
     if (_current_pixmap.isNull())
         return {};
@@ -712,7 +735,7 @@ PageLayout::PagePoint PDFView::pagePointAt(const QPoint &viewport_pos) const
 
 QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
 {
-    if (continuous())
+    if (usesPageStack())
         return _stack->viewportPositionOf(page, point);
     if (_current_pixmap.isNull() || page != _last_rendered_page)
         return QPointF(-1, -1);
@@ -730,7 +753,7 @@ double PDFView::screenPixelRatio() const
 // another zoom); continuous mode shows its sheets' own images.
 double PDFView::shownEnlargement() const
 {
-    return continuous() || _current_pixmap.isNull() ? 1.0 : _applied_scale;
+    return usesPageStack() || _current_pixmap.isNull() ? 1.0 : _applied_scale;
 }
 
 // Engine rasters are made for the zoom and the screen; placeholder pages
@@ -746,7 +769,7 @@ void PDFView::render_current_page()
 {
     if (!hasLoadedDocument() || _holding_renders)
         return;
-    if (continuous()) {
+    if (usesPageStack()) {
         _requests->countRequest();
         _stack->refresh();
         adoptCurrentImage(_stack->sharpImage(_current_page), _stack->keyFor(_current_page));
@@ -854,8 +877,13 @@ double PDFView::fitWidthOnOpen(const QSizeF &page) const
 {
     // Continuous mode keeps its document scroll bar beside the viewport all
     // the time: the width is the viewport's, as Fit Width will find it.
-    if (continuous())
-        return (graphics_view->viewport()->width() - FIT_MARGIN) / page.width();
+    if (usesPageStack()) {
+        // A spread: its pages side by side, as estimated from the first.
+        const auto [first, last] = _stack->layout().rowPages(1);
+        const int pages = std::max(1, last - first + 1);
+        return (graphics_view->viewport()->width() - FIT_MARGIN - (pages - 1) * PageLayout::PAGE_GAP)
+               / (pages * page.width());
+    }
     const QScrollBar *bar = graphics_view->verticalScrollBar();
     const int bar_width = bar->isVisible() ? bar->width() : bar->sizeHint().width();
     int width = graphics_view->viewport()->width() + (bar->isVisible() ? bar_width : 0);
@@ -882,7 +910,7 @@ void PDFView::reserveFirstPageArea(const QSizeF &points, double zoom)
     // Shown under the pointer, a scroll bar makes Qt ask the display server
     // where the pointer is and wait for the answer behind the frame the
     // server is drawing; in the hidden window nothing is asked.
-    if (continuous() || window()->isVisible() || points.isEmpty() || zoom <= 0)
+    if (usesPageStack() || window()->isVisible() || points.isEmpty() || zoom <= 0)
         return;
     graphics_view->setSceneRect(QRectF(QPointF(0, 0), points * (zoom * PDFRenderWorker::RASTER_SCALE_PER_ZOOM)));
     showScrollBarsNow();
@@ -914,7 +942,7 @@ bool PDFView::openFittedToWidth()
     // Opened fitted, it stays fitted.
     _fit_keeper->keep(FitMode::Width);
     // A document opens at its top, whatever the zoom kept in the middle.
-    if (continuous())
+    if (usesPageStack())
         _stack->scrollTo(0);
     render_current_page();
     return true;
@@ -1094,11 +1122,11 @@ bool PDFView::eventFilter(QObject *watched, QEvent *event)
             wheel->accept();
             return true;
         }
-        if (continuous() && wheel->angleDelta().y() != 0) {
-            _scroller->scrollByWheel(wheel);
+        if (usesPageStack() && wheel->angleDelta().y() != 0) {
+            _scroller->scrollByWheel(wheel, {_current_page, _total_pages});
             return true;
         }
-        if (!continuous() && hasLoadedDocument()
+        if (!usesPageStack() && hasLoadedDocument()
             && _scroller->turnByWheelAtEdge(wheel, {_current_page, _total_pages}))
             return true;
     }
@@ -1108,36 +1136,62 @@ bool PDFView::eventFilter(QObject *watched, QEvent *event)
 void PDFView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!_current_pixmap.isNull() && !continuous())
+    if (!_current_pixmap.isNull() && !usesPageStack())
         placeSinglePage();
 }
 
 // ---- continuous scrolling ------------------------------------------------------------
 
-bool PDFView::continuous() const
+bool PDFView::usesPageStack() const
 {
     return _stack->isActive();
 }
 
 bool PDFView::continuousScrolling() const
 {
-    return continuous();
+    return _continuous_scrolling;
 }
 
 bool PDFView::isRendering() const
 {
-    return continuous() ? _stack->isWaitingForVisiblePages() : _requests->isRendering();
+    return usesPageStack() ? _stack->isWaitingForVisiblePages() : _requests->isRendering();
 }
 
 void PDFView::setContinuousScrolling(bool on)
 {
-    if (on == continuous())
+    setPageLayout(on, _spread);
+}
+
+void PDFView::setPageSpread(SpreadLayout::Options spread)
+{
+    setPageLayout(_continuous_scrolling, spread);
+}
+
+// One page at a time is the single sheet's; every other layout is the page
+// stack's. Switching keeps the current page.
+void PDFView::setPageLayout(bool continuous_scrolling, SpreadLayout::Options spread)
+{
+    if (continuous_scrolling == _continuous_scrolling && spread == _spread)
         return;
-    const int page = _current_page;
-    if (!on) {
-        leaveContinuousMode();
+    _continuous_scrolling = continuous_scrolling;
+    _spread = spread;
+    const bool on_stack = continuous_scrolling || spread.pairs();
+    _stack->setSpread(spread);
+    _stack->setPaged(!continuous_scrolling);
+    if (on_stack == usesPageStack()) {
+        if (on_stack && hasLoadedDocument())
+            setCurrentPage(_current_page);
         return;
     }
+    if (on_stack)
+        enterPageStack();
+    else
+        leaveContinuousMode();
+}
+
+void PDFView::enterPageStack()
+{
+    const int page = _current_page;
     // The single page's request is the stack's now; its text goes.
     _requests->cancelPending();
     _requests->dropPending();
@@ -1180,28 +1234,28 @@ QPointF PDFView::zoomAnchor() const
 
 std::pair<int, int> PDFView::pagesInSight() const
 {
-    if (continuous())
+    if (usesPageStack())
         return _stack->visiblePages();
     return {_current_page, _current_page};
 }
 
 QGraphicsItem *PDFView::pageItem(int page) const
 {
-    if (continuous())
+    if (usesPageStack())
         return _stack->sheet(page);
     return page == _last_rendered_page && !_current_pixmap.isNull() ? pixmap_item : nullptr;
 }
 
 double PDFView::pageItemScale(int page) const
 {
-    if (continuous())
+    if (usesPageStack())
         return _stack->sheet(page) ? 1.0 : 0.0;
     return page == _last_rendered_page && !_current_pixmap.isNull() ? 1.0 : 0.0;
 }
 
 QSizeF PDFView::pagePoints(int page) const
 {
-    if (continuous())
+    if (usesPageStack())
         return _stack->layout().pageRect(page).isEmpty() ? QSizeF() : _stack->layout().pageSize(page);
     if (page != _last_rendered_page || _current_pixmap.isNull())
         return QSizeF();
@@ -1210,7 +1264,7 @@ QSizeF PDFView::pagePoints(int page) const
 
 QRectF PDFView::pageRectInViewport(int page) const
 {
-    if (continuous())
+    if (usesPageStack())
         return _stack->pageRectInViewport(page);
     if (page != _last_rendered_page || _current_pixmap.isNull())
         return QRectF();
@@ -1219,7 +1273,7 @@ QRectF PDFView::pageRectInViewport(int page) const
 
 void PDFView::ensurePageRectVisible(int page, const QRectF &points, int margin)
 {
-    if (continuous()) {
+    if (usesPageStack()) {
         if (_stack->pageAtCentre() != page && _current_page != page)
             setCurrentPage(page);
         _stack->ensureVisible(page, points, margin);
@@ -1234,10 +1288,11 @@ void PDFView::ensurePageRectVisible(int page, const QRectF &points, int margin)
 // The user scrolled: the page at the centre line becomes the current page.
 void PDFView::followCentrePage()
 {
-    if (!continuous() || !hasLoadedDocument())
+    if (!usesPageStack() || !hasLoadedDocument())
         return;
     const int page = _stack->pageAtCentre();
-    if (page < 1 || page == _current_page)
+    const PageLayout &layout = _stack->layout();
+    if (page < 1 || page == _current_page || layout.rowPages(page) == layout.rowPages(_current_page))
         return;
     _current_page = page;
     {

@@ -60,6 +60,14 @@ public:
     // Off (single page) by default. Switching keeps the current page.
     void setContinuousScrolling(bool on);
     bool continuousScrolling() const;
+    // Which pages share a row (two side by side, a book's spreads) and in
+    // which order; one page per row by default. Keys and the page buttons
+    // turn by a row; Fit Width and Fit Page fit the row.
+    void setPageSpread(SpreadLayout::Options spread);
+    SpreadLayout::Options pageSpread() const { return _spread; }
+    // Whether the pages are shown by the page stack's sheets (every layout
+    // but one page at a time), whose pages all map through the calls below.
+    bool usesPageStack() const;
     // The first and last page in sight (the current page alone in
     // single-page mode).
     std::pair<int, int> pagesInSight() const;
@@ -256,7 +264,9 @@ private:
     bool applyFit(FitMode mode);
     QPointF viewportCentreFraction() const;
     void centreOnFraction(const QPointF &fraction);
-    bool continuous() const;
+    void setPageLayout(bool continuous_scrolling, SpreadLayout::Options spread);
+    void enterPageStack();
+    double rowGaps(int page) const;
     QPointF zoomAnchor() const;
     void followCentrePage();
     void onStackImageShown(int page, const QPixmap &image);
@@ -290,6 +300,8 @@ private:
     // How much the image on screen is enlarged to the page's size shown.
     double _applied_scale = 1.0;
     bool _forwarding_wheel = false;
+    bool _continuous_scrolling = false;
+    SpreadLayout::Options _spread;
     // Ctrl+wheel zooms about the pointer; other zooms about the centre.
     QPointF _wheel_anchor;
     bool _zoom_at_wheel = false;

@@ -25,7 +25,32 @@ PageScroller::PageScroller(PageGraphicsView *view, PageStack *stack, QObject *pa
 
 bool PageScroller::continuous() const
 {
-    return _stack->isActive();
+    return _stack->isActive() && !_stack->isPaged();
+}
+
+bool PageScroller::paged() const
+{
+    return _stack->isActive() && _stack->isPaged();
+}
+
+bool PageScroller::atEdge(int direction) const
+{
+    if (_stack->isActive())
+        return direction > 0 ? _stack->scrollTop() >= _stack->maxScroll() - 0.5 : _stack->scrollTop() <= 0.5;
+    const QScrollBar *bar = _view->verticalScrollBar();
+    return direction > 0 ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
+}
+
+// The first page of the row `step` rows on from the current page's; 0 past either end.
+int PageScroller::pageAfterTurn(int step, Position position) const
+{
+    const PageLayout &layout = _stack->layout();
+    const auto [first, last] = layout.rowPages(position.current);
+    if (first < 1 || layout.pageCount() != position.count)
+        return position.current + step;
+    if (step > 0)
+        return last < position.count ? last + 1 : 0;
+    return first > 1 ? layout.rowPages(first - 1).first : 0;
 }
 
 PageScroller::KeyAction PageScroller::actionFor(const QKeyEvent *event)
@@ -63,7 +88,7 @@ bool PageScroller::handleKey(const QKeyEvent *event, Position position)
         return true;
     case KeyAction::LineDown:
     case KeyAction::LineUp:
-        if (!continuous())
+        if (!_stack->isActive())
             return false;
         _stack->scrollByUser(actionFor(event) == KeyAction::LineDown ? PageStack::SCROLL_STEP
                                                                       : -PageStack::SCROLL_STEP);
@@ -97,6 +122,13 @@ void PageScroller::readOn(int direction, Position position)
         scrollContinuousByPage(direction, position.count);
         return;
     }
+    if (paged()) {
+        if (!atEdge(direction))
+            _stack->scrollByUser(direction * std::max(1.0, _stack->viewportHeight() - PageStack::SCROLL_STEP));
+        else
+            turnPageFromEdge(direction, direction > 0 ? Target::Top : Target::Bottom, position);
+        return;
+    }
     QScrollBar *bar = _view->verticalScrollBar();
     if (direction > 0) {
         if (bar->value() < bar->maximum())
@@ -119,7 +151,7 @@ bool PageScroller::canScrollSideways(int direction) const
 
 void PageScroller::turnPageFromEdge(int step, Target target, Position position)
 {
-    const int page = position.current + step;
+    const int page = pageAfterTurn(step, position);
     if (page < 1 || page > position.count)
         return;
     aim(page, target);
@@ -151,8 +183,10 @@ void PageScroller::scrollContinuousByPage(int direction, int page_count)
     _stack->scrollByUser(target - top);
 }
 
-void PageScroller::scrollByWheel(const QWheelEvent *event)
+void PageScroller::scrollByWheel(const QWheelEvent *event, Position position)
 {
+    if (paged() && turnByWheelAtEdge(event, position))
+        return;
     double pixels = 0;
     if (!event->pixelDelta().isNull())
         pixels = -event->pixelDelta().y();
@@ -165,10 +199,9 @@ bool PageScroller::turnByWheelAtEdge(const QWheelEvent *event, Position position
 {
     constexpr int NOTCH = 120;
     const int delta = event->angleDelta().y();
-    const QScrollBar *bar = _view->verticalScrollBar();
     const int direction = delta < 0 ? 1 : -1;
-    const bool at_edge = direction > 0 ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
-    const int page = position.current + direction;
+    const bool at_edge = atEdge(direction);
+    const int page = pageAfterTurn(direction, position);
     if (delta == 0 || !at_edge || page < 1 || page > position.count) {
         _wheel_at_edge = 0;
         return false;
@@ -208,6 +241,20 @@ void PageScroller::applyAim(int page, const QTransform &points_to_scene)
         bar->setValue(_target == Target::Top ? bar->minimum() : bar->maximum());
     }
     forgetAim();
+}
+
+bool PageScroller::applyAimOnStack(int page)
+{
+    if (_target == Target::Keep || page != _page)
+        return false;
+    if (_target == Target::Point)
+        _stack->scrollPointToTop(page, _point, 0);
+    else if (_target == Target::Top)
+        _stack->scrollToPageTop(page);
+    else
+        _stack->scrollTo(_stack->maxScroll());
+    forgetAim();
+    return true;
 }
 
 void PageScroller::scrollPointToTop(const QPointF &scene_point)

@@ -39,8 +39,9 @@ public:
     // Handles a key pressed over the page; false for keys it leaves alone
     // (the arrows keep the graphics view's handling in single-page mode).
     bool handleKey(const QKeyEvent *event, Position position);
-    // Continuous mode: the wheel scrolls through the pages.
-    void scrollByWheel(const QWheelEvent *event);
+    // The page stack's modes: the wheel scrolls through the pages; one row
+    // at a time, it turns at the row's edges as turnByWheelAtEdge does.
+    void scrollByWheel(const QWheelEvent *event, Position position);
     // Single-page mode: a wheel notch on at the page's bottom edge turns to
     // the next page's top, back at the top edge to the previous page's
     // bottom, as PageDown and PageUp do; false where the page still
@@ -54,6 +55,9 @@ public:
     // Scrolls to the aim when `page`, the page just shown, is the page aimed
     // at; `points_to_scene` maps its page points into the scene.
     void applyAim(int page, const QTransform &points_to_scene);
+    // The same on the page stack, whose rows are laid out at once: false
+    // when `page` is not aimed at.
+    bool applyAimOnStack(int page);
 
 Q_SIGNALS:
     void pageWanted(int page);
@@ -65,6 +69,9 @@ private:
     enum class KeyAction { None, ReadOn, ReadBack, LineDown, LineUp, PageBack, PageOn, First, Last };
     static KeyAction actionFor(const QKeyEvent *event);
     bool continuous() const;
+    bool paged() const;
+    bool atEdge(int direction) const;
+    int pageAfterTurn(int step, Position position) const;
     void readOn(int direction, Position position);
     void turnPageFromEdge(int step, Target target, Position position);
     // Left and Right: the view's own sideways scroll while it has room that

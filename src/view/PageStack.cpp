@@ -59,6 +59,56 @@ void PageStack::setActive(bool active)
     refresh();
 }
 
+void PageStack::setPaged(bool paged)
+{
+    if (paged == isPaged())
+        return;
+    const int page = pageAtCentre();
+    _layout.setMode(paged ? PageLayout::Mode::SinglePage : PageLayout::Mode::Continuous);
+    removeSheets();
+    if (page > 0) {
+        _layout.setSinglePage(page);
+        _scroll_y = std::clamp(_layout.rowRect(page).top(), 0.0, maxScroll());
+    }
+    refresh();
+}
+
+void PageStack::setSpread(SpreadLayout::Options options)
+{
+    if (options == _layout.spread())
+        return;
+    const int page = pageAtCentre();
+    _layout.setSpread(options);
+    removeSheets();
+    if (page > 0)
+        _scroll_y = std::clamp(_layout.rowRect(page).top(), 0.0, maxScroll());
+    refresh();
+}
+
+void PageStack::showRowOf(int page)
+{
+    if (!isPaged() || page < 1 || page > _layout.pageCount())
+        return;
+    const auto before = _layout.rowPages(_layout.singlePage());
+    _layout.setSinglePage(page);
+    if (_layout.rowPages(page) != before)
+        _scroll_y = 0;
+    refresh();
+}
+
+void PageStack::layOutRowOf(int page)
+{
+    if (isPaged() && page >= 1 && page <= _layout.pageCount())
+        _layout.setSinglePage(page);
+}
+
+double PageStack::topMargin() const
+{
+    if (!isPaged())
+        return 0;
+    return std::max(0.0, (viewportHeight() - _layout.documentSize().height()) / 2);
+}
+
 // ---- single page ---------------------------------------------------------------
 
 void PageStack::renewSingleSheet()
@@ -148,12 +198,12 @@ double PageStack::maxScroll() const
 QPointF PageStack::toLayout(const QPointF &viewport_pos) const
 {
     const QPointF scene = _view->viewportTransform().inverted().map(viewport_pos);
-    return QPointF(scene.x(), scene.y() + _scroll_y);
+    return QPointF(scene.x(), scene.y() + _scroll_y - topMargin());
 }
 
 QPointF PageStack::toViewport(const QPointF &layout_pos) const
 {
-    return _view->viewportTransform().map(QPointF(layout_pos.x(), layout_pos.y() - _scroll_y));
+    return _view->viewportTransform().map(QPointF(layout_pos.x(), layout_pos.y() - _scroll_y + topMargin()));
 }
 
 int PageStack::pageAtCentre() const
@@ -226,14 +276,14 @@ void PageStack::setZoom(double zoom, const QPointF &anchor)
     // Where the anchor sits on its page, as a fraction of the page shown.
     const QPointF before = toLayout(anchor);
     const int page = _layout.pageAtLine(before.y());
-    const QRectF old_rect = _layout.pageRect(page);
+    const QRectF old_rect = _layout.rowRect(page);
     _layout.setZoom(zoom);
     markImagesStale();
     if (!_active || old_rect.isEmpty()) {
         refresh();
         return;
     }
-    const QRectF rect = _layout.pageRect(page);
+    const QRectF rect = _layout.rowRect(page);
     const QPointF after(rect.left() + (before.x() - old_rect.left()) / old_rect.width() * rect.width(),
                         rect.top() + (before.y() - old_rect.top()) / old_rect.height() * rect.height());
     _scroll_y = std::clamp(after.y() - anchor.y(), 0.0, maxScroll());
@@ -245,10 +295,10 @@ void PageStack::setZoom(double zoom, const QPointF &anchor)
 void PageStack::setRotation(int quarter_turns)
 {
     const int page = pageAtCentre();
-    const QRectF old_rect = _layout.pageRect(page);
+    const QRectF old_rect = _layout.rowRect(page);
     const double fraction = old_rect.isEmpty() ? 0 : (_scroll_y - old_rect.top()) / old_rect.height();
     _layout.setRotation(quarter_turns);
-    const QRectF rect = _layout.pageRect(page);
+    const QRectF rect = _layout.rowRect(page);
     if (!rect.isEmpty())
         _scroll_y = std::clamp(rect.top() + fraction * rect.height(), 0.0, maxScroll());
     refresh();
@@ -296,10 +346,11 @@ void PageStack::scrollTo(double top)
 
 void PageStack::scrollToPageTop(int page)
 {
+    layOutRowOf(page);
     const QRectF rect = _layout.pageRect(page);
     if (rect.isEmpty())
         return;
-    scrollTo(rect.top() - PageLayout::PAGE_GAP);
+    scrollTo(_layout.rowRect(page).top() - PageLayout::PAGE_GAP);
     // A wide neighbour may have the document scrolled off this page.
     const QRectF shown = pageRectInViewport(page);
     const double width = _view->viewport()->width();
@@ -313,6 +364,7 @@ void PageStack::scrollToPageTop(int page)
 
 void PageStack::scrollPointToTop(int page, const QPointF &point, double margin)
 {
+    layOutRowOf(page);
     if (_layout.pageRect(page).isEmpty())
         return;
     const QPointF position = _layout.positionOf(page, point);
@@ -324,6 +376,7 @@ void PageStack::scrollPointToTop(int page, const QPointF &point, double margin)
 
 void PageStack::centreOn(int page, const QPointF &point)
 {
+    layOutRowOf(page);
     if (_layout.pageRect(page).isEmpty())
         return;
     const QPointF position = _layout.positionOf(page, point);
@@ -333,6 +386,7 @@ void PageStack::centreOn(int page, const QPointF &point)
 
 void PageStack::ensureVisible(int page, const QRectF &points, int margin)
 {
+    layOutRowOf(page);
     if (_layout.pageRect(page).isEmpty())
         return;
     const QRectF target = QRectF(_layout.positionOf(page, points.topLeft()),
@@ -428,8 +482,10 @@ void PageStack::refresh()
     if (first > last)
         first = last = pageAtCentre();
     last = std::min(last, first + MAX_SHEETS - 1);
-    const int keep_first = std::max(1, first - PAGES_BEHIND);
-    const int keep_last = std::min(_layout.pageCount(), last + PAGES_AHEAD);
+    // Paged, only the row shown has sheets; the rows around it are rendered ahead.
+    const int keep_first = isPaged() ? first : std::max(1, first - PAGES_BEHIND);
+    const int keep_last = isPaged() ? last : std::min(_layout.pageCount(), last + PAGES_AHEAD);
+    const auto [ahead_first, ahead_last] = aheadPages(keep_first, keep_last);
 
     for (auto it = _sheets.begin(); it != _sheets.end();) {
         if (it->first < keep_first || it->first > keep_last) {
@@ -464,10 +520,10 @@ void PageStack::refresh()
         ensureSheet(page);
     // Pages that left are not wanted any more, a rasterisation in progress
     // included.
-    askForImages(first, last, keep_first, keep_last);
+    askForImages(first, last, keep_first, keep_last, ahead_first, ahead_last);
     _probe.measure(unmeasured);
     // Images of pages that lost their items go: memory stays level however far one reads.
-    _scheduler->cache().dropPagesOutside(keep_first, keep_last);
+    _scheduler->cache().dropPagesOutside(ahead_first, ahead_last);
 }
 
 PageSheetItem *PageStack::ensureSheet(int page)
@@ -489,13 +545,29 @@ void PageStack::placeSheet(PageSheetItem *sheet) const
     const QRectF rect = _layout.pageRect(page);
     sheet->setPagePoints(_layout.pageSize(page));
     sheet->setTransform(_layout.pointsToShown(page));
-    sheet->setPos(rect.left(), rect.top() - _scroll_y);
+    sheet->setPos(rect.left(), rect.top() - _scroll_y + topMargin());
+}
+
+std::pair<int, int> PageStack::aheadPages(int first, int last) const
+{
+    if (!isPaged())
+        return {first, last};
+    const int before = first > 1 ? _layout.rowPages(first - 1).first : first;
+    const int after = last < _layout.pageCount() ? _layout.rowPages(last + 1).second : last;
+    return {before, after};
 }
 
 // The pages in sight first, then the ones below and above them.
-void PageStack::askForImages(int first_visible, int last_visible, int keep_first, int keep_last)
+void PageStack::askForImages(int first_visible, int last_visible, int keep_first, int keep_last, int ahead_first,
+                             int ahead_last)
 {
     std::vector<RenderClient::Want> wants;
+    for (int page = ahead_first; page <= ahead_last; ++page) {
+        if (page >= keep_first && page <= keep_last)
+            continue;
+        wants.push_back({keyFor(page), page > last_visible ? RenderClient::Priority::Ahead
+                                                           : RenderClient::Priority::Behind});
+    }
     for (int page = keep_first; page <= keep_last; ++page) {
         const PageSheetItem *item = sheet(page);
         if (!item || item->hasSharpImage())

@@ -48,6 +48,14 @@ public:
     // Active: the stack owns the scene's pages and the document scroll bar.
     void setActive(bool active);
     bool isActive() const { return _active; }
+    // Paged: the layout shows one row (a page or a spread) at a time, the
+    // row of the page shown, centred in the viewport where it is smaller;
+    // otherwise every row is stacked.
+    void setPaged(bool paged);
+    bool isPaged() const { return _layout.mode() == PageLayout::Mode::SinglePage; }
+    void setSpread(SpreadLayout::Options options);
+    // Paged: lays out the row of `page`, scrolled to its top when the row changes.
+    void showRowOf(int page);
 
     void setDocument(PDFDocument *doc);
     // A document was loaded with `page_count` pages: they are laid out, and
@@ -77,8 +85,9 @@ public:
     // The scene was cleared, the sheet with it: a new, empty one.
     void renewSingleSheet();
 
-    // The layout position at the viewport's top edge.
+    // The layout position at the viewport's top edge, and its largest value.
     double scrollTop() const { return _scroll_y; }
+    double maxScroll() const;
     void scrollTo(double top);
     void scrollToPageTop(int page);
     // Scrolls `point` of `page` to `margin` pixels below the viewport's top.
@@ -124,12 +133,17 @@ private:
     void removeSheets();
     PageSheetItem *ensureSheet(int page);
     void placeSheet(PageSheetItem *sheet) const;
-    void askForImages(int first_visible, int last_visible, int keep_first, int keep_last);
+    void askForImages(int first_visible, int last_visible, int keep_first, int keep_last, int ahead_first,
+                      int ahead_last);
     void showImage(PageSheetItem *sheet, const QPixmap &image);
     void markImagesStale();
     void updateSceneRect();
     void syncBar();
-    double maxScroll() const;
+    void layOutRowOf(int page);
+    // Paged: the space above a row lower than the viewport, which centres it.
+    double topMargin() const;
+    // Where images are wanted beside the pages with sheets, paged: the rows before and after.
+    std::pair<int, int> aheadPages(int first, int last) const;
     QPointF toLayout(const QPointF &viewport_pos) const;
     QPointF toViewport(const QPointF &layout_pos) const;
     void scrollHorizontallyTo(double layout_x, double viewport_x);

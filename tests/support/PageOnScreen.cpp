@@ -49,7 +49,7 @@ QPointF shownPagePoint(const PDFView &view, const QPointF &point, const QSizeF &
 
 QScrollBar *pageScrollBar(const PDFView &view)
 {
-    if (view.continuousScrolling())
+    if (view.usesPageStack())
         return view.graphics_view->documentScrollBar();
     return view.graphicsView()->verticalScrollBar();
 }
