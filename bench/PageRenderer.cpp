@@ -7,14 +7,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
-PageRenderer::PageRenderer(PDFDocument &document, QThreadPool &pool, double zoom)
-    : _document(document), _pool(pool), _zoom(zoom)
+PageRenderer::PageRenderer(PDFDocument &document, QThreadPool &pool, double zoom, const PageColours &colours)
+    : _document(document), _pool(pool), _zoom(zoom), _colours(colours)
 {
 }
 
 std::shared_ptr<PDFRenderWorker> PageRenderer::start(int page)
 {
-    auto worker = std::make_shared<PDFRenderWorker>(&_document, page, _zoom);
+    auto worker = std::make_shared<PDFRenderWorker>(&_document, page, _zoom, _colours);
     const PDFRenderWorker *key = worker.get();
     // Connected before the task starts; the signal object lives on this
     // thread, so the image arrives through the event loop, as in the view.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/PageColours.h"
+
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -17,7 +19,9 @@ class QThreadPool;
 class PageRenderer
 {
 public:
-    PageRenderer(PDFDocument &document, QThreadPool &pool, double zoom = 1.0);
+    PageRenderer(PDFDocument &document, QThreadPool &pool, double zoom = 1.0,
+                 const PageColours &colours = PageColours());
+    void setColours(const PageColours &colours) { _colours = colours; }
 
     // Renders `page` and waits for its image. False when nothing arrived
     // within `timeoutMs`.
@@ -32,6 +36,7 @@ private:
     PDFDocument &_document;
     QThreadPool &_pool;
     double _zoom;
+    PageColours _colours;
     QObject _receiver;                          // lives on this thread: queued delivery
     QHash<const PDFRenderWorker *, QImage> _results;
     QEventLoop *_waiting = nullptr;

@@ -6,10 +6,12 @@
 //   merolin-bench --search FILE.pdf [RUNS] [MUTOOL]
 //   merolin-bench --navigation [RUNS]
 //   merolin-bench --reload [RUNS] [FILE.pdf]
+//   merolin-bench --recolour FILE.pdf [RUNS]
 #include "BenchChild.h"
 #include "BenchInputWriter.h"
 #include "BenchRunner.h"
 #include "NavigationBench.h"
+#include "RecolourBench.h"
 #include "ReloadBench.h"
 #include "SearchBench.h"
 
@@ -73,6 +75,8 @@ int main(int argc, char **argv)
         return NavigationBench::run(qMax(1, arguments.value(1, QStringLiteral("5")).toInt()));
     if (arguments.value(0) == QLatin1String("--reload"))
         return ReloadBench::run(arguments.value(2), qMax(1, arguments.value(1, QStringLiteral("7")).toInt()));
+    if (arguments.value(0) == QLatin1String("--recolour") && arguments.size() >= 2)
+        return RecolourBench::run(arguments[1], qMax(1, arguments.value(2, QStringLiteral("3")).toInt()));
     if (arguments.value(0) == QLatin1String("--make-inputs") && arguments.size() == 2)
         return makeInputs(arguments[1]);
     BenchRunner::Options options;

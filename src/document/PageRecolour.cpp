@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -61,15 +62,62 @@ inline void mapChannels(const Mapping &mapping, int &r, int &g, int &b)
 }
 
 template<bool Invert, bool Table>
+inline void mapPixel888(const Mapping &mapping, uchar *pixel)
+{
+    int r = pixel[0], g = pixel[1], b = pixel[2];
+    if constexpr (Invert && !Table) {
+        // Grey (the edges of black text): lightness inverted is 255 - c.
+        if (r == g && g == b) {
+            pixel[0] = pixel[1] = pixel[2] = uchar(255 - r);
+            return;
+        }
+    }
+    mapChannels<Invert, Table>(mapping, r, g, b);
+    pixel[0] = uchar(r);
+    pixel[1] = uchar(g);
+    pixel[2] = uchar(b);
+}
+
+// Eight pixels of one colour, as three 64-bit words.
+struct Run
+{
+    quint64 words[3];
+};
+
+template<bool Invert, bool Table>
+Run runOf(const Mapping &mapping, uchar value)
+{
+    uchar pixels[24];
+    std::memset(pixels, value, sizeof pixels);
+    for (int i = 0; i < 8; ++i)
+        mapPixel888<Invert, Table>(mapping, pixels + 3 * i);
+    Run run;
+    std::memcpy(run.words, pixels, sizeof pixels);
+    return run;
+}
+
+// Most of a page is paper and most of the rest ink: eight white or eight
+// black pixels in a row are written at once, the rest one by one.
+template<bool Invert, bool Table>
 void mapRgb888(const Mapping &mapping, uchar *pixel, int count)
 {
-    for (uchar *end = pixel + 3 * count; pixel < end; pixel += 3) {
-        int r = pixel[0], g = pixel[1], b = pixel[2];
-        mapChannels<Invert, Table>(mapping, r, g, b);
-        pixel[0] = uchar(r);
-        pixel[1] = uchar(g);
-        pixel[2] = uchar(b);
+    const Run white = runOf<Invert, Table>(mapping, 0xff);
+    const Run black = runOf<Invert, Table>(mapping, 0x00);
+    uchar *const end = pixel + 3 * count;
+    for (; end - pixel >= 24; pixel += 24) {
+        quint64 words[3];
+        std::memcpy(words, pixel, sizeof words);
+        if ((words[0] & words[1] & words[2]) == ~quint64(0)) {
+            std::memcpy(pixel, white.words, sizeof words);
+        } else if ((words[0] | words[1] | words[2]) == 0) {
+            std::memcpy(pixel, black.words, sizeof words);
+        } else {
+            for (int i = 0; i < 24; i += 3)
+                mapPixel888<Invert, Table>(mapping, pixel + i);
+        }
     }
+    for (; pixel < end; pixel += 3)
+        mapPixel888<Invert, Table>(mapping, pixel);
 }
 
 template<bool Invert, bool Table>
