@@ -166,6 +166,45 @@ private Q_SLOTS:
         QVERIFY(after.hslSaturation() > 100);
     }
 
+    // A whole image comes out as its pixels one by one do, whatever mixes
+    // runs of paper, runs of ink, greys and colours in each row.
+    void imageMatchesItsPixels_data()
+    {
+        QTest::addColumn<PageColours>("colours");
+        QTest::addColumn<QImage::Format>("format");
+        const std::pair<const char *, PageColours> modes[] = {
+            {"dark", PageColours::make(Mode::Dark)},
+            {"sepia", PageColours::make(Mode::Sepia)},
+            {"dark paper", PageColours::make(Mode::Custom, qRgb(20, 30, 40), qRgb(250, 240, 200))},
+        };
+        for (const auto &[name, colours] : modes) {
+            QTest::addRow("%s, engine raster", name) << colours << QImage::Format_RGB888;
+            QTest::addRow("%s, placeholder", name) << colours << QImage::Format_RGB32;
+        }
+    }
+    void imageMatchesItsPixels()
+    {
+        QFETCH(PageColours, colours);
+        QFETCH(QImage::Format, format);
+        QImage image(37, 5, format);
+        quint32 seed = 7;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int grey = int(seed >> 24);
+                const QRgb colours_in_row[] = {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(grey, grey, grey),
+                                               qRgb(grey, 255 - grey, (grey * 7) & 255)};
+                // Long runs of white and black, broken by greys and colours.
+                image.setPixel(x, y, colours_in_row[x < 17 ? y % 2 : int(seed >> 8) % 4]);
+            }
+        }
+        QImage recoloured = image;
+        PageRecolour::apply(recoloured, colours);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(hex(recoloured.pixel(x, y)), hex(PageRecolour::recolour(image.pixel(x, y), colours)));
+    }
+
     void keptAreasStayAsTheyAre_data()
     {
         QTest::addColumn<QImage::Format>("format");
