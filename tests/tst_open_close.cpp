@@ -16,6 +16,7 @@
 #include "view/PDFView.h"
 #include "workflow/DocumentPath.h"
 #include "workflow/FileSizeText.h"
+#include "workflow/ReaderPreferences.h"
 
 #include <QAction>
 #include <QApplication>
@@ -301,8 +302,20 @@ private Q_SLOTS:
         QCOMPARE(w.recent_files, QStringList{DocumentPath::normalised(good)});
     }
 
+    // In its own tab the first file is still open and is shown again; in
+    // one tab it is read again.
+    void reopeningReloadsAndMovesToFront_data()
+    {
+        QTest::addColumn<bool>("new_tabs");
+        QTest::addColumn<QString>("page_text");
+        QTest::newRow("in new tabs") << true << QStringLiteral("Page 1/2");
+        QTest::newRow("in the same tab") << false << QString();
+    }
     void reopeningReloadsAndMovesToFront()
     {
+        QFETCH(bool, new_tabs);
+        QFETCH(QString, page_text);
+        store().setValue(ReaderPreferences::OPEN_IN_NEW_TABS_KEY, new_tabs);
         TarvikPDFReader &w = newWindow();
         const QString first = fixture(QStringLiteral("first.pdf"), 2);
         const QString second = fixture(QStringLiteral("second.pdf"), 4);
@@ -310,9 +323,10 @@ private Q_SLOTS:
         openCleanly(w, second);
         w.pdf_view->setCurrentPage(3);
         openCleanly(w, first);
+        QCOMPARE(w.tabs().size(), new_tabs ? 2 : 1);
         QCOMPARE(w.total_pages, 2);
         QCOMPARE(w.session->currentPage(), 1);
-        QCOMPARE(w.page_info_label->text(), QString());
+        QCOMPARE(w.page_info_label->text(), page_text);
         QCOMPARE(w.recent_files, (QStringList{DocumentPath::normalised(first), DocumentPath::normalised(second)}));
     }
 
@@ -335,9 +349,8 @@ private Q_SLOTS:
         connect(w.view_stack, &QStackedWidget::currentChanged, &listening,
                 [&w, &shown](int index) { shown << w.view_stack->widget(index); });
         openCleanly(w, fixture(QStringLiteral("second.pdf"), 4));
-        const QList<QWidget *> expected =
-            another_open ? QList<QWidget *>{} : QList<QWidget *>{static_cast<QWidget *>(w.pdf_view)};
-        QCOMPARE(shown, expected);
+        // Over another document, the new one comes in a tab of its own.
+        QCOMPARE(shown, QList<QWidget *>{static_cast<QWidget *>(w.pdf_view)});
         QCOMPARE(w.view_stack->currentWidget(), static_cast<QWidget *>(w.pdf_view));
     }
 
@@ -610,6 +623,7 @@ private Q_SLOTS:
         QCOMPARE(w.session->currentPage(), 1);
 
         openCleanly(w, fixture(QStringLiteral("second.pdf"), 3));
+        bar = w.pdf_view->graphicsView()->verticalScrollBar(); // the new tab's
         QTRY_VERIFY(shown());
         QTest::qWait(200); // past the fit to the width that follows an open
         QTRY_VERIFY(shown());

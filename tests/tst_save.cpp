@@ -15,12 +15,14 @@
 #include "tools/AnnotationTool.h"
 #include "workflow/DocumentReloader.h"
 #include "workflow/DocumentSaver.h"
+#include "workflow/ReaderPreferences.h"
 #include "workflow/UnsavedChangesGuard.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -375,6 +377,9 @@ private Q_SLOTS:
             prompts->buttons << answer;
             w.close_current_file();
         } else if (how == QLatin1String("open")) {
+            // In the same tab: the document on screen goes.
+            QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"))
+                .setValue(ReaderPreferences::OPEN_IN_NEW_TABS_KEY, false);
             prompts->buttons << answer;
             w.open_file(other);
         } else if (how == QLatin1String("exit")) {

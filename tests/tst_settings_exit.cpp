@@ -15,6 +15,7 @@
 #include "view/PDFView.h"
 #include "workflow/PageNumberOverlay.h"
 #include "workflow/PagePositionStore.h"
+#include "workflow/ReaderPreferences.h"
 #include "workflow/SettingsDialog.h"
 #include "workflow/SmoothScroller.h"
 
@@ -188,6 +189,7 @@ void TestSettingsExit::dialog_layout()
         QCOMPARE(groups, (QStringList{
                              "0: Startup Settings > Automatically open last file on startup | Show welcome page",
                              "0: File Settings > Remember file browsing position | Confirm on exit | Reload the document when the file changes",
+                             "0: Tabs > Open files in new tabs | Always show the tab bar | Reopen the documents that were open when the reader closed",
                              "1: Display Settings > Smooth scrolling | Show page numbers",
                              "1: Page Colours > Keep images as they are | Darken pages in night mode"}));
         QCOMPARE(dialog->chk_confirm_exit->text(), QStringLiteral("Confirm on exit"));
@@ -754,6 +756,8 @@ void TestSettingsExit::page_position_written_at_once_when_the_file_goes()
         window.close_current_file();
         QVERIFY(!window.is_pdf_loaded);
     } else if (how == QLatin1String("another file")) {
+        // In the same tab, so that the book goes.
+        settings.setValue(ReaderPreferences::OPEN_IN_NEW_TABS_KEY, false);
         window.open_file(other);
     } else {
         QVERIFY(window.close());

@@ -169,7 +169,8 @@ void TestSingleInstance::second_start_hands_over_and_exits()
     const QByteArray said = second.process.readAll();
     // The handed-over start opens no window of its own.
     QVERIFY2(!said.contains("Loading PDF file"), said.constData());
-    QVERIFY2(said.contains("not opened: " + QFile::encodeName(_folder.filePath(QStringLiteral("third.pdf")))),
+    // Each further file is handed over too; one that is not there is refused.
+    QVERIFY2(said.contains("did not open " + QFile::encodeName(_folder.filePath(QStringLiteral("third.pdf")))),
              said.constData());
 
     QVERIFY2(first.waitForOutput("Loading PDF file: " + QFile::encodeName(_second_pdf)), first.output.constData());

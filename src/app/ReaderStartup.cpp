@@ -19,7 +19,6 @@
 #include "core/Logger.h"
 #include "document/EarlyPreparation.h"
 #include "integration/ReaderInstanceServer.h"
-#include "integration/SyncTexSearch.h"
 #include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 
@@ -114,17 +113,17 @@ void ReaderStartup::startMainWindow()
     // Asked before show(): a window that opens a file starts on the page area.
     if (_preparation)
         _window->use_early_preparation(_preparation.get());
-    if (!request.other_files.isEmpty())
-        Logger::warning(QStringLiteral("Only the first file is opened; not opened: %1")
-                            .arg(request.other_files.join(QStringLiteral(", "))));
+    // The tabs of the last exit first, when asked for; the files named now
+    // open after them, one tab each.
+    const bool restored = _window->restore_open_tabs_when_shown();
     if (!request.file.isEmpty())
         _window->open_file_when_shown(request.file, request.page, request.destination);
-    else
+    else if (!restored)
         _window->open_last_file_when_shown();
-    _synctex = new SyncTexSearch(*_window->session, *_window->pdf_view, *_window->settings, _window.get());
+    _window->open_files_when_shown(request.other_files);
     if (request.synctex_forward) {
         const CommandLine::Request::SourcePlace &place = *request.synctex_forward;
-        _synctex->forwardSearch(request.file, place.line, place.column, place.source);
+        _window->synctex_forward_when_shown(request.file, place.line, place.column, place.source);
     }
     _window->show();
     // An open at start-up writes the settings (the folder, the recent
@@ -141,9 +140,9 @@ void ReaderStartup::listen_for_other_starts(const QString &socket_name)
     if (_request.new_window || !_window || socket_name.isEmpty())
         return;
     _instance = std::make_unique<SingleInstance>(*_window, socket_name);
-    SyncTexSearch *synctex = _synctex;
-    _instance->setSourcePlaceHandler([synctex](const QString &pdf_path, const InstanceMessage::SourcePlace &place) {
-        synctex->forwardSearch(pdf_path, place.line, place.column, place.source);
+    TarvikPDFReader *window = _window.get();
+    _instance->setSourcePlaceHandler([window](const QString &pdf_path, const InstanceMessage::SourcePlace &place) {
+        window->synctex_forward_when_shown(pdf_path, place.line, place.column, place.source);
     });
 }
 

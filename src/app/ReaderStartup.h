@@ -9,7 +9,6 @@
 class EarlyPreparation;
 class ModernSplashScreen;
 class SingleInstance;
-class SyncTexSearch;
 class TarvikPDFReader;
 
 // The program's start-up after the facilities are settled and the
@@ -55,7 +54,6 @@ public:
 
     ModernSplashScreen *splash() const { return _splash.get(); }
     SingleInstance *instance() const { return _instance.get(); }
-    SyncTexSearch *synctex() const { return _synctex; }
     TarvikPDFReader *window() const { return _window.get(); }
 
 private:
@@ -67,5 +65,4 @@ private:
     std::unique_ptr<TarvikPDFReader> _window;
     std::unique_ptr<SingleInstance> _instance;
     // Owned by the window.
-    SyncTexSearch *_synctex = nullptr;
 };

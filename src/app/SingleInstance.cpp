@@ -51,9 +51,15 @@ int SingleInstance::hand_over(const CommandLine::Request &request, const QString
     const ReaderInstanceClient::Result result = ReaderInstanceClient::hand_over(socket_name, message_for(request));
     switch (result.outcome) {
     case ReaderInstanceClient::Outcome::Accepted:
-        if (!request.other_files.isEmpty())
-            Logger::warning(QStringLiteral("Only the first file was handed to the running reader; not opened: %1")
-                                .arg(request.other_files.join(QStringLiteral(", "))));
+        // The further files follow, one message each: one tab each.
+        for (const QString &file : request.other_files) {
+            InstanceMessage message;
+            message.file = file;
+            const ReaderInstanceClient::Result further = ReaderInstanceClient::hand_over(socket_name, message);
+            if (further.outcome != ReaderInstanceClient::Outcome::Accepted)
+                std::fputs(QStringLiteral("%1: the running reader did not open %2: %3\n")
+                               .arg(PROGRAM_NAME, file, further.reason).toLocal8Bit().constData(), stderr);
+        }
         return 0;
     case ReaderInstanceClient::Outcome::Refused:
         std::fputs(QStringLiteral("%1: the running reader did not open the file: %2\n")

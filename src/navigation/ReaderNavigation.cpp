@@ -60,6 +60,12 @@ ReaderNavigation::ReaderNavigation(QMainWindow *window, PDFDocument *document, P
     window->installEventFilter(this);
     _sidebar->installEventFilter(this);
     startDocument();
+    // Made for a window already on screen (a new tab), it shows the sidebar
+    // as the reader keeps it now.
+    if (window->isVisible()) {
+        _restore_scheduled = true;
+        restoreSidebar();
+    }
 }
 
 ReaderNavigation::~ReaderNavigation()
@@ -151,7 +157,7 @@ void ReaderNavigation::storeSidebarVisibility(bool visible)
 {
     _sidebar_action->setChecked(_sidebar->isVisible());
     // Hidden with the window (closing, minimising) is not the user's choice.
-    if (!_restore_scheduled || !_window->isVisible() || _window->isMinimized())
+    if (!_restore_scheduled || !_window->isVisible() || _window->isMinimized() || !_in_front)
         return;
     _settings->setValue(SIDEBAR_VISIBLE_KEY, visible);
 }
@@ -166,7 +172,7 @@ bool ReaderNavigation::eventFilter(QObject *watched, QEvent *event)
     if (watched == _sidebar && type == QEvent::Resize && _sidebar_restored && _sidebar->isVisible()
         && !_sidebar->isFloating())
         _settings->setValue(SIDEBAR_WIDTH_KEY, _sidebar->width());
-    if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    if (type == QEvent::MouseButtonPress && watched->isWidgetType() && _in_front) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::BackButton) {
             _navigator->goBack();

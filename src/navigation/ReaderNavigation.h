@@ -31,6 +31,9 @@ public:
     ~ReaderNavigation() override;
 
     void addMenuEntries(QMenu *view_menu);
+    // Behind another document's tab: its sidebar hidden is not the user's
+    // choice, and the mouse's back and forward buttons are the other's.
+    void setInFront(bool in_front) { _in_front = in_front; }
     void applyScheme(const ColorScheme &scheme);
 
     PlaceNavigator *navigator() const { return _navigator; }
@@ -75,4 +78,5 @@ private:
     QAction *_sidebar_action = nullptr;
     bool _restore_scheduled = false;
     bool _sidebar_restored = false;
+    bool _in_front = true;
 };

@@ -68,6 +68,17 @@ void PageRasterCache::dropPagesOutside(int first, int last)
     }
 }
 
+void PageRasterCache::keepOnly(int page)
+{
+    for (auto entry = _entries.begin(); entry != _entries.end();) {
+        const auto next = std::next(entry);
+        if (entry->background || entry->key.page != page)
+            remove(entry);
+        entry = next;
+    }
+    _byte_limit = _bytes_used;
+}
+
 void PageRasterCache::dropPage(int page)
 {
     for (auto entry = _entries.begin(); entry != _entries.end();) {

@@ -100,6 +100,14 @@ void RenderScheduler::on_document_closed()
     _cache.clear();
 }
 
+void RenderScheduler::setOutOfSight(bool out_of_sight, int kept_page)
+{
+    if (out_of_sight)
+        _cache.keepOnly(kept_page);
+    else
+        _cache.setByteLimit(CACHE_BYTES);
+}
+
 PageRasterKey RenderScheduler::keyFor(int page, double zoom) const
 {
     // Only the GUI thread replaces the engine handle, so looking at it here

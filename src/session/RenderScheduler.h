@@ -97,6 +97,11 @@ public:
     // pageDropped to want it anew.
     void dropPage(int page);
 
+    // Out of sight (a tab behind another), only the images of `kept_page`
+    // stay and the cache holds no more; in sight again, it has its whole
+    // share back.
+    void setOutOfSight(bool out_of_sight, int kept_page);
+
     PageRasterCache &cache() { return _cache; }
     const PageRasterCache &cache() const { return _cache; }
     QThreadPool &pool() { return _pool; }

@@ -27,22 +27,35 @@ bool PlaceMemory::restore(const QString &path)
     if (!_enabled)
         return false;
     const std::optional<PagePositionStore::Position> place = _store.place(path);
-    if (!place || place->page > _session.pageCount())
+    return place && show(*place);
+}
+
+bool PlaceMemory::show(const PagePositionStore::Position &place)
+{
+    _restored_zoom = false;
+    if (place.page < 1 || place.page > _session.pageCount())
         return false;
     const QScopedValueRollback<bool> restoring(_restoring, true);
-    if (place->zoom > 0) {
-        _view.setZoomFactor(place->zoom);
+    if (place.zoom > 0) {
+        _view.setZoomFactor(place.zoom);
         _restored_zoom = true;
     }
     // Fitted as the reader left it, once the page is there to fit.
-    if (place->fit != FitMode::None) {
-        _view.keepFitMode(place->fit);
+    if (place.fit != FitMode::None) {
+        _view.keepFitMode(place.fit);
         _restored_zoom = true;
     }
-    if (place->top >= 0)
-        return _view.goToPosition(place->page, QPointF(0, place->top));
+    if (place.top >= 0)
+        return _view.goToPosition(place.page, QPointF(0, place.top));
     // Page 1 from its top is where a document opens anyway.
-    return place->page > 1 && _view.setCurrentPage(place->page);
+    return place.page > 1 && _view.setCurrentPage(place.page);
+}
+
+PagePositionStore::Position PlaceMemory::place() const
+{
+    if (!_session.isOpen())
+        return {};
+    return shownPlace(_session.filePath(), _session.currentPage());
 }
 
 void PlaceMemory::on_session_current_page_changed(int page)

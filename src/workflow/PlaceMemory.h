@@ -31,6 +31,13 @@ public:
     // Whether the last restore also brought back a zoom of its own.
     bool restoredZoom() const { return _restored_zoom; }
 
+    // The place the view shows now (page, point and zoom), whatever the
+    // preference; an empty path while nothing is open.
+    PagePositionStore::Position place() const;
+    // Takes the view to `place` of the document just opened, whatever the
+    // preference (a closed tab reopened, tabs brought back at start-up).
+    bool show(const PagePositionStore::Position &place);
+
 private:
     void on_session_current_page_changed(int page);
     void on_session_zoom_changed(double factor);

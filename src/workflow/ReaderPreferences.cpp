@@ -13,6 +13,9 @@ ReaderPreferences ReaderPreferences::load(const QSettings &settings)
     stored.smooth_scroll = settings.value(SMOOTH_SCROLL_KEY, defaults.smooth_scroll).toBool();
     stored.show_page_numbers = settings.value(SHOW_PAGE_NUMBERS_KEY, defaults.show_page_numbers).toBool();
     stored.reload_on_change = settings.value(RELOAD_ON_CHANGE_KEY, defaults.reload_on_change).toBool();
+    stored.open_in_new_tabs = settings.value(OPEN_IN_NEW_TABS_KEY, defaults.open_in_new_tabs).toBool();
+    stored.always_show_tab_bar = settings.value(ALWAYS_SHOW_TAB_BAR_KEY, defaults.always_show_tab_bar).toBool();
+    stored.reopen_documents = settings.value(REOPEN_DOCUMENTS_KEY, defaults.reopen_documents).toBool();
     return stored;
 }
 
@@ -25,6 +28,9 @@ void ReaderPreferences::save(QSettings &settings) const
     settings.setValue(SMOOTH_SCROLL_KEY, smooth_scroll);
     settings.setValue(SHOW_PAGE_NUMBERS_KEY, show_page_numbers);
     settings.setValue(RELOAD_ON_CHANGE_KEY, reload_on_change);
+    settings.setValue(OPEN_IN_NEW_TABS_KEY, open_in_new_tabs);
+    settings.setValue(ALWAYS_SHOW_TAB_BAR_KEY, always_show_tab_bar);
+    settings.setValue(REOPEN_DOCUMENTS_KEY, reopen_documents);
 }
 
 bool ReaderPreferences::continuousScrolling(const QSettings &settings)

@@ -16,6 +16,9 @@ struct ReaderPreferences
     bool smooth_scroll = true;
     bool show_page_numbers = false;
     bool reload_on_change = true;
+    bool open_in_new_tabs = true;
+    bool always_show_tab_bar = false;
+    bool reopen_documents = false;
 
     static inline const QString AUTO_OPEN_LAST_KEY = QStringLiteral("auto_open_last");
     static inline const QString SHOW_WELCOME_KEY = QStringLiteral("show_welcome");
@@ -24,6 +27,9 @@ struct ReaderPreferences
     static inline const QString SMOOTH_SCROLL_KEY = QStringLiteral("smooth_scroll");
     static inline const QString SHOW_PAGE_NUMBERS_KEY = QStringLiteral("show_page_numbers");
     static inline const QString RELOAD_ON_CHANGE_KEY = QStringLiteral("reload_on_change");
+    static inline const QString OPEN_IN_NEW_TABS_KEY = QStringLiteral("open_in_new_tabs");
+    static inline const QString ALWAYS_SHOW_TAB_BAR_KEY = QStringLiteral("always_show_tab_bar");
+    static inline const QString REOPEN_DOCUMENTS_KEY = QStringLiteral("reopen_documents");
 
     // The page view's scrolling mode, chosen in the View menu rather than in
     // the dialog: kept beside the dialog's keys, never written by it.

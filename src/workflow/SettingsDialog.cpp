@@ -87,6 +87,13 @@ QWidget *SettingsDialog::build_general_tab()
     chk_reload_on_change = new QCheckBox(QStringLiteral("Reload the document when the file changes"), file_group);
     file_group->layout()->addWidget(chk_reload_on_change);
     layout->addWidget(file_group);
+    chk_open_in_new_tabs = new QCheckBox(QStringLiteral("Open files in new tabs"), tab);
+    chk_always_show_tab_bar = new QCheckBox(QStringLiteral("Always show the tab bar"), tab);
+    QGroupBox *tab_group = check_group(QStringLiteral("Tabs"), chk_open_in_new_tabs, chk_always_show_tab_bar, tab);
+    chk_reopen_documents =
+        new QCheckBox(QStringLiteral("Reopen the documents that were open when the reader closed"), tab_group);
+    tab_group->layout()->addWidget(chk_reopen_documents);
+    layout->addWidget(tab_group);
     layout->addStretch();
     return tab;
 }
@@ -159,6 +166,9 @@ void SettingsDialog::show_stored(const ReaderPreferences &preferences)
     chk_smooth_scroll->setChecked(preferences.smooth_scroll);
     chk_show_page_numbers->setChecked(preferences.show_page_numbers);
     chk_reload_on_change->setChecked(preferences.reload_on_change);
+    chk_open_in_new_tabs->setChecked(preferences.open_in_new_tabs);
+    chk_always_show_tab_bar->setChecked(preferences.always_show_tab_bar);
+    chk_reopen_documents->setChecked(preferences.reopen_documents);
 }
 
 ReaderPreferences SettingsDialog::chosen() const
@@ -171,6 +181,9 @@ ReaderPreferences SettingsDialog::chosen() const
     preferences.smooth_scroll = chk_smooth_scroll->isChecked();
     preferences.show_page_numbers = chk_show_page_numbers->isChecked();
     preferences.reload_on_change = chk_reload_on_change->isChecked();
+    preferences.open_in_new_tabs = chk_open_in_new_tabs->isChecked();
+    preferences.always_show_tab_bar = chk_always_show_tab_bar->isChecked();
+    preferences.reopen_documents = chk_reopen_documents->isChecked();
     return preferences;
 }
 

@@ -35,6 +35,9 @@ public:
     QCheckBox *chk_reload_on_change = nullptr;
     // Page colours: pictures kept, dark pages at night, custom paper and ink.
     PageColourSettingsGroup *page_colours = nullptr;
+    QCheckBox *chk_open_in_new_tabs = nullptr;
+    QCheckBox *chk_always_show_tab_bar = nullptr;
+    QCheckBox *chk_reopen_documents = nullptr;
     // SyncTeX: the editor inverse search starts, and the click that does it.
     QLineEdit *inverse_search_edit = nullptr;
     QComboBox *inverse_search_presets = nullptr;

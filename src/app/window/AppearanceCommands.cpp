@@ -9,6 +9,7 @@
 #include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 #include "view/PresentationView.h"
+#include "DocumentTab.h"
 #include "workflow/PageColourCommands.h"
 #include "workflow/ExitFlow.h"
 #include "workflow/FullScreenMode.h"
@@ -33,11 +34,14 @@ void TarvikPDFReader::prepare_styles()
 
 void TarvikPDFReader::apply_styles()
 {
-    WindowTheme::apply(*this, ColorScheme::forNightMode(night_mode),
-                       {status_bar, main_toolbar, pdf_view ? pdf_view->control_panel : nullptr,
-                        pdf_view ? pdf_view->graphics_view : nullptr});
-    if (navigation)
-        navigation->applyScheme(ColorScheme::forNightMode(night_mode));
+    const ColorScheme &scheme = ColorScheme::forNightMode(night_mode);
+    WindowTheme::apply(*this, scheme, {status_bar, main_toolbar, nullptr, nullptr});
+    // Every tab's page view, not only the one in front.
+    with_each_tab([this, &scheme] {
+        WindowTheme::apply(*this, scheme, {nullptr, nullptr, pdf_view->control_panel, pdf_view->graphics_view});
+        if (navigation)
+            navigation->applyScheme(scheme);
+    });
 }
 
 QString TarvikPDFReader::get_pdf_engine_installation_html(const QString &text_color) const
@@ -89,8 +93,7 @@ void TarvikPDFReader::toggle_night_mode()
     night_mode = !night_mode;
     night_mode_action->setChecked(night_mode);
     settings->setValue(QStringLiteral("night_mode"), night_mode);
-    if (page_colours)
-        page_colours->setNightMode(night_mode);
+    with_each_tab([this] { page_colours->setNightMode(night_mode); });
     apply_styles();
     update_welcome_display();
     if (status_label)
@@ -109,19 +112,27 @@ void TarvikPDFReader::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     case ExitFlow::Decision::Quit:
-        if (!unsaved_guard->mayLeave()) {
+        // Each tab with unsaved changes asks, in front, one after another.
+        if (!ExitFlow::mayLeaveEach(tabs(), [this](DocumentTab *tab) {
+                if (!tab->isBuilt() || !(tab == current_tab ? session : tab->parts.session)->changes().hasUnsavedChanges())
+                    return true;
+                show_tab(tab);
+                return unsaved_guard->mayLeave();
+            })) {
             event->ignore();
             return;
         }
         break;
     }
+    store_open_tabs();
     page_positions->writePending();
     save_settings();
-    try {
-        if (pdf_document)
+    with_each_tab([this] {
+        try {
             pdf_document->close();
-    } catch (...) {
-        // Nothing more to do for a document on the way out.
-    }
+        } catch (...) {
+            // Nothing more to do for a document on the way out.
+        }
+    });
     event->accept();
 }

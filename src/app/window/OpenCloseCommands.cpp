@@ -3,6 +3,8 @@
 
 #include "TarvikPDFReader.h"
 
+#include "DocumentTab.h"
+
 #include "app/FirstFrameHold.h"
 #include "app/StartPage.h"
 #include "core/AppConstants.h"
@@ -23,6 +25,8 @@
 #include "view/SteadyLabel.h"
 #include "workflow/DocumentPath.h"
 #include "workflow/DocumentReloader.h"
+#include "workflow/DocumentTabs.h"
+#include "workflow/ReaderPreferences.h"
 #include "workflow/DocumentTitle.h"
 #include "workflow/FileSizeText.h"
 #include "workflow/FullScreenMode.h"
@@ -89,8 +93,8 @@ void TarvikPDFReader::create_central_widget()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setCentralWidget(central);
-
-    create_pdf_view();
+    document_tabs = new DocumentTabs(central);
+    layout->addWidget(document_tabs);
 
     welcome_label = new WelcomeLabel(central);
     welcome_label->setTextFormat(Qt::RichText);
@@ -106,7 +110,6 @@ void TarvikPDFReader::create_central_widget()
 
     view_stack = new QStackedWidget(central);
     view_stack->addWidget(welcome_page);
-    view_stack->addWidget(pdf_view);
     view_stack->setCurrentWidget(welcome_page);
     layout->addWidget(view_stack, 1);
 }
@@ -120,23 +123,49 @@ void TarvikPDFReader::create_pdf_view()
     // the fit scheduled after an open then finds nothing to change.
     pdf_view->setFitWidthOnLoad(true);
     pdf_view->setDocument(pdf_document);
-    connect(session, &DocumentSession::currentPageChanged, this, &TarvikPDFReader::on_page_changed);
-    connect(session, &DocumentSession::zoomChanged, this, &TarvikPDFReader::on_zoom_changed);
-    connect(session, &DocumentSession::statusMessage, this, [this](const QString &text) { status_label->setText(text); });
+    view_stack->addWidget(pdf_view);
+    // What a tab behind the front one says is not about the page on screen.
+    DocumentSession *own = session;
+    const auto in_front = [this, own] { return session == own; };
+    const auto status = [this, in_front](const QString &text) {
+        if (in_front())
+            status_label->setText(text);
+    };
+    connect(session, &DocumentSession::currentPageChanged, this, [this, in_front](int page) {
+        if (in_front())
+            on_page_changed(page);
+    });
+    connect(session, &DocumentSession::zoomChanged, this, [this, in_front](double factor) {
+        if (in_front())
+            on_zoom_changed(factor);
+    });
+    connect(session, &DocumentSession::statusMessage, this, status);
     connect(session, &DocumentSession::busyStarted, this, &TarvikPDFReader::show_loading);
     connect(session, &DocumentSession::busyEnded, this, &TarvikPDFReader::hide_loading);
-    connect(pdf_view, &PDFView::viewClosed, this, &TarvikPDFReader::on_view_closed);
-    connect(pdf_view, &PDFView::fitModeChanged, this, [this] { on_zoom_changed(session->zoomFactor()); });
-    connect(pdf_view, &PDFView::handToolChanged, this,
-            [this](bool on) { (on ? hand_tool_action : selection_tool_action)->setChecked(true); });
+    connect(pdf_view, &PDFView::viewClosed, this, [this, in_front] {
+        if (in_front())
+            on_view_closed();
+    });
+    connect(pdf_view, &PDFView::fitModeChanged, this, [this, in_front] {
+        if (in_front())
+            on_zoom_changed(session->zoomFactor());
+    });
+    connect(pdf_view, &PDFView::handToolChanged, this, [this, in_front](bool on) {
+        if (in_front())
+            (on ? hand_tool_action : selection_tool_action)->setChecked(true);
+    });
     // Files dropped on the page itself are opened like those dropped on the frame.
     new DropForwarder(pdf_view->graphicsView()->viewport(), this);
-    connect(pdf_view, &PDFView::notice, this, [this](const QString &text) { status_label->setText(text); });
+    connect(pdf_view, &PDFView::notice, this, status);
     document_reloader = new DocumentReloader(pdf_document, pdf_view, this);
-    connect(document_reloader, &DocumentReloader::reloaded, this, &TarvikPDFReader::on_document_reloaded);
-    connect(document_reloader, &DocumentReloader::statusMessage, this,
-            [this](const QString &text) { status_label->setText(text); });
+    connect(document_reloader, &DocumentReloader::reloaded, this, [this, in_front] {
+        if (in_front())
+            on_document_reloaded();
+    });
+    connect(document_reloader, &DocumentReloader::statusMessage, this, status);
 
+    if (document_tabs->count() > 1)
+        return;
     if (FULL_ENGINE_AVAILABLE())
         Logger::info(QStringLiteral("Using %1 PDF rendering engine").arg(FULL_ENGINE_LABEL));
     else if (BASIC_ENGINE_AVAILABLE())
@@ -195,6 +224,27 @@ void TarvikPDFReader::open_file(const QString &file_path)
 }
 
 void TarvikPDFReader::load_pdf_file(const QString &file_path)
+{
+    // A file open in another tab is shown there rather than read again;
+    // the one on screen is read again (a new version of it).
+    DocumentTab *open = tab_showing(file_path);
+    if (open && open != current_tab) {
+        show_tab(open);
+        add_to_recent_files(file_path);
+        return;
+    }
+    if (open) {
+        load_in_current_tab(file_path);
+        return;
+    }
+    if (is_pdf_loaded && ReaderPreferences::load(*settings).open_in_new_tabs) {
+        open_in_new_tab(file_path, -1, std::nullopt);
+        return;
+    }
+    load_in_current_tab(file_path);
+}
+
+void TarvikPDFReader::load_in_current_tab(const QString &file_path)
 {
     if (!unsaved_guard->mayLeave())
         return;
@@ -258,9 +308,9 @@ void TarvikPDFReader::load_pdf_file(const QString &file_path)
         view_stack->setCurrentWidget(pdf_view);
         update_file_info();
         add_to_recent_files(path);
+        document_tabs->setPath(document_tabs->indexOf(current_tab), path);
         const QString name = DocumentPath::fileName(path);
-        setWindowTitle(DocumentTitle::windowTitle(app_title(), name, pdf_document->metadata(),
-                                                  DocumentTitle::showTitle(*settings)));
+        update_window_title();
         close_action->setEnabled(true);
         close_btn->setEnabled(true);
         const bool restored_zoom = restore_page_position() && place_memory->restoredZoom();
@@ -318,6 +368,12 @@ bool TarvikPDFReader::confirm_close()
 
 void TarvikPDFReader::close_open_file()
 {
+    remember_closed_tab();
+    if (document_tabs->count() > 1) {
+        remove_front_tab();
+        status_label->setText(QStringLiteral("Closed current file"));
+        return;
+    }
     show_loading(QStringLiteral("Closing file..."));
     try {
         pdf_document->close();
@@ -341,8 +397,7 @@ void TarvikPDFReader::on_document_reloaded()
     SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
     on_page_changed(session->currentPage());
     update_file_info();
-    setWindowTitle(DocumentTitle::windowTitle(app_title(), QFileInfo(current_file).fileName(),
-                                              pdf_document->metadata(), DocumentTitle::showTitle(*settings)));
+    update_window_title();
 }
 
 void TarvikPDFReader::on_view_closed()
@@ -365,6 +420,7 @@ void TarvikPDFReader::on_view_closed()
     setWindowTitle(app_title());
     close_action->setEnabled(false);
     close_btn->setEnabled(false);
+    document_tabs->setPath(document_tabs->indexOf(current_tab), QString());
     status_label->setText(QStringLiteral("Closed current file"));
 }
 

@@ -8,6 +8,8 @@
 #include "view/PDFView.h"
 #include "workflow/DocumentReloader.h"
 #include "workflow/PageColourCommands.h"
+#include "workflow/DocumentTabs.h"
+#include "DocumentTab.h"
 #include "workflow/PageNumberOverlay.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/PlaceMemory.h"
@@ -25,6 +27,12 @@
 void TarvikPDFReader::create_preference_helpers()
 {
     page_positions = new PagePositionStore(*settings, this);
+    show_tab(new_tab(-1));
+    apply_preferences();
+}
+
+void TarvikPDFReader::create_document_preferences()
+{
     smooth_scroller = new SmoothScroller(pdf_view->graphicsView());
     // A glide left over from one document must not scroll the next.
     connect(pdf_view, &PDFView::viewClosed, smooth_scroller, &SmoothScroller::stop);
@@ -37,7 +45,6 @@ void TarvikPDFReader::create_preference_helpers()
     page_colours = new PageColourCommands(*session, *settings, night_mode, this);
     view_menu->insertMenu(view_menu->actions().value(view_menu->actions().indexOf(night_mode_action) + 1),
                           page_colours->createMenu(this));
-    apply_preferences();
 }
 
 void TarvikPDFReader::toggle_continuous_scrolling(bool on)
@@ -48,12 +55,18 @@ void TarvikPDFReader::toggle_continuous_scrolling(bool on)
 void TarvikPDFReader::apply_preferences()
 {
     const ReaderPreferences preferences = ReaderPreferences::load(*settings);
+    with_each_tab([this, &preferences] { apply_document_preferences(preferences); });
+    document_tabs->setAlwaysShown(preferences.always_show_tab_bar);
+    update_welcome_display();
+}
+
+void TarvikPDFReader::apply_document_preferences(const ReaderPreferences &preferences)
+{
     place_memory->setEnabled(preferences.remember_position);
     smooth_scroller->setEnabled(preferences.smooth_scroll);
     page_number_overlay->setActive(preferences.show_page_numbers);
     document_reloader->setEnabled(preferences.reload_on_change);
     page_colours->reload();
-    update_welcome_display();
 }
 
 void TarvikPDFReader::open_settings()

@@ -16,8 +16,12 @@
 void TarvikPDFReader::create_save_commands()
 {
     document_saver = new DocumentSaver(*session, this, this);
-    unsaved_guard = std::make_unique<UnsavedChangesGuard>(*session, *document_saver, this);
-    connect(&session->changes(), &DocumentChanges::unsavedChangesChanged, this, [this](bool unsaved) {
+    // Owned by the tab, which takes it over once its parts are made.
+    unsaved_guard = new UnsavedChangesGuard(*session, *document_saver, this);
+    DocumentSession *own = session;
+    connect(&session->changes(), &DocumentChanges::unsavedChangesChanged, this, [this, own](bool unsaved) {
+        if (session != own)
+            return;
         mark_unsaved_in_title(unsaved);
         update_save_commands();
     });
@@ -25,7 +29,8 @@ void TarvikPDFReader::create_save_commands()
     connect(pdf_document, &PDFDocument::documentClosed, this, &TarvikPDFReader::update_save_commands);
     // The saved file is the one on disk now: read it back at the same place.
     connect(document_saver, &DocumentSaver::saved, document_reloader, &DocumentReloader::reloadNow);
-    connect(document_saver, &DocumentSaver::savedCopy, this, &TarvikPDFReader::load_pdf_file);
+    // The copy takes the document's place in its tab.
+    connect(document_saver, &DocumentSaver::savedCopy, this, &TarvikPDFReader::load_in_current_tab);
     document_reloader->setUnsavedChangesCheck([this] { return unsaved_guard->mayLeave(); });
     create_annotation_commands();
 }

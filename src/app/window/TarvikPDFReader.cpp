@@ -1,5 +1,6 @@
 #include "TarvikPDFReader.h"
 
+#include "DocumentTab.h"
 #include "app/FirstFrameHold.h"
 #include "app/ModernSplashScreen.h"
 #include "app/SettingsWriteBack.h"
@@ -11,6 +12,8 @@
 #include "ui/AppIcon.h"
 #include "ui/ColorScheme.h"
 #include "view/PDFView.h"
+#include "workflow/ClosedTabs.h"
+#include "workflow/DocumentTabs.h"
 #include "workflow/FullScreenMode.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/UnsavedChangesGuard.h"
@@ -75,6 +78,7 @@ TarvikPDFReader::TarvikPDFReader(QWidget *parent, ModernSplashScreen *splash, co
 
     settings = new QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"), this);
     settings_write_back = new SettingsWriteBack(settings, this);
+    closed_tabs = std::make_unique<ClosedTabs>();
     first_frame_hold = new FirstFrameHold(this, [this] { preview_early_first_page(); });
     report_progress(20, QStringLiteral("Loading settings..."));
 
@@ -130,18 +134,12 @@ TarvikPDFReader::~TarvikPDFReader()
     // Before the settings store goes with the window's other children.
     if (page_positions)
         page_positions->writePending();
-    // The view goes before its session, whose scheduler it renders with, and
-    // the session before the document model its render tasks use. All go
-    // while the window is still whole, in case they signal on the way out.
-    release_lists();
-    release_navigation();
-    release_text_tools();
-    delete pdf_view;
-    pdf_view = nullptr;
-    delete session;
-    session = nullptr;
-    delete pdf_document;
-    pdf_document = nullptr;
+    // Each tab's tools go before its view, the view before its session,
+    // whose scheduler it renders with, and the session before the document
+    // model its render tasks use. All go while the window is still whole,
+    // in case they signal on the way out.
+    for (DocumentTab *tab : tabs())
+        release_tab(tab);
 }
 
 void TarvikPDFReader::report_progress(int value, const QString &text)
@@ -160,11 +158,8 @@ void TarvikPDFReader::init_ui()
     create_menu_bar();
     create_main_toolbar();
     create_central_widget();
-    create_text_tools();
     create_status_bar();
-    create_navigation();
-    create_save_commands();
-    create_lists();
+    create_tab_commands();
 }
 
 void TarvikPDFReader::create_menu_bar()
@@ -188,6 +183,9 @@ void TarvikPDFReader::create_menu_bar()
     close_action = add_entry(file_menu, QStringLiteral("&Close"), &TarvikPDFReader::close_current_file,
                              QKeySequence::Close);
     close_action->setEnabled(false);
+    // Ctrl+W on every platform: it closes the tab in front.
+    if (!close_action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+        close_action->setShortcuts(close_action->shortcuts() << QKeySequence(Qt::CTRL | Qt::Key_W));
     file_menu->addSeparator();
     recent_menu = file_menu->addMenu(QStringLiteral("&Recent Files"));
     file_menu->addSeparator();

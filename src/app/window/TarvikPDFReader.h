@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentParts.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -8,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "workflow/PagePositionStore.h"
 
 class FindDialog;
 class FirstFrameHold;
@@ -45,11 +49,17 @@ class QToolButton;
 class QUrl;
 class ScrollModeCommand;
 class SmoothScroller;
+class DocumentTab;
+class DocumentTabs;
+class ClosedTabs;
+struct ReaderPreferences;
 
-// The one main window: frame, document state, and every command.
+// The one main window: frame, document tabs, and every command.
 // Construction and the frame live in src/app; each group of commands is
-// defined in the folder of the subsystem it belongs to.
-class TarvikPDFReader : public QMainWindow
+// defined in the folder of the subsystem it belongs to. Its DocumentParts
+// (session, pdf_view, pdf_document, the tools) are those of the tab in
+// front: switching tabs puts the other tab's in.
+class TarvikPDFReader : public QMainWindow, public DocumentParts
 {
     Q_OBJECT
 
@@ -117,6 +127,25 @@ public:
     // at (page, point and zoom); false when there is none to go back to.
     bool restore_page_position();
 
+    // Tabs (TabCommands.cpp): one per open document, in the bar's order.
+    QList<DocumentTab *> tabs() const;
+    // Puts `tab` in front: the window's parts become its parts, and the
+    // title, status bar, page bar and tools follow. A tab restored at
+    // start-up opens its file now.
+    void show_tab(DocumentTab *tab);
+    // The tab whose file is `path`, if one is open (or waiting to open).
+    DocumentTab *tab_showing(const QString &path) const;
+    // The further files named at start-up: one tab each, behind the
+    // first; each opens once first shown.
+    void open_files_when_shown(const QStringList &file_paths);
+    // A forward search in `pdf_path`, in its tab, after the opens scheduled.
+    void synctex_forward_when_shown(const QString &pdf_path, int line, int column, const QString &source);
+    // With the preference on, the tabs open at the last exit come back
+    // (only the front one opens now, the others once shown); false when
+    // there are none.
+    bool restore_open_tabs_when_shown();
+    void store_open_tabs();
+
 public Q_SLOTS:
     void show_normal();
     void tray_icon_activated(QSystemTrayIcon::ActivationReason reason);
@@ -125,6 +154,10 @@ public Q_SLOTS:
     void open_file(const QString &file_path = QString());
     void load_pdf_file(const QString &file_path);
     void close_current_file();
+    // Ctrl+W's question for tab `index`, middle-click on it.
+    void close_tab(int index);
+    // Ctrl+Shift+T: the tab closed last, where it stood, at its place.
+    void reopen_closed_tab();
     void save_document();
     void save_document_as();
     void clear_recent_files();
@@ -198,6 +231,29 @@ private:
     void create_right_toolbar();
     void create_central_widget();
     void create_pdf_view();
+    void create_tab_commands();
+    DocumentTab *new_tab(int index);
+    // The one place where the parts of a tab are made.
+    void build_tab(DocumentTab &tab);
+    void release_tab(DocumentTab *tab);
+    void store_front_parts();
+    // Runs `work` with the window holding each built tab's parts in turn.
+    void with_each_tab(const std::function<void()> &work);
+    // show_tab() without opening the tab's file yet.
+    void bring_to_front(DocumentTab *tab);
+    // Opens the file the tab waits for; one that fails takes the tab away
+    // (in front then: `fallback`, or its neighbour).
+    void open_pending(DocumentTab *tab, DocumentTab *fallback);
+    void show_front_state();
+    void update_window_title();
+    void load_in_current_tab(const QString &file_path);
+    void open_in_new_tab(const QString &file_path, int index,
+                         const std::optional<PagePositionStore::Position> &place);
+    void release_tab_in_front(DocumentTab *next);
+    void remove_front_tab();
+    void remember_closed_tab();
+    void create_document_preferences();
+    void apply_document_preferences(const ReaderPreferences &preferences);
     void create_text_tools();
     void release_text_tools();
     FindDialog *open_find_dialog();
@@ -233,25 +289,8 @@ public:
     // Writes the store to disk, or holds the writes while the window comes up.
     SettingsWriteBack *settings_write_back = nullptr;
     ModernSplashScreen *splash_screen = nullptr;
-    QString current_file;
-    int total_pages = 0;
     bool night_mode = false;
     QStringList recent_files;
-    PDFDocument *pdf_document = nullptr;
-    PDFView *pdf_view = nullptr;
-    // The open document with its page, zoom, text and source: what the
-    // page tools work on.
-    DocumentSession *session = nullptr;
-    bool is_pdf_loaded = false;
-    // Text selection over the page view (src/tools).
-    PageTextOverlay *text_overlay = nullptr;
-    QPointer<FindDialog> find_dialog;
-    // Outline, thumbnails, links and history (src/navigation).
-    ReaderNavigation *navigation = nullptr;
-    // The reader's own bookmarks, in the sidebar and the Bookmarks menu.
-    ReaderBookmarks *bookmarks = nullptr;
-    // The sidebar's lists of every search hit and every annotation (ListCommands.cpp).
-    ReaderLists *lists = nullptr;
 
     // Widgets other parts of the program use.
     QAction *close_action = nullptr;
@@ -281,17 +320,9 @@ public:
 
     // Helpers behind the Settings dialog's preferences.
     PagePositionStore *page_positions = nullptr;
-    PlaceMemory *place_memory = nullptr;
-    DocumentReloader *document_reloader = nullptr;
-    // Save, Save As and the question before unsaved changes go (SaveCommands.cpp).
-    DocumentSaver *document_saver = nullptr;
-    std::unique_ptr<UnsavedChangesGuard> unsaved_guard;
-    // Highlights, underlines, strike-outs and notes (src/tools).
-    AnnotationTool *annotation_tool = nullptr;
+    // The tab bar above the page area and the tab in front.
+    DocumentTabs *document_tabs = nullptr;
+    DocumentTab *current_tab = nullptr;
+    std::unique_ptr<ClosedTabs> closed_tabs;
     EarlyPreparation *early_preparation = nullptr;
-    SmoothScroller *smooth_scroller = nullptr;
-    ScrollModeCommand *scroll_mode = nullptr;
-    PageNumberOverlay *page_number_overlay = nullptr;
-    // View > Page Colours, followed by every view of the pages.
-    PageColourCommands *page_colours = nullptr;
 };
