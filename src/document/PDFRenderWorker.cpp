@@ -208,6 +208,7 @@ void PDFRenderWorker::create_error_image(const QString &error_msg)
             painter.drawText(50, 200 + 30 * i, lines.at(i));
     }
     PageRecolour::apply(image, colours);
+    image.setText(ERROR_TEXT_KEY, error_msg.isEmpty() ? QStringLiteral("Render failed") : error_msg);
     deliver(image);
 }
 

@@ -39,6 +39,8 @@ public:
     static constexpr int PAGE_IMAGE_WIDTH = 800;
     static constexpr int PAGE_IMAGE_HEIGHT = 1000;
     static constexpr double RASTER_SCALE_PER_ZOOM = 1.5;
+    // The text key under which an error page carries the failure's message.
+    static constexpr QLatin1StringView ERROR_TEXT_KEY{"render-error"};
 
     PDFDocument *const pdf_doc;
     const int page_num;

@@ -1,6 +1,7 @@
 #include "PageLinkOverlay.h"
 
 #include "LinkFollower.h"
+#include "LinkPreviewPopup.h"
 #include "PageViewAdapter.h"
 #include "session/DocumentNavigation.h"
 
@@ -21,12 +22,18 @@ PageLinkOverlay::PageLinkOverlay(PageViewAdapter *view, DocumentNavigation *navi
     // Links are read as soon as a page is on screen, ready for the pointer.
     connect(view, &PageViewAdapter::pageShown, this, [this](int page) { _navigation->links(page); });
     connect(view, &PageViewAdapter::currentPageChanged, this, [this] { leaveLink(); });
+    _preview_delay.setSingleShot(true);
+    _preview_delay.setInterval(PREVIEW_DELAY_MS);
+    connect(&_preview_delay, &QTimer::timeout, this, &PageLinkOverlay::showPreview);
     connect(navigation, &DocumentNavigation::outlineReady, this, [this] {
         // A new document: the old page's links are gone.
         _links.reset();
         _links_page = 0;
         _hovered = _pressed = nullptr;
         _pressed_links.reset();
+        _preview_delay.stop();
+        if (_preview)
+            _preview->dismiss();
     });
 }
 
@@ -52,8 +59,24 @@ const PdfLink *PageLinkOverlay::linkAt(const QPoint &viewport_pos) const
     return nullptr;
 }
 
+void PageLinkOverlay::showPreview()
+{
+    RenderScheduler *scheduler = _view->renderScheduler();
+    QWidget *viewport = _view->viewport();
+    if (!scheduler || !viewport)
+        return;
+    // Made once, over the view it belongs to, and gone with it.
+    if (!_preview)
+        _preview = new LinkPreviewPopup(*scheduler, viewport);
+    QToolTip::hideText();
+    _preview->showFor(_preview_link, _view->zoomFactor(), _view->screenPixelRatio(), _preview_at);
+}
+
 void PageLinkOverlay::leaveLink()
 {
+    _preview_delay.stop();
+    if (_preview)
+        _preview->dismiss();
     if (!_hovered)
         return;
     _hovered = nullptr;
@@ -70,8 +93,18 @@ bool PageLinkOverlay::handleMove(const QPoint &pos, const QPoint &global)
     }
     QWidget *viewport = _view->viewport();
     viewport->setCursor(Qt::PointingHandCursor);
-    if (link != _hovered)
+    if (link != _hovered) {
+        if (_preview)
+            _preview->dismiss();
         QToolTip::showText(global, LinkFollower::describe(*link), viewport);
+        // Into the document: its target shows once the pointer rests.
+        _preview_delay.stop();
+        if (link->isInternal() && link->page > 0) {
+            _preview_link = *link;
+            _preview_at = global;
+            _preview_delay.start();
+        }
+    }
     _hovered = link;
     return true;
 }
@@ -93,6 +126,11 @@ bool PageLinkOverlay::eventFilter(QObject *watched, QEvent *event)
             return false;
         _pressed = linkAt(mouse->position().toPoint());
         _pressed_links = _pressed ? _links : nullptr;
+        if (_pressed) {
+            _preview_delay.stop();
+            if (_preview)
+                _preview->dismiss();
+        }
         return _pressed != nullptr;
     }
     case QEvent::MouseButtonRelease: {

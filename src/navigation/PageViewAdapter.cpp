@@ -60,6 +60,21 @@ QWidget *PageViewAdapter::viewport() const
     return _view ? _view->graphics_view->viewport() : nullptr;
 }
 
+double PageViewAdapter::zoomFactor() const
+{
+    return _view ? _view->zoomFactor() : 1.0;
+}
+
+double PageViewAdapter::screenPixelRatio() const
+{
+    return _view ? _view->screenPixelRatio() : 1.0;
+}
+
+RenderScheduler *PageViewAdapter::renderScheduler() const
+{
+    return _view ? &_view->renderScheduler() : nullptr;
+}
+
 QWidget *PageViewAdapter::pageField() const
 {
     return _view ? _view->page_input : nullptr;

@@ -8,6 +8,7 @@
 
 class DocumentNavigation;
 class PDFView;
+class RenderScheduler;
 class QWidget;
 
 // Everything navigation needs from the page view, in one place: the page
@@ -36,6 +37,10 @@ public:
     bool pagePointAt(const QPoint &viewport_pos, int page, const QSizeF &page_size, QPointF *point) const;
     // Where the pointer events of the page arrive.
     QWidget *viewport() const;
+    // How pages are shown now, and who renders them.
+    double zoomFactor() const;
+    double screenPixelRatio() const;
+    RenderScheduler *renderScheduler() const;
     // The page-turning controls whose jumps the history records.
     QWidget *pageField() const;
 

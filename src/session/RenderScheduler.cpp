@@ -74,6 +74,7 @@ void RenderScheduler::setDocument(PDFDocument *doc)
         disconnect(_document, nullptr, this, nullptr);
     cancelAll();
     _cache.clear();
+    _render_errors.clear();
     _document = doc;
     _page_sizes.setDocument(doc);
     if (!doc)
@@ -98,6 +99,7 @@ void RenderScheduler::on_document_closed()
     _running.reset();
     _queue.clear();
     _cache.clear();
+    _render_errors.clear();
 }
 
 void RenderScheduler::setOutOfSight(bool out_of_sight, int kept_page)
@@ -307,6 +309,13 @@ void RenderScheduler::finishTask(quint64 token, const QImage &image)
         _document->remove_worker(_running->task);
     _running.reset();
     const QPixmap pixmap = image.isNull() ? QPixmap() : toPixmap(image, job.key);
+    if (!image.isNull()) {
+        const QString error = image.text(PDFRenderWorker::ERROR_TEXT_KEY);
+        if (error.isEmpty())
+            _render_errors.remove(job.key.page);
+        else
+            _render_errors.insert(job.key.page, error);
+    }
     if (!pixmap.isNull())
         _cache.insert(job.key, pixmap, job.isBackground());
     // A client may change its wants, or go, while an earlier one takes the

@@ -5,6 +5,7 @@
 #include "PageSizeProbe.h"
 #include "document/DocumentMemoryBudget.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
@@ -84,6 +85,9 @@ public:
     // The key page `page` at `zoom` (1.0 is 1.5 pixels per point) is
     // rendered under, for a screen of pixel ratio 1, in the colours in force.
     PageRasterKey keyFor(int page, double zoom) const;
+    // Why the last render of `page` gave an error page instead of the page;
+    // empty when it rendered (or has not been rendered).
+    QString renderError(int page) const { return _render_errors.value(page); }
     // The image when it is cached (marked as just used), or a null pixmap.
     QPixmap cachedImage(const PageRasterKey &key);
     bool isCached(const PageRasterKey &key) const { return _cache.contains(key); }
@@ -165,6 +169,7 @@ private:
 
     QThreadPool _pool;
     PageRasterCache _cache{CACHE_BYTES};
+    QHash<int, QString> _render_errors;
     PageSizeProbe _page_sizes;
     PDFDocument *_document = nullptr;
     PageColours _colours;

@@ -590,8 +590,6 @@ TextSpot PageTextOverlay::spotAt(const QPoint &viewport_pos, bool nearest)
 
 void PageTextOverlay::updateCursor(const QPoint &viewport_pos)
 {
-    if (_blocked && _blocked())
-        return; // the Hand tool's own pointer
     QWidget *viewport = _view->graphics_view->viewport();
     if (spotAt(viewport_pos, false).isValid())
         viewport->setCursor(Qt::IBeamCursor);
@@ -673,11 +671,11 @@ bool PageTextOverlay::handleMouse(QEvent *event)
     const QPoint pos = mouse->position().toPoint();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton || (_blocked && _blocked()))
+        if (mouse->button() != Qt::LeftButton)
             return false;
         return press(mouse, countClick(mouse));
     case QEvent::MouseButtonDblClick:
-        if (mouse->button() != Qt::LeftButton || (_blocked && _blocked()))
+        if (mouse->button() != Qt::LeftButton)
             return false;
         // The press before it counted it already.
         if (_clicks >= 2 && mouse->timestamp() == _click_time)

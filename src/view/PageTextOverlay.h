@@ -9,7 +9,6 @@
 #include <QPoint>
 #include <QSet>
 
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -52,9 +51,6 @@ public:
     // Puts the selection on the clipboard, once every selected page's text
     // is read; false when nothing is selected.
     bool copySelection();
-    // While it answers true (the Hand tool is on), a left drag is the
-    // panner's and selects nothing.
-    void setSelectionBlocked(std::function<bool()> blocked) { _blocked = std::move(blocked); }
 
     // Rectangles in scene coordinates, as drawn on every page in sight.
     QList<QRectF> selectionSceneRects() const;
@@ -124,7 +120,6 @@ private:
 
     PDFView *_view;
     TextSearchEngine *_search;
-    std::function<bool()> _blocked;
     std::map<int, QPointer<PageTextLayerItem>> _layers;
 
     std::map<int, std::shared_ptr<const PdfPageText>> _texts;

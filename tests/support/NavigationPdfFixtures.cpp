@@ -185,7 +185,7 @@ QByteArray makeNavigationPdf(const NavigationFixture &fixture)
             page_body += " /Rotate " + QByteArray::number(fixture.rotate);
         out.object(pageObject(page), page_body + " >>");
         out.stream(pageObject(page) + 1,
-                   "BT /F1 36 Tf 72 " + QByteArray::number(fixture.height - 120) + " Td (Page "
+                   fixture.page_contents.value(page - 1) + "\nBT /F1 36 Tf 72 " + QByteArray::number(fixture.height - 120) + " Td (Page "
                        + QByteArray::number(page) + ") Tj ET");
         kids += ref(pageObject(page)) + " ";
     }

@@ -39,6 +39,8 @@ struct NavigationFixture
     // More /Annots entries of page i (from 0), after its links, each as it
     // is ("<< /Subtype /Text ... >>" or "@X<i>").
     QList<QList<QByteArray>> page_annotations;
+    // Content drawn on page i (from 0) before its "Page n" text, as PDF syntax.
+    QList<QByteArray> page_contents;
 };
 
 QByteArray makeNavigationPdf(const NavigationFixture &fixture);
