@@ -12,10 +12,12 @@
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 #include "document/PageRecolour.h"
+#include "navigation/ThumbnailRenderer.h"
 #include "session/DocumentSession.h"
 #include "session/RenderScheduler.h"
 #include "tools/PageImageSource.h"
 #include "view/PDFView.h"
+#include "view/PresentationView.h"
 #include "workflow/PageColourCommands.h"
 #include "workflow/PageColourPreferences.h"
 #include "workflow/PageColourSettingsGroup.h"
@@ -24,9 +26,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
@@ -405,6 +407,65 @@ private Q_SLOTS:
         TarvikPDFReader &again = newWindow(EngineMode::Full);
         QVERIFY(again.page_colours->modeAction(Mode::Sepia)->isChecked());
         QVERIFY(again.session->renderScheduler().pageColours() == PageColours::make(Mode::Sepia));
+    }
+
+    // A page still on its way shows the paper of the colours in force, not
+    // a white sheet, nor an image of it in other colours.
+    void pageOnItsWayShowsThePaper()
+    {
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        w.resize(1000, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.toggle_continuous_scrolling(true);
+        w.page_colours->modeAction(Mode::Dark)->trigger();
+        FixtureOptions options;
+        options.pages = 60;
+        options.busy_operations = 20000; // slow to draw
+        w.open_file(writePdf(path(QStringLiteral("slow.pdf")), options));
+        QTRY_VERIFY_WITH_TIMEOUT(w.is_pdf_loaded && !w.pdf_view->currentPixmap().isNull(), 20000);
+        QVERIFY(w.pdf_view->goToPage(45));
+        QVERIFY(w.pdf_view->isRendering());
+        const QRectF page = shownPageRect(*w.pdf_view, 45);
+        QVERIFY(!page.isEmpty());
+        const QImage shot = pageAreaImage(*w.pdf_view);
+        const QPoint inside(int(page.left()) + 20, int(std::max(page.top(), 0.0)) + 20);
+        QCOMPARE(QColor(shot.pixel(inside)).name(), QStringLiteral("#000000"));
+    }
+
+    // The presentation and the thumbnails follow a switch too.
+    void otherViewsFollow()
+    {
+        useEngineMode(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        PDFDocument document;
+        DocumentSession session{document};
+        FixtureOptions options;
+        options.pages = 3;
+        QVERIFY(document.load(writePdf(path(QStringLiteral("slides.pdf")), options)));
+        RenderScheduler &scheduler = session.renderScheduler();
+
+        PresentationView slides(session, 1);
+        slides.resize(800, 600);
+        slides.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&slides));
+        const auto slideMiddle = [&slides] { return slides.grab().toImage().pixelColor(400, 400).name(); };
+        QTRY_COMPARE_WITH_TIMEOUT(slideMiddle(), QStringLiteral("#ffffff"), 10000);
+        scheduler.setPageColours(PageColours::make(Mode::Dark));
+        QTRY_COMPARE_WITH_TIMEOUT(slideMiddle(), QStringLiteral("#000000"), 10000);
+
+        ThumbnailRenderer thumbnails(&document, &scheduler);
+        thumbnails.setPagesInSight(1, 1);
+        const auto thumbnailMiddle = [&thumbnails] {
+            const QImage image = thumbnails.thumbnail(1).toImage();
+            return image.isNull() ? QString() : image.pixelColor(image.width() / 2, image.height() / 2).name();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnailMiddle(), QStringLiteral("#000000"), 10000);
+        scheduler.setPageColours(PageColours::make(Mode::Sepia));
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnailMiddle(), hex(PageColours::SEPIA_PAPER), 10000);
     }
 
     // The submenu sits in the View menu with its entries.

@@ -35,10 +35,11 @@ QPixmap PageRasterCache::find(const PageRasterKey &key)
     return found->image;
 }
 
-QPixmap PageRasterCache::anyImageOf(int page) const
+QPixmap PageRasterCache::anyImageOf(int page, const PageColours &colours) const
 {
-    const auto found = std::find_if(_entries.begin(), _entries.end(),
-                                    [page](const Entry &entry) { return entry.key.page == page; });
+    const auto found = std::find_if(_entries.begin(), _entries.end(), [page, &colours](const Entry &entry) {
+        return entry.key.page == page && entry.key.colours == colours;
+    });
     return found == _entries.end() ? QPixmap() : found->image;
 }
 

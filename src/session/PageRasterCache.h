@@ -24,9 +24,10 @@ public:
     QPixmap find(const PageRasterKey &key);
     // How many times find() has looked so far.
     int lookupCount() const { return _lookups; }
-    // The most recently used image of `page` at any zoom, or a null pixmap:
-    // something to show scaled until the image for the zoom in force comes.
-    QPixmap anyImageOf(int page) const;
+    // The most recently used image of `page` at any zoom in `colours`, or a
+    // null pixmap: something to show scaled until the image for the zoom in
+    // force comes.
+    QPixmap anyImageOf(int page, const PageColours &colours = PageColours()) const;
     // Keeps image under key, replacing an older one, and drops the least
     // recently used images until the cache is within its limit. An image
     // larger than the whole limit is not kept.

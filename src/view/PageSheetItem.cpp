@@ -28,6 +28,14 @@ void PageSheetItem::setImage(const QPixmap &image, bool sharp)
     update();
 }
 
+void PageSheetItem::setPaper(const QColor &paper)
+{
+    if (paper == _paper)
+        return;
+    _paper = paper;
+    update();
+}
+
 QRectF PageSheetItem::boundingRect() const
 {
     return QRectF(QPointF(0, 0), _points);
@@ -77,7 +85,7 @@ void PageSheetItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
         return;
     }
     const QRectF sheet = boundingRect();
-    painter->fillRect(sheet, Qt::white);
+    painter->fillRect(sheet, _paper);
     if (!image.isNull())
         painter->drawPixmap(sheet, image, QRectF(image.rect()));
 }

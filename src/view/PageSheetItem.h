@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QGraphicsPixmapItem>
 #include <QPixmap>
 #include <QSizeF>
@@ -27,6 +28,9 @@ public:
     // another zoom, drawn scaled until the sharp one comes.
     void setImage(const QPixmap &image, bool sharp);
     QPixmap image() const { return pixmap(); }
+    // What the sheet shows where no image covers it yet: white paper, or the
+    // paper of the page colours in force.
+    void setPaper(const QColor &paper);
     bool hasSharpImage() const { return _sharp && !pixmap().isNull(); }
     // Every pixel of the sheet is painted, none shows what lies beneath.
     bool isOpaque() const { return !pixmap().hasAlphaChannel(); }
@@ -38,6 +42,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    QColor _paper = Qt::white;
     bool drawsUnscaled(const QTransform &device) const;
 
     int _page;

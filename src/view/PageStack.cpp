@@ -6,6 +6,7 @@
 #include "core/Facilities.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
+#include "document/PageRecolour.h"
 
 #include <QGraphicsScene>
 #include <QScrollBar>
@@ -114,6 +115,7 @@ double PageStack::topMargin() const
 void PageStack::renewSingleSheet()
 {
     _single_sheet = new PageSheetItem(0, QSizeF());
+    _single_sheet->setPaper(paper());
     _single_sheet->setVisible(!_active);
     _view->scene()->addItem(_single_sheet);
     _single_layout.clear();
@@ -260,6 +262,11 @@ bool PageStack::isWaitingForVisiblePages() const
     return false;
 }
 
+QColor PageStack::paper() const
+{
+    return QColor(PageRecolour::recolour(qRgb(255, 255, 255), _scheduler->pageColours()));
+}
+
 PageRasterKey PageStack::keyFor(int page) const
 {
     if (!_rasterises)
@@ -325,6 +332,10 @@ void PageStack::onPageDropped(int page)
 // At once, not on the next turn: the pages on screen change together.
 void PageStack::onPageColoursChanged()
 {
+    const QColor shown_paper = paper();
+    _single_sheet->setPaper(shown_paper);
+    for (auto &[page, item] : _sheets)
+        item->setPaper(shown_paper);
     markImagesStale();
     if (_active)
         refresh();
@@ -531,8 +542,9 @@ PageSheetItem *PageStack::ensureSheet(int page)
     PageSheetItem *&item = _sheets[page];
     if (!item) {
         item = new PageSheetItem(page, _layout.pageSize(page));
+        item->setPaper(paper());
         _view->scene()->addItem(item);
-        if (const QPixmap stale = _scheduler->cache().anyImageOf(page); !stale.isNull())
+        if (const QPixmap stale = _scheduler->cache().anyImageOf(page, _scheduler->pageColours()); !stale.isNull())
             item->setImage(stale, false);
     }
     placeSheet(item);

@@ -128,6 +128,8 @@ private:
     void onPageMeasured(int page, const QSizeF &points);
     void onPageDropped(int page);
     void onPageColoursChanged();
+    // A blank sheet's colour: white in the page colours in force.
+    QColor paper() const;
     void onBarMoved(int value);
     void refreshLater();
     void removeSheets();
