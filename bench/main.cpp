@@ -7,6 +7,8 @@
 //   merolin-bench --navigation [RUNS]
 //   merolin-bench --reload [RUNS] [FILE.pdf]
 //   merolin-bench --recolour FILE.pdf [RUNS]
+//   merolin-bench --annotation-list [RUNS]
+#include "AnnotationListBench.h"
 #include "BenchChild.h"
 #include "BenchInputWriter.h"
 #include "BenchRunner.h"
@@ -77,6 +79,8 @@ int main(int argc, char **argv)
         return ReloadBench::run(arguments.value(2), qMax(1, arguments.value(1, QStringLiteral("7")).toInt()));
     if (arguments.value(0) == QLatin1String("--recolour") && arguments.size() >= 2)
         return RecolourBench::run(arguments[1], qMax(1, arguments.value(2, QStringLiteral("3")).toInt()));
+    if (arguments.value(0) == QLatin1String("--annotation-list"))
+        return AnnotationListBench::run(qMax(1, arguments.value(1, QStringLiteral("3")).toInt()));
     if (arguments.value(0) == QLatin1String("--make-inputs") && arguments.size() == 2)
         return makeInputs(arguments[1]);
     BenchRunner::Options options;

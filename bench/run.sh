@@ -7,8 +7,9 @@
 # latency on the generated nested-forms page and the line
 # "render overhead vs MuPDF: X.XX", then the text search figures on the
 # generated 900-page text document, what page colours cost on the mixed
-# document, and the sidebar's figures (outline of a
-# 900-page manual, thumbnails of a 10,000-page document).
+# document, the annotation list of the 900-page text document with 2,000
+# annotations, and the sidebar's figures (outline of a 900-page manual,
+# thumbnails of a 10,000-page document).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-bench"
@@ -36,4 +37,5 @@ export QT_QPA_PLATFORM=offscreen
 "$BUILD/merolin-bench" "${options[@]}" --cancel "$INPUTS/nested-forms.pdf" "${files[@]}"
 "$BUILD/merolin-bench" --search "$INPUTS/text-900.pdf" 3
 "$BUILD/merolin-bench" --recolour "$INPUTS/mixed-500.pdf" 1
+"$BUILD/merolin-bench" --annotation-list 3
 exec "$BUILD/merolin-bench" --navigation 5

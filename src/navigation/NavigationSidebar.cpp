@@ -139,8 +139,9 @@ void NavigationSidebar::showOutline()
         if (_page > 0)
             followPage(_page);
     }
-    // A document without an outline opens on its thumbnails.
-    if (_navigation->outlineKnown())
+    // A document without an outline opens on its thumbnails; a list the
+    // reader went to meanwhile (search hits, bookmarks) stays in front.
+    if (_navigation->outlineKnown() && _tabs->currentIndex() <= THUMBNAIL_TAB)
         _tabs->setCurrentIndex(has_outline ? OUTLINE_TAB : THUMBNAIL_TAB);
 }
 
