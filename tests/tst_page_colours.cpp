@@ -7,6 +7,7 @@
 #include "support/PdfFixtures.h"
 #include "support/WindowTestFixture.h"
 
+#include "app/window/DocumentTab.h"
 #include "app/window/TarvikPDFReader.h"
 #include "core/Facilities.h"
 #include "document/PDFDocument.h"
@@ -466,6 +467,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(thumbnailMiddle(), QStringLiteral("#000000"), 10000);
         scheduler.setPageColours(PageColours::make(Mode::Sepia));
         QTRY_COMPARE_WITH_TIMEOUT(thumbnailMiddle(), hex(PageColours::SEPIA_PAPER), 10000);
+    }
+
+    // A choice made in one tab holds in every tab.
+    void everyTabFollows()
+    {
+        TarvikPDFReader &w = newWindow(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        w.open_file(writePdf(path(QStringLiteral("one.pdf"))));
+        w.open_file(writePdf(path(QStringLiteral("two.pdf"))));
+        QTRY_COMPARE_WITH_TIMEOUT(w.tabs().size(), 2, 10000);
+        w.page_colours->modeAction(Mode::Sepia)->trigger();
+        for (DocumentTab *tab : w.tabs()) {
+            QVERIFY(tab->parts.session->renderScheduler().pageColours() == PageColours::make(Mode::Sepia));
+            QVERIFY(tab->parts.page_colours->modeAction(Mode::Sepia)->isChecked());
+        }
     }
 
     // The submenu sits in the View menu with its entries.

@@ -66,6 +66,8 @@ QString HelpDialog::help_html()
                                    "copy. The title shows * while changes are unsaved; they print with the document"}});
     html += section(QStringLiteral("🎨 View Settings"),
                     {{"Night Mode", "Enable in View menu to protect eyes"},
+                     {"Page Colours", "View > Page Colours: Normal, Dark (keep colours), Sepia or Custom (paper and "
+                                      "ink in Settings); images stay as they are unless that option is off"},
                      {"Fit Width", "Automatically adjust page width to window"},
                      {"Fit Page", "Automatically adjust page size to window"},
                      {"Rotate View", "Supports left/right page rotation"},

@@ -84,6 +84,7 @@ void PageColourCommands::store()
     _settings.sync();
     showChoice();
     applyColours();
+    Q_EMIT stored();
 }
 
 void PageColourCommands::applyColours()

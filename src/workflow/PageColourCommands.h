@@ -39,6 +39,10 @@ public:
     QAction *modeAction(PageColours::Mode mode) const;
     QAction *keepImagesAction() const { return _keep_images; }
 
+Q_SIGNALS:
+    // A choice was stored: the other documents' commands take it too.
+    void stored();
+
 private:
     void store();
     void applyColours();

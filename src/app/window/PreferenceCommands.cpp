@@ -43,6 +43,9 @@ void TarvikPDFReader::create_document_preferences()
     scroll_mode = new ScrollModeCommand(pdf_view, *settings, this);
     scroll_mode->restore(continuous_scrolling_action);
     page_colours = new PageColourCommands(*session, *settings, night_mode, this);
+    // The colours are the reader's, not one document's: every tab follows.
+    connect(page_colours, &PageColourCommands::stored, this,
+            [this] { with_each_tab([this] { page_colours->reload(); }); });
     view_menu->insertMenu(view_menu->actions().value(view_menu->actions().indexOf(night_mode_action) + 1),
                           page_colours->createMenu(this));
 }
