@@ -56,6 +56,12 @@ QString HelpDialog::help_html()
                      {"Ctrl+B", "Add a bookmark here (listed in the Bookmarks menu and sidebar tab)"},
                      {"Alt+PageUp", "Previous bookmark"},
                      {"Alt+PageDown", "Next bookmark"}});
+    html += section(QStringLiteral("🗂️ Tabs"),
+                    {{"Ctrl+Tab, Ctrl+PageDown", "Next tab"},
+                     {"Ctrl+Shift+Tab, Ctrl+PageUp", "Previous tab"},
+                     {"Alt+1 ... Alt+9", "Go to tab 1 to 9"},
+                     {"Ctrl+W, middle click on a tab", "Close the tab"},
+                     {"Ctrl+Shift+T", "Reopen the tab closed last"}});
     html += section(QStringLiteral("🖍️ Annotations"),
                     {{"Highlight, Underline, Strike Out",
                       "Select text, then right-click it (choose a colour there) or press Ctrl+Alt+H, Ctrl+Alt+U or "
