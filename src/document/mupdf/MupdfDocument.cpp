@@ -729,6 +729,12 @@ void MupdfDocument::keepWithinBudget(fz_context *ctx, const void *recent)
 {
     MupdfEngine::noteStoreSize(MupdfStore::size(ctx));
     MupdfStore::trim(ctx, recent, size_t(DocumentMemoryBudget::ENGINE_STORE_KEPT));
+    letParsedObjectsGo(ctx);
+    MupdfEngine::returnFreedMemory();
+}
+
+void MupdfDocument::letParsedObjectsGo(fz_context *ctx)
+{
     const qint64 store = MupdfStore::size(ctx);
     const qint64 outside = MupdfEngine::heapBytes() - qMax<qint64>(store, 0);
     if (_parsed_baseline < 0 || outside < _parsed_baseline) {

@@ -87,6 +87,7 @@ private:
     // (MupdfStore::recentMark before it); parsed objects nothing holds are
     // let go once they have grown by the budget's allowance.
     void keepWithinBudget(fz_context *ctx, const void *recent);
+    void letParsedObjectsGo(fz_context *ctx);
     // The page read ahead if it is `pageIndex` (the caller drops it), or
     // null; a page read ahead that is not wanted now is dropped.
     fz_display_list *takePageReadAhead(fz_context *ctx, int pageIndex);

@@ -27,6 +27,8 @@ namespace {
 std::atomic<qint64> g_heap_bytes{0};
 std::atomic<qint64> g_heap_peak{0};
 std::atomic<qint64> g_store_peak{0};
+// The most MuPDF held since freed room was last given back to the system.
+std::atomic<qint64> g_heap_high_since_return{0};
 
 void raisePeak(std::atomic<qint64> &peak, qint64 value)
 {
@@ -42,8 +44,10 @@ void countBlock(void *block, qint64 sign)
     const qint64 now = g_heap_bytes.fetch_add(sign * qint64(MEROLIN_BLOCK_SIZE(block)),
                                               std::memory_order_relaxed)
                        + sign * qint64(MEROLIN_BLOCK_SIZE(block));
-    if (sign > 0)
+    if (sign > 0) {
         raisePeak(g_heap_peak, now);
+        raisePeak(g_heap_high_since_return, now);
+    }
 }
 
 void *countedMalloc(void *, size_t size)
@@ -177,6 +181,22 @@ std::unique_ptr<PdfEngineDocument> MupdfEngine::openData(const QByteArray &conte
 qint64 MupdfEngine::heapBytes()
 {
     return g_heap_bytes.load(std::memory_order_relaxed);
+}
+
+void MupdfEngine::returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    // A page read fills the store and its buffers on a render thread; the
+    // room they leave when the store is brought down stays in that thread's
+    // malloc arena (the start-up heap raises the trim threshold), and a
+    // book read page after page grows by it. Once MuPDF holds much less
+    // than it did, the free pages go back to the system.
+    const qint64 now = heapBytes();
+    if (g_heap_high_since_return.load(std::memory_order_relaxed) - now < FREED_BEFORE_RETURN)
+        return;
+    g_heap_high_since_return.store(now, std::memory_order_relaxed);
+    malloc_trim(0);
+#endif
 }
 
 void MupdfEngine::noteStoreSize(qint64 bytes)

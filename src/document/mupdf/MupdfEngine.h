@@ -34,6 +34,10 @@ public:
 
     // Bytes MuPDF holds now, in every context and document.
     static qint64 heapBytes();
+    // Gives the room MuPDF freed back to the system once it is a few
+    // megabytes; called between pages, off the GUI thread.
+    static void returnFreedMemory();
+    static constexpr qint64 FREED_BEFORE_RETURN = 4 * 1024 * 1024;
     // Keeps the most the store held after a page, for the census.
     static void noteStoreSize(qint64 bytes);
 
