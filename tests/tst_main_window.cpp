@@ -10,6 +10,7 @@
 #include "app/window/TarvikPDFReader.h"
 #include "session/DocumentSession.h"
 #include "ui/UrlOpener.h"
+#include "view/PDFView.h"
 #include "workflow/FullScreenMode.h"
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -154,6 +156,7 @@ private Q_SLOTS:
     void full_screen_and_back_data();
     void full_screen_and_back();
     void menus_have_alt_keys();
+    void hand_tool_keys();
     void toolbar_data();
     void toolbar();
     void entries_trigger_their_commands();
@@ -423,6 +426,43 @@ void TestMainWindow::menus()
     QCOMPARE(shown(window.close_action->text()), QStringLiteral("Close"));
     // Entries belong to the window itself.
     QCOMPARE(find_entry(window, QStringLiteral("Exit"))->parent(), &window);
+}
+
+// H takes the Hand tool, S and Esc the text selection again, from the menu
+// or the keys; a field that takes the letters keeps them.
+void TestMainWindow::hand_tool_keys()
+{
+    TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The view's tool, as the menu shows it too.
+    const auto hand_on = [&] {
+        const bool on = window.pdf_view->handTool();
+        return window.hand_tool_action->isChecked() == on && window.selection_tool_action->isChecked() == !on && on;
+    };
+    const auto selecting = [&] {
+        return !window.pdf_view->handTool() && window.selection_tool_action->isChecked()
+               && !window.hand_tool_action->isChecked();
+    };
+    QVERIFY(selecting());
+    QTest::keyClick(&window, Qt::Key_H);
+    QVERIFY(hand_on());
+    QTest::keyClick(&window, Qt::Key_S);
+    QVERIFY(selecting());
+    window.hand_tool_action->trigger();
+    QVERIFY(hand_on());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(selecting());
+    QTest::keyClick(&window, Qt::Key_H, Qt::ShiftModifier);
+    QVERIFY(selecting());
+
+    // Typed into a field of the window's, the letters are text.
+    auto *field = new QLineEdit(&window);
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("hush"));
+    QCOMPARE(field->text(), QStringLiteral("hush"));
+    QVERIFY(selecting());
 }
 
 // Every menu and entry has one Alt key, none used twice in the same menu;

@@ -1,6 +1,7 @@
 // The Settings dialog, what its preferences do, and the exit flow of the
 // main window, headless, with every box and dialog answered by the recorder.
 
+#include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
@@ -670,15 +671,20 @@ void TestSettingsExit::page_position_written_once_the_reader_stops()
 void TestSettingsExit::place_and_zoom_across_restart_data()
 {
     QTest::addColumn<bool>("continuous");
-    QTest::newRow("single page") << false;
-    QTest::newRow("continuous") << true;
+    QTest::addColumn<bool>("fitted"); // left at Fit Page, not a zoom of one's own
+    QTest::newRow("single page") << false << false;
+    QTest::newRow("continuous") << true << false;
+    QTest::newRow("single page, fit page") << false << true;
+    QTest::newRow("continuous, fit page") << true << true;
 }
 
 // Left mid-page at a zoom of one's own, a file opens again at that point of
-// that page and at that zoom, not at the top of the page fitted anew.
+// that page and at that zoom, not at the top of the page fitted anew. Left
+// at Fit Page, it opens at that page fitted whole to the window it opens in.
 void TestSettingsExit::place_and_zoom_across_restart()
 {
     QFETCH(bool, continuous);
+    QFETCH(bool, fitted);
     if (!FULL_ENGINE_AVAILABLE())
         QSKIP("needs the full engine");
     QTemporaryDir folder;
@@ -700,22 +706,38 @@ void TestSettingsExit::place_and_zoom_across_restart()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         use_tray(window, false);
         window.open_file(book);
-        window.pdf_view->setZoomFactor(1.5);
-        QVERIFY(window.pdf_view->goToPosition(3, QPointF(0, 300)));
+        if (fitted) {
+            window.fit_to_page();
+            window.pdf_view->setCurrentPage(3);
+        } else {
+            window.pdf_view->setZoomFactor(1.5);
+            QVERIFY(window.pdf_view->goToPosition(3, QPointF(0, 300)));
+        }
         QTRY_VERIFY(!window.pdf_view->isRendering());
-        QCOMPARE(topPoint(window).page, 3);
+        QCOMPARE(window.zoom_label->text(), fitted ? QStringLiteral("Fit Page") : QStringLiteral("150%"));
         QVERIFY(window.close());
     }
     TarvikPDFReader window;
-    window.resize(1000, 700);
+    window.resize(1000, fitted ? 900 : 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     use_tray(window, false);
     window.open_file(book);
     QTRY_VERIFY(!window.pdf_view->currentPixmap().isNull() && !window.pdf_view->isRendering());
     QTest::qWait(150); // past the fit an open schedules
-    QCOMPARE(window.pdf_view->zoomFactor(), 1.5);
     QCOMPARE(window.session->currentPage(), 3);
+    if (fitted) {
+        QTRY_VERIFY(!window.pdf_view->isRendering());
+        QCOMPARE(window.pdf_view->fitMode(), FitMode::Page);
+        QCOMPARE(window.zoom_label->text(), QStringLiteral("Fit Page"));
+        const QRectF shown = shownPageRect(*window.pdf_view);
+        const QSize room = pageAreaSize(*window.pdf_view) - QSize(20, 20);
+        QVERIFY2(std::abs(shown.height() - room.height()) <= room.height() * 0.015 + 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown.height()).arg(room.height())));
+        QVERIFY(window.close());
+        return;
+    }
+    QCOMPARE(window.pdf_view->zoomFactor(), 1.5);
     const PageLayout::PagePoint top = topPoint(window);
     QCOMPARE(top.page, 3);
     QVERIFY2(std::abs(top.point.y() - 300) < 5, qPrintable(QString::number(top.point.y())));

@@ -53,6 +53,13 @@ QString zoom_text(double factor)
     return QStringLiteral("%1%").arg(zoom_percent(factor));
 }
 
+// The whole percentage at or below a fitted zoom; one that is a whole
+// percentage itself (1.15) counts as that, however it is stored.
+int fit_percent(double factor)
+{
+    return static_cast<int>(std::floor(factor * 100.0 + 1e-6));
+}
+
 } // namespace
 
 PDFView::PDFView(DocumentSession &session, QWidget *parent)
@@ -431,10 +438,17 @@ void PDFView::setZoomFactor(double factor)
     if (std::isnan(factor))
         factor = _zoom_factor;
     _zoom_factor = std::clamp(factor, MIN_ZOOM, MAX_ZOOM);
-    // Moving the slider re-enters here through its handler; the nested call
-    // leaves the factor it settled on in _zoom_factor.
-    zoom_slider->setValue(zoom_percent(_zoom_factor));
-    zoom_label->setText(zoom_text(_zoom_factor));
+    if (_fit_keeper->isFitting()) {
+        // A fit keeps the zoom it computed: the slider only shows it.
+        const QSignalBlocker quiet(zoom_slider);
+        zoom_slider->setValue(fit_percent(_zoom_factor));
+        zoom_label->setText(QStringLiteral("%1%").arg(fit_percent(_zoom_factor)));
+    } else {
+        // Moving the slider re-enters here through its handler; the nested
+        // call leaves the factor it settled on in _zoom_factor.
+        zoom_slider->setValue(zoom_percent(_zoom_factor));
+        zoom_label->setText(zoom_text(_zoom_factor));
+    }
     _stack->setZoom(_zoom_factor, zoomAnchor());
     render_current_page();
     previewDisplayScale();
@@ -535,12 +549,15 @@ void PDFView::fit_to_page()
         setCurrentPage(current);
 }
 
+// A fit settles on the whole percentage below the exact fit, unless the
+// slider stands there already: then the exact fit itself is kept.
 bool PDFView::applyFit(FitMode mode)
 {
-    const double zoom = mode == FitMode::Width ? widthFitZoom() : pageFitZoom();
-    if (zoom <= 0)
+    const double fit = mode == FitMode::Width ? widthFitZoom() : pageFitZoom();
+    if (fit <= 0)
         return false;
-    setZoomFactor(zoom);
+    const int percent = fit_percent(fit);
+    setZoomFactor(zoom_slider->value() == percent ? fit : percent / 100.0);
     return true;
 }
 
