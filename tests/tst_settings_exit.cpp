@@ -714,6 +714,8 @@ void TestSettingsExit::place_and_zoom_across_restart()
             QVERIFY(window.pdf_view->goToPosition(3, QPointF(0, 300)));
         }
         QTRY_VERIFY(!window.pdf_view->isRendering());
+        if (!fitted)
+            QCOMPARE(topPoint(window).page, 3);
         QCOMPARE(window.zoom_label->text(), fitted ? QStringLiteral("Fit Page") : QStringLiteral("150%"));
         QVERIFY(window.close());
     }

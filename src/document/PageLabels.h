@@ -18,6 +18,9 @@ public:
 
     // Whether any page has a label other than its own number.
     bool hasLabels() const { return _meaningful; }
+    // The ranges, in page order (for a caller that measures every label
+    // without walking every page: a range's labels grow toward its end).
+    const QList<PdfPageLabelRange> &ranges() const { return _ranges; }
     int pageCount() const { return _page_count; }
     // The label of `page`; its number as text where the document gives none.
     QString label(int page) const;

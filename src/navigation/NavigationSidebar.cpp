@@ -128,6 +128,11 @@ void NavigationSidebar::startDocument(int pages, double aspect)
     updateThumbnailsInSight();
 }
 
+void NavigationSidebar::setPageLabels(const PageLabels &labels)
+{
+    _thumbnail_model->setPageLabels(labels);
+}
+
 void NavigationSidebar::showOutline()
 {
     _outline_model->setOutline(_navigation->outline());

@@ -13,6 +13,7 @@ class QListView;
 class QTabWidget;
 class QTreeView;
 class ThumbnailDelegate;
+class PageLabels;
 class ThumbnailListView;
 class ThumbnailModel;
 class ThumbnailRenderer;
@@ -32,6 +33,8 @@ public:
     void startDocument(int pages, double aspect);
     // The reader is on `page`: the section and the thumbnail follow.
     void followPage(int page);
+    // The thumbnails show the labels the document gives its pages.
+    void setPageLabels(const PageLabels &labels);
     void applyScheme(const ColorScheme &scheme);
 
     QTabWidget *tabs() const { return _tabs; }

@@ -9,6 +9,7 @@
 #include "ThumbnailRenderer.h"
 #include "document/PDFDocument.h"
 #include "session/DocumentNavigation.h"
+#include "session/DocumentSession.h"
 #include "view/PDFView.h"
 
 #include <QAction>
@@ -50,6 +51,9 @@ ReaderNavigation::ReaderNavigation(QMainWindow *window, PDFDocument *document, P
     // The outline is read once the first page is on screen, never before it.
     connect(_adapter, &PageViewAdapter::pageShown, _navigation, &DocumentNavigation::readOutline);
     connect(_adapter, &PageViewAdapter::currentPageChanged, _sidebar, &NavigationSidebar::followPage);
+    DocumentSession &session = view->session();
+    connect(&session, &DocumentSession::pageLabelsChanged, _sidebar,
+            [this, &session] { _sidebar->setPageLabels(session.pageLabels()); });
     connect(_sidebar, &NavigationSidebar::placeChosen, _navigator, &PlaceNavigator::jumpTo);
     connect(_navigator->history(), &NavigationHistory::changed, this, &ReaderNavigation::updateHistoryActions);
     connect(_follower, &LinkFollower::statusMessage, this, &ReaderNavigation::statusMessage);

@@ -35,6 +35,13 @@ void ThumbnailModel::pageChanged(int page, const QList<int> &roles)
     Q_EMIT dataChanged(row, row, roles);
 }
 
+void ThumbnailModel::setPageLabels(const PageLabels &labels)
+{
+    _labels = labels;
+    if (_pages > 0)
+        Q_EMIT dataChanged(index(0), index(_pages - 1), {Qt::DisplayRole});
+}
+
 int ThumbnailModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : _pages;
@@ -47,7 +54,7 @@ QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
     const int page = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return QString::number(page);
+        return _labels.hasLabels() && page <= _labels.pageCount() ? _labels.label(page) : QString::number(page);
     case Qt::ToolTipRole:
         return QStringLiteral("Page %1").arg(page);
     case Qt::DecorationRole:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "document/PageLabels.h"
+
 #include <QAbstractListModel>
 
 class ThumbnailRenderer;
 
-// One row per page for the thumbnail list: its number and, once rendered,
-// its image. Asking for a row's image is what starts rendering it, so only
+// One row per page for the thumbnail list: its number (or the label the
+// document gives it) and, once rendered, its image. Asking for a row's image is what starts rendering it, so only
 // the rows a view paints are ever rendered.
 class ThumbnailModel : public QAbstractListModel
 {
@@ -18,6 +20,7 @@ public:
 
     void setPageCount(int pages);
     void setCurrentPage(int page);
+    void setPageLabels(const PageLabels &labels);
     int currentPage() const { return _current; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -28,5 +31,6 @@ private:
 
     ThumbnailRenderer *_renderer;
     int _pages = 0;
+    PageLabels _labels;
     int _current = 0;
 };

@@ -81,6 +81,12 @@ PDFView::PDFView(DocumentSession &session, QWidget *parent)
     connect(_requests, &PageRequestController::imageAccepted, this, &PDFView::showPageImage);
     connect(this, &PDFView::pageChanged, &_session, &DocumentSession::followShownPage);
     connect(this, &PDFView::zoomChanged, &_session, &DocumentSession::followShownZoom);
+    // Only the texts change: the labels also go while the document closes,
+    // when the controls must not move the view.
+    connect(&_session, &DocumentSession::pageLabelsChanged, this, [this] {
+        _control_bar->setPageLabels(_session.pageLabels());
+        _control_bar->showPage(_current_page, _total_pages);
+    });
     _session.setDisplay(this);
 }
 
@@ -172,6 +178,8 @@ void PDFView::buildUi()
     connect(page_input, &QSpinBox::valueChanged, this, &PDFView::on_page_input_changed);
     connect(page_input, &PageNumberField::entered, this, &PDFView::giveKeysToPage);
     connect(page_input, &PageNumberField::clampedToLast, this, &PDFView::onPageNumberClamped);
+    connect(page_input, &PageNumberField::noSuchPage, this,
+            [this](const QString &typed) { Q_EMIT notice(QStringLiteral("There is no page %1").arg(typed)); });
     connect(go_btn, &QPushButton::clicked, this, &PDFView::on_go_button_clicked);
     connect(next_btn, &QPushButton::clicked, this, &PDFView::go_next_page);
     connect(last_btn, &QPushButton::clicked, this, &PDFView::go_last_page);

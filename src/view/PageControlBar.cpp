@@ -76,8 +76,25 @@ PageControlBar::PageControlBar(QWidget *parent)
 
 void PageControlBar::showPage(int current, int total)
 {
-    page_info_label->setText(QStringLiteral("Page %1 of %2").arg(current).arg(total));
+    const QString labelled = labelledPageText(_labels, current, total);
+    page_info_label->setText(labelled.isEmpty() ? QStringLiteral("Page %1 of %2").arg(current).arg(total) : labelled);
     fitWidthsTo(total);
+}
+
+QString PageControlBar::labelledPageText(const PageLabels &labels, int current, int total)
+{
+    if (!labels.hasLabels() || current < 1 || current > labels.pageCount())
+        return QString();
+    return QStringLiteral("%1 (%2 of %3)").arg(labels.label(current)).arg(current).arg(total);
+}
+
+void PageControlBar::setPageLabels(const PageLabels &labels)
+{
+    _labels = labels;
+    page_input->setPageLabels(labels);
+    _widths_for_total = -1; // measured again for the labels
+    _field_width_for = -1;
+    fitFieldWidth();
 }
 
 // The label and the field grow to what the longest number needs, once per
@@ -87,11 +104,28 @@ void PageControlBar::fitWidthsTo(int total)
     if (total == _widths_for_total)
         return;
     _widths_for_total = total;
-    const QString widest = QStringLiteral("Page %1 of %1").arg(total);
+    const QString widest = _labels.hasLabels()
+                               ? QStringLiteral("%1 (%2 of %2)").arg(page_input->widestText()).arg(total)
+                               : QStringLiteral("Page %1 of %1").arg(total);
     const int label_margin = page_info_label->contentsMargins().left() + page_info_label->contentsMargins().right()
                              + 2 * page_info_label->margin() + 4;
     page_info_label->setFixedWidth(
         std::max(PAGE_LABEL_WIDTH, page_info_label->fontMetrics().horizontalAdvance(widest) + label_margin));
+}
+
+void PageControlBar::fitFieldWidth()
+{
+    _field_width_for = page_input->maximum();
+    // Its size hint has room for the largest number it takes; a label may
+    // be wider than any number.
+    int width = page_input->sizeHint().width();
+    if (_labels.hasLabels()) {
+        const QString widest = page_input->widestText();
+        const QString largest = page_input->textFromValue(page_input->maximum());
+        const QFontMetrics metrics = page_input->fontMetrics();
+        width += std::max(0, metrics.horizontalAdvance(widest) - metrics.horizontalAdvance(largest));
+    }
+    page_input->setFixedWidth(std::max(PAGE_FIELD_WIDTH, width));
 }
 
 void PageControlBar::updateControls(bool loaded, int current, int total)
@@ -104,11 +138,8 @@ void PageControlBar::updateControls(bool loaded, int current, int total)
     // Setting even the same range makes the box ask for a new layout.
     if (const int last = loaded ? total : 1; page_input->maximum() != last)
         page_input->setMaximum(last);
-    if (page_input->maximum() != _field_width_for) {
-        _field_width_for = page_input->maximum();
-        // Its size hint has room for the largest number it takes.
-        page_input->setFixedWidth(std::max(PAGE_FIELD_WIDTH, page_input->sizeHint().width()));
-    }
+    if (page_input->maximum() != _field_width_for)
+        fitFieldWidth();
     for (QWidget *control : {static_cast<QWidget *>(go_btn), static_cast<QWidget *>(zoom_slider),
                              static_cast<QWidget *>(zoom_out_btn), static_cast<QWidget *>(zoom_in_btn),
                              static_cast<QWidget *>(fit_width_btn), static_cast<QWidget *>(fit_page_btn)})

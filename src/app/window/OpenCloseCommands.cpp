@@ -21,6 +21,7 @@
 #include "ui/DropForwarder.h"
 #include "ui/UiPrompts.h"
 #include "view/FitModeKeeper.h"
+#include "view/PageControlBar.h"
 #include "view/PDFView.h"
 #include "view/SteadyLabel.h"
 #include "workflow/DocumentPath.h"
@@ -134,6 +135,13 @@ void TarvikPDFReader::create_pdf_view()
     connect(session, &DocumentSession::currentPageChanged, this, [this, in_front](int page) {
         if (in_front())
             on_page_changed(page);
+    });
+    connect(session, &DocumentSession::pageLabelsChanged, this, [this, in_front] {
+        if (!in_front() || !is_pdf_loaded)
+            return;
+        hold_page_info_size();
+        if (!page_info_label->text().isEmpty())
+            on_page_changed(session->currentPage());
     });
     connect(session, &DocumentSession::zoomChanged, this, [this, in_front](double factor) {
         if (in_front())
@@ -302,7 +310,7 @@ void TarvikPDFReader::load_in_current_tab(const QString &file_path)
 
         current_file = path;
         total_pages = pdf_document->pageCount();
-        SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
+        hold_page_info_size();
         is_pdf_loaded = true;
         // Shown again, the view asks for its first page now.
         view_stack->setCurrentWidget(pdf_view);
@@ -394,7 +402,7 @@ void TarvikPDFReader::close_open_file()
 void TarvikPDFReader::on_document_reloaded()
 {
     total_pages = pdf_document->pageCount();
-    SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
+    hold_page_info_size();
     on_page_changed(session->currentPage());
     update_file_info();
     update_window_title();
@@ -424,9 +432,21 @@ void TarvikPDFReader::on_view_closed()
     status_label->setText(QStringLiteral("Closed current file"));
 }
 
+// Room for the widest text the page status shows in this document.
+void TarvikPDFReader::hold_page_info_size()
+{
+    if (session->pageLabels().hasLabels())
+        SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("%1 (%2 of %2)")
+                                                      .arg(pdf_view->page_input->widestText())
+                                                      .arg(total_pages));
+    else
+        SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
+}
+
 void TarvikPDFReader::on_page_changed(int page)
 {
-    page_info_label->setText(QStringLiteral("Page %1/%2").arg(page).arg(total_pages));
+    const QString labelled = PageControlBar::labelledPageText(session->pageLabels(), page, total_pages);
+    page_info_label->setText(labelled.isEmpty() ? QStringLiteral("Page %1/%2").arg(page).arg(total_pages) : labelled);
     if (page_status.isEmpty() || page == page_status_page)
         return;
     if (status_label->text() == page_status)

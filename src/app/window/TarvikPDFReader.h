@@ -207,6 +207,7 @@ public Q_SLOTS:
     void on_view_closed();
     void on_document_reloaded();
     void on_page_changed(int page);
+    void hold_page_info_size();
     void on_zoom_changed(double factor);
 
 protected:
