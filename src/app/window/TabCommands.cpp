@@ -199,7 +199,7 @@ void TarvikPDFReader::show_front_state()
         setWindowTitle(app_title());
     } else if (is_pdf_loaded) {
         view_stack->setCurrentWidget(pdf_view);
-        SteadyLabel::holdSizeFor(page_info_label, QStringLiteral("Page %1/%1").arg(total_pages));
+        hold_page_info_size();
         on_page_changed(session->currentPage());
         on_zoom_changed(session->zoomFactor());
         update_window_title();
@@ -213,6 +213,8 @@ void TarvikPDFReader::show_front_state()
     close_action->setEnabled(is_pdf_loaded);
     close_btn->setEnabled(is_pdf_loaded);
     continuous_scrolling_action->setChecked(scroll_mode->isContinuous());
+    // The Hand tool is the window's, whichever tab is in front.
+    pdf_view->setHandTool(hand_tool_action->isChecked());
     update_file_info();
     update_save_commands();
 }
