@@ -41,6 +41,7 @@ private Q_SLOTS:
     void everyPartOfTheKeyCounts_data();
     void everyPartOfTheKeyCounts();
     void replacingDroppingAndClearing();
+    void keepingOnlyOnePageGivesTheRestBack();
 };
 
 void TestPageRasterCache::evictsLeastRecentlyUsedByBytes_data()
@@ -121,6 +122,32 @@ void TestPageRasterCache::replacingDroppingAndClearing()
     cache.clear();
     QCOMPARE(cache.count(), 0);
     QCOMPARE(cache.bytesUsed(), 0);
+}
+
+// Out of sight, a document keeps the view's images of one page and no
+// room for more until its limit is given back.
+void TestPageRasterCache::keepingOnlyOnePageGivesTheRestBack()
+{
+    PageRasterCache cache(100 * 1024);
+    cache.insert(page(1), imageOf(10));
+    cache.insert(page(2), imageOf(20));
+    cache.insert(page(2, 2.0), imageOf(30));
+    cache.insert(page(3), imageOf(5));
+    cache.insert(PageRasterKey{2, 0.2, 1.0, true}, imageOf(1), true); // its thumbnail
+    cache.keepOnly(2);
+    QCOMPARE(cache.count(), 2);
+    QVERIFY(cache.contains(page(2)) && cache.contains(page(2, 2.0)));
+    QCOMPARE(cache.bytesUsed(), 50 * 1024);
+    QCOMPARE(cache.byteLimit(), 50 * 1024);
+    cache.insert(page(4), imageOf(5)); // room is made by the least recently used
+    QVERIFY(cache.bytesUsed() <= 50 * 1024);
+    cache.setByteLimit(100 * 1024);
+    cache.insert(page(5), imageOf(40));
+    QVERIFY(cache.contains(page(5)));
+    // Nothing of a page never shown is kept.
+    cache.keepOnly(9);
+    QCOMPARE(cache.count(), 0);
+    QCOMPARE(cache.byteLimit(), 0);
 }
 
 QTEST_MAIN(TestPageRasterCache)

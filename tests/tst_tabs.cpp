@@ -208,6 +208,71 @@ private Q_SLOTS:
         QCOMPARE(w.session->changes().hasUnsavedChanges(), tabs_left == 2);
     }
 
+    // A tab closed while its page renders or its search runs goes at once;
+    // the tab left in front goes on as before.
+    void tabClosedWhileBusy_data()
+    {
+        QTest::addColumn<bool>("searching");
+        QTest::newRow("rendering") << false;
+        QTest::newRow("searching") << true;
+    }
+    void tabClosedWhileBusy()
+    {
+        QFETCH(bool, searching);
+        TarvikPDFReader &w = quietWindow(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openCleanly(w, fixture(QStringLiteral("a.pdf"), 2));
+        FixtureOptions slow;
+        slow.pages = 30;
+        slow.busy_operations = 20000;
+        openCleanly(w, writePdf(path(QStringLiteral("slow.pdf")), slow));
+        if (searching) {
+            w.find_text();
+            w.find_dialog->find_input->setText(QStringLiteral("nowhere"));
+            w.find_dialog->find_next();
+            QVERIFY(w.find_dialog->isSearching());
+        } else {
+            QVERIFY(w.pdf_view->isRendering());
+        }
+        prompts->buttons << QMessageBox::Yes;
+        w.close_current_file();
+        QCOMPARE(w.tabs().size(), 1);
+        QVERIFY(w.current_file.endsWith(QStringLiteral("a.pdf")));
+        w.pdf_view->setCurrentPage(2);
+        QTRY_VERIFY(!w.pdf_view->currentPixmap().isNull() && !w.pdf_view->isRendering());
+        QCOMPARE(w.page_info_label->text(), QStringLiteral("Page 2/2"));
+    }
+
+    // Behind another tab a document keeps only the image of its page on
+    // screen, which is what shows again when it comes back.
+    void tabBehindKeepsOnlyItsPageOnScreen()
+    {
+        TarvikPDFReader &w = quietWindow(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openCleanly(w, fixture(QStringLiteral("a.pdf"), 6));
+        for (int page = 1; page <= 3; ++page) {
+            w.pdf_view->setCurrentPage(page);
+            QTRY_VERIFY(!w.pdf_view->isRendering() && !w.pdf_view->currentPixmap().isNull());
+        }
+        const qint64 shown_key = w.pdf_view->currentPixmap().cacheKey();
+        RenderScheduler &behind = w.session->renderScheduler();
+        QVERIFY(behind.cache().count() > 1);
+        openCleanly(w, fixture(QStringLiteral("b.pdf"), 2));
+        QVERIFY(!behind.cache().anyImageOf(3).isNull());
+        QCOMPARE(behind.cache().anyImageOf(2), QPixmap());
+        QCOMPARE(behind.cache().byteLimit(), behind.cache().bytesUsed());
+        w.document_tabs->selectNumber(1);
+        QCOMPARE(w.pdf_view->currentPage(), 3);
+        QCOMPARE(w.pdf_view->currentPixmap().cacheKey(), shown_key);
+        QCOMPARE(behind.cache().byteLimit(), RenderScheduler::CACHE_BYTES);
+    }
+
     // Ctrl+Shift+T brings the tab closed last back where it stood, at its page.
     void closedTabReopensAtItsPlace()
     {
