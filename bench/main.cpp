@@ -5,6 +5,7 @@
 //   merolin-bench --make-inputs DIR
 //   merolin-bench --search FILE.pdf [RUNS] [MUTOOL]
 //   merolin-bench --navigation [RUNS]
+//   merolin-bench --link-preview FILE.pdf [LINKS]
 //   merolin-bench --reload [RUNS] [FILE.pdf]
 //   merolin-bench --recolour FILE.pdf [RUNS]
 //   merolin-bench --annotation-list [RUNS]
@@ -12,6 +13,7 @@
 #include "BenchChild.h"
 #include "BenchInputWriter.h"
 #include "BenchRunner.h"
+#include "LinkPreviewBench.h"
 #include "NavigationBench.h"
 #include "RecolourBench.h"
 #include "ReloadBench.h"
@@ -73,6 +75,8 @@ int main(int argc, char **argv)
     if (arguments.value(0) == QLatin1String("--search") && arguments.size() >= 2)
         return SearchBench::run(arguments[1], qMax(1, arguments.value(2, QStringLiteral("3")).toInt()),
                                 arguments.value(3, QStringLiteral("mutool")));
+    if (arguments.value(0) == QLatin1String("--link-preview") && arguments.size() >= 2)
+        return LinkPreviewBench::run(arguments[1], qMax(1, arguments.value(2, QStringLiteral("30")).toInt()));
     if (arguments.value(0) == QLatin1String("--navigation"))
         return NavigationBench::run(qMax(1, arguments.value(1, QStringLiteral("5")).toInt()));
     if (arguments.value(0) == QLatin1String("--reload"))

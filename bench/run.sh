@@ -8,8 +8,9 @@
 # "render overhead vs MuPDF: X.XX", then the text search figures on the
 # generated 900-page text document, what page colours cost on the mixed
 # document, the annotation list of the 900-page text document with 2,000
-# annotations, and the sidebar's figures (outline of a 900-page manual,
-# thumbnails of a 10,000-page document).
+# annotations, the link preview on the R manual when installed, and the
+# sidebar's figures (outline of a 900-page manual, thumbnails of a
+# 10,000-page document).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-bench"
@@ -38,4 +39,9 @@ export QT_QPA_PLATFORM=offscreen
 "$BUILD/merolin-bench" --search "$INPUTS/text-900.pdf" 3
 "$BUILD/merolin-bench" --recolour "$INPUTS/mixed-500.pdf" 1
 "$BUILD/merolin-bench" --annotation-list 3
+# The link preview on the 236-page R manual, where the system has it.
+R_MANUAL=/usr/share/doc/r-doc-pdf/manual/R-exts.pdf
+if [ -f "$R_MANUAL" ]; then
+    "$BUILD/merolin-bench" --link-preview "$R_MANUAL" 30
+fi
 exec "$BUILD/merolin-bench" --navigation 5

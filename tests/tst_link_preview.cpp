@@ -218,9 +218,9 @@ void TestLinkPreview::regionAroundTheDestination_data()
     QTest::newRow("a little above the destination") << letter << 1.0 << linkTo(2, {0, 300}) << QRect(0, 279, 612, 264);
     QTest::newRow("near the bottom: kept on the page") << letter << 1.0 << linkTo(2, {0, 780}) << QRect(0, 528, 612, 264);
     QTest::newRow("zoomed: pixels, not points") << QSize(1224, 1584) << 2.0 << linkTo(2, {100, 300})
-                                                << QRect(149, 562, 640, 480);
+                                                << QRect(128, 562, 900, 480);
     QTest::newRow("wide page from the destination's left") << QSize(2000, 600) << 1.0 << linkTo(2, {1900, 0})
-                                                           << QRect(1360, 0, 640, 200);
+                                                           << QRect(1100, 0, 900, 200);
     QTest::newRow("a sliver of a page") << QSize(50, 2) << 1.0 << linkTo(2, {10, 1}) << QRect(0, 1, 50, 1);
     QTest::newRow("no image") << QSize() << 1.0 << linkTo(2, {10, 1}) << QRect();
 }

@@ -191,6 +191,7 @@ private Q_SLOTS:
     void copiedTextJoinsHyphensAndKeepsParagraphs();
     void windowCopiesSelectionWhateverHasTheFocus();
     void primarySelectionGetsTheSelection();
+    void handToolLeavesTheTextAlone();
 
 private:
     QString unicodePath(int rotate = 0);
@@ -907,6 +908,36 @@ void TestTextSelection::primarySelectionGetsTheSelection()
     QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("\u00c5ngstr\u00f6m"));
     // The clipboard itself is left alone until Ctrl+C.
     QVERIFY(QApplication::clipboard()->text() != QStringLiteral("\u00c5ngstr\u00f6m"));
+}
+
+// With the Hand tool on, a drag over the text pans and a double click
+// selects nothing; back on the selection tool, both select again.
+void TestTextSelection::handToolLeavesTheTextAlone()
+{
+    Reader reader;
+    QVERIFY(reader.document.load(unicodePath()));
+    reader.view.goToPage(2);
+    QVERIFY(reader.waitForPage(2));
+    reader.view.setZoomFactor(2.0);
+    QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
+    reader.view.ensurePageRectVisible(2, QRectF(TEXT_LEFT, TEXT_TOP - 20, 100, 40), 20);
+    const QSizeF page(612, 792);
+    QWidget *viewport = pageArea(reader.view);
+    const QPoint from = reader.toViewport(glyphCentre(0, 1), page);
+    const QPoint to = reader.toViewport(glyphCentre(1, 2), page);
+
+    reader.view.setHandTool(true);
+    clickTimes(viewport, from, 2);
+    QVERIFY(!reader.overlay.hasSelection());
+    const QPointF before = reader.toShown(glyphCentre(0, 1), page);
+    drag(viewport, to, from);
+    QVERIFY(!reader.overlay.hasSelection());
+    QVERIFY(reader.toShown(glyphCentre(0, 1), page) != before);
+
+    reader.view.setHandTool(false);
+    const QPoint again = reader.toViewport(glyphCentre(0, 1), page);
+    clickTimes(viewport, again, 2);
+    QCOMPARE(reader.overlay.selectedText(), QStringLiteral("Caf\u00e9"));
 }
 
 QTEST_MAIN(TestTextSelection)

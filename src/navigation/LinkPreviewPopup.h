@@ -42,7 +42,7 @@ public:
     // height (at most MAX_HEIGHT) from a little above the destination.
     static QRect regionFor(const QSize &image_size, double pixels_per_point, const PdfLink &link);
 
-    static constexpr int MAX_WIDTH = 640;
+    static constexpr int MAX_WIDTH = 900;
     static constexpr int MAX_HEIGHT = 480;
 
 Q_SIGNALS:
