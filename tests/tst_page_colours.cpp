@@ -7,9 +7,12 @@
 #include "support/PdfFixtures.h"
 #include "support/WindowTestFixture.h"
 
+#include "app/ModernSplashScreen.h"
+#include "app/ReaderStartup.h"
 #include "app/window/DocumentTab.h"
 #include "app/window/TarvikPDFReader.h"
 #include "core/Facilities.h"
+#include "document/EarlyPreparation.h"
 #include "document/PDFDocument.h"
 #include "document/PDFRenderWorker.h"
 #include "document/PageRecolour.h"
@@ -26,12 +29,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 
 Q_DECLARE_METATYPE(PageColours)
 
@@ -483,6 +488,40 @@ private Q_SLOTS:
             QVERIFY(tab->parts.session->renderScheduler().pageColours() == PageColours::make(Mode::Sepia));
             QVERIFY(tab->parts.page_colours->modeAction(Mode::Sepia)->isChecked());
         }
+    }
+
+    // Opened from the command line with dark pages stored, the first page
+    // rendered while the window is built is dark, and it is the one shown.
+    void firstPageAtStartUpInTheStoredColours()
+    {
+        useEngineMode(EngineMode::Full);
+        if (!FULL_ENGINE_AVAILABLE())
+            QSKIP("needs the full engine");
+        QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader"))
+            .setValue(PageColourPreferences::MODE_KEY, QStringLiteral("dark"));
+        const QString file = writePdf(path(QStringLiteral("early.pdf")));
+        ReaderStartup startup({QStringLiteral("reader"), file});
+        startup.startPreparing(file);
+        startup.showSplash();
+        startup.startMainWindow();
+        TarvikPDFReader *reader = startup.window();
+        EarlyPreparation *preparation = reader->early_preparation;
+        QVERIFY(preparation);
+        // Only the preparation's own messages: the window has not drawn yet.
+        QDeadlineTimer deadline(20000);
+        while (preparation->renderedFirstPage().image.isNull() && !deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents(preparation, QEvent::MetaCall);
+            QThread::msleep(2);
+        }
+        const QImage early = preparation->renderedFirstPage().image.convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(early.pixelColor(2, 2).name(), QStringLiteral("#000000"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(reader->is_pdf_loaded && !reader->pdf_view->currentPixmap().isNull()
+                                     && !reader->pdf_view->isRendering(),
+                                 20000);
+        QCOMPARE(reader->pdf_view->currentPixmap().toImage().convertToFormat(QImage::Format_RGB888), early);
+        reader->close();
+        startup.splash()->close();
     }
 
     // The submenu sits in the View menu with its entries.

@@ -19,6 +19,8 @@
 #include "core/Logger.h"
 #include "document/EarlyPreparation.h"
 #include "integration/ReaderInstanceServer.h"
+#include "session/DocumentSession.h"
+#include "session/RenderScheduler.h"
 #include "ui/UiPrompts.h"
 #include "view/PDFView.h"
 
@@ -154,10 +156,12 @@ void ReaderStartup::renderFirstPageEarly(TarvikPDFReader &window)
     window.start_on_page_area_for(_preparation->filePath());
     HiddenWindowLayout::settle(window);
     PDFView *view = window.pdf_view;
-    _preparation->renderFirstPageFor([view](const QSizeF &points) {
+    const PageColours colours = window.session->renderScheduler().pageColours();
+    _preparation->renderFirstPageFor([view, colours](const QSizeF &points) {
         const double zoom = view->openingZoom(points);
         view->reserveFirstPageArea(points, zoom);
-        return EarlyPreparation::FirstPage{zoom, view->graphicsView()->viewport()->devicePixelRatioF(), QImage()};
+        return EarlyPreparation::FirstPage{zoom, view->graphicsView()->viewport()->devicePixelRatioF(), QImage(), 0,
+                                           colours};
     });
 }
 

@@ -76,7 +76,7 @@ void EarlyPreparation::start(const QString &file_path)
         if (first_page.zoom > 0 && prepared->isReady()) {
             const double scale =
                 first_page.zoom * first_page.device_pixel_ratio * PDFRenderWorker::RASTER_SCALE_PER_ZOOM;
-            if (!prepared->renderFirstPage(scale, &first_page.image))
+            if (!prepared->renderFirstPage(scale, &first_page.image, first_page.colours))
                 first_page.image = QImage();
             first_page.page_count = prepared->pageCount();
         }

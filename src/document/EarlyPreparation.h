@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageColours.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSizeF>
@@ -26,6 +28,7 @@ public:
         double device_pixel_ratio = 1.0;
         QImage image; // null until rendered
         int page_count = 0; // the document's, once rendered
+        PageColours colours; // drawn in these
     };
     // What the view will ask for, given the first page's size in points.
     using FirstPageRequest = std::function<FirstPage(const QSizeF &first_page_points)>;

@@ -1,6 +1,7 @@
 #include "PreparedDocument.h"
 
 #include "PDFAnalyzer.h"
+#include "PageRecolour.h"
 #include "core/Facilities.h"
 #include "core/PdfEngine.h"
 
@@ -115,12 +116,18 @@ bool PreparedDocument::isCurrent() const
     return FileIdentity::of(_path) == _identity;
 }
 
-bool PreparedDocument::renderFirstPage(double scale, QImage *image)
+bool PreparedDocument::renderFirstPage(double scale, QImage *image, const PageColours &colours)
 {
     if (!_ready || !_keep_engine_doc || !_engine_doc)
         return false;
     QString ignored;
-    return _engine_doc->renderPage(0, scale, nullptr, image, &ignored);
+    QList<QRect> image_areas;
+    const bool drawn = colours.keepsImages()
+                           ? _engine_doc->renderPageFindingImages(0, scale, nullptr, image, &image_areas, &ignored)
+                           : _engine_doc->renderPage(0, scale, nullptr, image, &ignored);
+    if (drawn)
+        PageRecolour::apply(*image, colours, image_areas);
+    return drawn;
 }
 
 void PreparedDocument::readFirstPageAhead()

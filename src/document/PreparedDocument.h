@@ -3,6 +3,7 @@
 #include "DocumentSource.h"
 #include "FileIdentity.h"
 #include "PDFAnalysis.h"
+#include "PageColours.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -57,7 +58,7 @@ public:
     // pixels per point, as the page view's render tasks do; false when the
     // document is not ready or has no such handle. Only while nobody else
     // uses the prepared document.
-    bool renderFirstPage(double scale, QImage *image);
+    bool renderFirstPage(double scale, QImage *image, const PageColours &colours = PageColours());
     // Reads the first page ahead of renderFirstPage, while its scale is not
     // known yet. Same conditions.
     void readFirstPageAhead();

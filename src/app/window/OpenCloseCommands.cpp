@@ -82,7 +82,7 @@ void offerFirstPage(PDFView &view, const QString &file_path, const EarlyPreparat
 {
     if (first_page.image.isNull())
         return;
-    const PageRasterKey key{1, first_page.zoom, first_page.device_pixel_ratio, true};
+    const PageRasterKey key{1, first_page.zoom, first_page.device_pixel_ratio, true, first_page.colours};
     view.offerFirstPage(file_path, key, RenderScheduler::toPixmap(first_page.image, key));
 }
 } // namespace
