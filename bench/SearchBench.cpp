@@ -41,7 +41,8 @@ double timeSearch(TextSearchEngine &engine, const QString &query, TextSearchResu
 
 // Milliseconds from findAll() to the first hits and to the end of the
 // listing, in a freshly opened document.
-void timeListing(TextSearchEngine &engine, const QString &query, double *first_ms, double *all_ms, int *hits)
+void timeListing(TextSearchEngine &engine, const QString &query, bool whole_word, double *first_ms, double *all_ms,
+                 int *hits)
 {
     QEventLoop loop;
     QElapsedTimer timer;
@@ -59,7 +60,7 @@ void timeListing(TextSearchEngine &engine, const QString &query, double *first_m
         loop.quit();
     });
     timer.start();
-    engine.findAll(query, TextSearchOptions{false, true});
+    engine.findAll(query, TextSearchOptions{false, whole_word});
     loop.exec();
 }
 
@@ -105,7 +106,7 @@ SearchBench::Figures SearchBench::measure(const QString &path, int runs, const Q
     }
     figures.pages = pages;
 
-    QList<double> mutool_ms, first_ms, second_ms, hit_ms, list_first_ms, list_all_ms;
+    QList<double> mutool_ms, first_ms, second_ms, hit_ms, list_first_ms, list_all_ms, many_ms;
     for (int run = 0; run < runs; ++run) {
         mutool_ms << timeMutoolText(mutool, path, &figures.error);
         if (!figures.error.isEmpty())
@@ -135,9 +136,12 @@ SearchBench::Figures SearchBench::measure(const QString &path, int runs, const Q
             TextSearchEngine search;
             search.setDocument(path, pages, engine);
             double first = 0, all = 0;
-            timeListing(search, QStringLiteral("Section"), &first, &all, &figures.list_hits);
+            timeListing(search, QStringLiteral("Section"), true, &first, &all, &figures.list_hits);
             list_first_ms << first;
             list_all_ms << all;
+            // From the page text cache now: what the hits themselves cost.
+            timeListing(search, QStringLiteral("e"), false, &first, &all, &figures.many_hits);
+            many_ms << all;
         }
     }
     figures.mutool_text_ms = median(mutool_ms);
@@ -146,6 +150,7 @@ SearchBench::Figures SearchBench::measure(const QString &path, int runs, const Q
     figures.first_hit_ms = median(hit_ms);
     figures.list_first_rows_ms = median(list_first_ms);
     figures.list_all_ms = median(list_all_ms);
+    figures.many_all_ms = median(many_ms);
     return figures;
 }
 
@@ -169,5 +174,6 @@ int SearchBench::run(const QString &path, int runs, const QString &mutool)
                 figures.list_first_rows_ms);
     std::printf("  find all, every row:              %9.1f ms  (%.2f x mutool, target <= 1.20)\n",
                 figures.list_all_ms, figures.list_all_ms / figures.mutool_text_ms);
+    std::printf("  find all \"e\" (%d hits), cached:  %9.1f ms\n", figures.many_hits, figures.many_all_ms);
     return 0;
 }

@@ -160,15 +160,17 @@ void TestSearchResults::goesToHitsAndFollowsSteps()
     TarvikPDFReader window;
     SearchResultsPanel *panel = open(window);
     QVERIFY(panel);
-    // Find All takes the find dialog's query.
+    // The find dialog's "Find All" lists its query.
     window.find_text();
     window.find_dialog->find_input->setText(QStringLiteral("needle"));
-    window.find_all();
+    QTest::mouseClick(window.find_dialog->find_all_btn, Qt::LeftButton);
     QCOMPARE(window.navigation->sidebar()->tabs()->currentWidget(), panel);
     QTRY_VERIFY(!panel->isSearching());
     QCOMPARE(panel->model()->hitCount(), 7);
     window.find_dialog->reject();
     QTRY_VERIFY(!window.find_dialog);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 
     // Each row: the page and the hit with its context.
     const QModelIndex broken = panel->model()->index(4);
@@ -197,6 +199,14 @@ void TestSearchResults::goesToHitsAndFollowsSteps()
     QTest::keyClick(panel->find_input, Qt::Key_Return, Qt::ShiftModifier);
     QTRY_COMPARE(window.pdf_view->currentPage(), 6);
     QCOMPARE(panel->results_view->currentIndex().row(), 6);
+
+    // The arrow keys in the list go from hit to hit.
+    clickRow(panel, 3);
+    QTRY_COMPARE(window.pdf_view->currentPage(), 3);
+    panel->results_view->setFocus();
+    QTest::keyClick(panel->results_view, Qt::Key_Down);
+    QTRY_COMPARE(window.pdf_view->currentPage(), 4);
+    QTRY_COMPARE(window.text_overlay->currentHitSceneRect(), fourth);
 
     // F3 goes on from the hit chosen in the list, and the list follows it.
     clickRow(panel, 2);

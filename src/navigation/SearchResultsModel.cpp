@@ -71,6 +71,7 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
 
 void SearchResultsModel::clear()
 {
+    _texts_unreadable.clear();
     beginResetModel();
     _rows.clear();
     _rows.squeeze();
@@ -138,7 +139,7 @@ const QString *SearchResultsModel::pageText(int page) const
         _texts.insert(page, new QString(text));
         return _texts.object(page);
     }
-    if (!_texts_asked.contains(page)) {
+    if (!_texts_asked.contains(page) && !_texts_unreadable.contains(page)) {
         _texts_asked.insert(page);
         _search.requestPageText(page);
     }
@@ -147,8 +148,12 @@ const QString *SearchResultsModel::pageText(int page) const
 
 void SearchResultsModel::on_page_text_ready(int page, const std::shared_ptr<const PdfPageText> &layout)
 {
-    if (!_texts_asked.remove(page) || !layout)
+    if (!_texts_asked.remove(page))
         return;
+    if (!layout) {
+        _texts_unreadable.insert(page); // not asked for again on every paint
+        return;
+    }
     _texts.insert(page, new QString(layout->text));
     const int first = firstRowOf(page);
     if (first < 0)

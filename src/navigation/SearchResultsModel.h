@@ -70,4 +70,5 @@ private:
     QVector<Row> _rows;
     mutable QCache<int, QString> _texts;
     mutable QSet<int> _texts_asked;
+    QSet<int> _texts_unreadable;
 };

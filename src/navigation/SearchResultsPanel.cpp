@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -95,6 +96,13 @@ void SearchResultsPanel::buildUi()
         if (!_just_clicked)
             go_to_hit(index.row());
     });
+    // Arrow keys in the list go from hit to hit.
+    connect(results_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (!_showing_row && current.isValid() && results_view->hasFocus()
+                    && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+                    go_to_hit(current.row());
+            });
 }
 
 bool SearchResultsPanel::eventFilter(QObject *watched, QEvent *event)
@@ -189,7 +197,27 @@ void SearchResultsPanel::on_hits_listed(quint64 id, const QList<TextPageHits> &b
 {
     if (id != _listing_id)
         return;
-    _model->append(batch);
+    QList<TextPageHits> kept = batch;
+    qsizetype room = MAX_HITS - _model->hitCount();
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept[i].hits.size() >= room) {
+            kept[i].hits.resize(room);
+            kept.resize(i + 1);
+            room = -1;
+            break;
+        }
+        room -= kept[i].hits.size();
+    }
+    _model->append(kept);
+    if (room < 0) {
+        _search.cancelFindAll();
+        _listing_id = 0;
+        setSearching(false);
+        count_label->setText(QStringLiteral("More than %L1 hits; the first %L1 are listed").arg(MAX_HITS));
+        takePendingStep();
+        _pending_step = 0;
+        return;
+    }
     progress_bar->setRange(0, std::max(1, pages_total));
     progress_bar->setValue(std::min(pages_done, pages_total));
     if (_model->hitCount() > 0)
@@ -279,9 +307,7 @@ void SearchResultsPanel::go_to_hit(int row)
     if (page <= 0)
         return;
     const int hit_index = _model->hitIndexOf(row);
-    const QModelIndex index = _model->index(row);
-    results_view->setCurrentIndex(index);
-    results_view->scrollTo(index);
+    showRow(row);
     if (_session.currentPage() != page) {
         Q_EMIT hitPageAboutToShow();
         if (PageDisplay *display = _session.display())
@@ -318,10 +344,16 @@ void SearchResultsPanel::on_search_finished(const TextSearchResult &result)
         || !(result.request.options == _options))
         return;
     const int row = _model->rowOf(result.page, result.hit_index);
-    if (row < 0)
-        return;
+    if (row >= 0)
+        showRow(row);
+}
+
+void SearchResultsPanel::showRow(int row)
+{
     const QModelIndex index = _model->index(row);
+    _showing_row = true;
     results_view->setCurrentIndex(index);
+    _showing_row = false;
     results_view->scrollTo(index);
 }
 

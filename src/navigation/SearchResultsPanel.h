@@ -17,8 +17,9 @@ class SearchResultsModel;
 // The sidebar's "Search" tab: every hit of a query in a list that fills as
 // the search reads the pages, with the count and Stop. Enter in its field
 // searches (a changed query starts a new list) and steps to the next hit,
-// Shift+Enter to the previous one; a click goes to a hit and marks it. The
-// list follows the hit the find dialog's steps land on.
+// Shift+Enter to the previous one; a click (or the arrow keys in the list)
+// goes to a hit and marks it. The list follows the hit the find dialog's
+// steps land on.
 class SearchResultsPanel : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     SearchResultsModel *model() const { return _model; }
     bool isSearching() const { return _listing_id != 0; }
     QString query() const { return _query; }
+
+    // The list stops here (a row costs a few bytes: this bounds it).
+    static constexpr int MAX_HITS = 1000000;
 
 public Q_SLOTS:
     // Lists the hits of `query` anew.
@@ -73,6 +77,7 @@ private:
     // page `from_page`; -1 while the hits it needs are still to come.
     int stepTarget(bool backward, int from_row, int from_page) const;
     void forget();
+    void showRow(int row);
     TextSearchOptions chosenOptions() const;
 
     DocumentSession &_session;
@@ -91,4 +96,5 @@ private:
     int _mark_page = 0;
     int _mark_hit = -1;
     bool _just_clicked = false;
+    bool _showing_row = false; // the list moves to a row itself
 };

@@ -95,16 +95,19 @@ void FindDialog::buildUi()
     auto *buttons_row = new QHBoxLayout;
     find_prev_btn = new QPushButton(QStringLiteral("Find Previous"), this);
     find_next_btn = new QPushButton(QStringLiteral("Find Next"), this);
+    find_all_btn = new QPushButton(QStringLiteral("Find All"), this);
+    find_all_btn->setToolTip(QStringLiteral("List every hit in the sidebar (Ctrl+Shift+F)"));
     stop_btn = new QPushButton(QStringLiteral("Stop"), this);
     stop_btn->hide();
     close_btn = new QPushButton(QStringLiteral("Close"), this);
     // Enter belongs to the search field alone (Find Next).
-    for (QPushButton *button : {find_prev_btn, find_next_btn, stop_btn, close_btn}) {
+    for (QPushButton *button : {find_prev_btn, find_next_btn, find_all_btn, stop_btn, close_btn}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
     buttons_row->addWidget(find_prev_btn);
     buttons_row->addWidget(find_next_btn);
+    buttons_row->addWidget(find_all_btn);
     buttons_row->addWidget(stop_btn);
     buttons_row->addStretch();
     buttons_row->addWidget(close_btn);
@@ -118,6 +121,7 @@ void FindDialog::buildUi()
     connect(prev_key, &QShortcut::activated, this, &FindDialog::find_prev);
     connect(find_prev_btn, &QPushButton::clicked, this, &FindDialog::find_prev);
     connect(find_next_btn, &QPushButton::clicked, this, &FindDialog::find_next);
+    connect(find_all_btn, &QPushButton::clicked, this, &FindDialog::findAllRequested);
     connect(stop_btn, &QPushButton::clicked, this, &FindDialog::stop_search);
     connect(close_btn, &QPushButton::clicked, this, &FindDialog::reject);
 }

@@ -53,6 +53,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The view is about to turn to a hit's page: a jump the history keeps.
     void hitPageAboutToShow();
+    // "Find All": every hit of the query in the field, listed.
+    void findAllRequested();
 
 public:
     QLineEdit *find_input = nullptr;
@@ -62,6 +64,7 @@ public:
     QProgressBar *progress_bar = nullptr;
     QPushButton *find_prev_btn = nullptr;
     QPushButton *find_next_btn = nullptr;
+    QPushButton *find_all_btn = nullptr;
     QPushButton *stop_btn = nullptr;
     QPushButton *close_btn = nullptr;
 

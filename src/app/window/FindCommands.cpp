@@ -36,6 +36,7 @@ FindDialog *TarvikPDFReader::open_find_dialog()
         find_dialog = new FindDialog(*session, text_overlay, this);
         find_dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(find_dialog, &QDialog::finished, find_dialog, &QObject::deleteLater);
+        connect(find_dialog, &FindDialog::findAllRequested, this, &TarvikPDFReader::find_all);
         connect(find_dialog, &FindDialog::hitPageAboutToShow, navigation->navigator(),
                 &PlaceNavigator::expectJumpFromHere);
         // Beside the text rather than over it: at the window's top right.
