@@ -209,6 +209,13 @@ void TestAnnotationList::filtersAndGoes()
 
     panel->type_filter->setCurrentText(QStringLiteral("All types"));
     QCOMPARE(shown->rowCount(), 4);
+    // The arrow keys go from one to the next.
+    QTest::mouseClick(panel->list_view->viewport(), Qt::LeftButton, {},
+                      panel->list_view->visualRect(shown->index(1, 0)).center());
+    QTRY_COMPARE(window.pdf_view->currentPage(), 1);
+    panel->list_view->setFocus();
+    QTest::keyClick(panel->list_view, Qt::Key_Down);
+    QTRY_COMPARE(window.pdf_view->currentPage(), 3);
     QCOMPARE(prompts.records.size(), 0);
 }
 

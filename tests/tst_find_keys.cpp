@@ -119,6 +119,7 @@ void TestFindKeys::helpListsTheKeys()
     QVERIFY(html.contains(QStringLiteral("<b>Shift+F3</b>")));
     QVERIFY(html.contains(QStringLiteral("Shift+Enter in the Find field")));
     QVERIFY(html.contains(QStringLiteral("<b>Ctrl+Shift+F</b>")));
+    QVERIFY(html.contains(QStringLiteral("Annotations tab lists every annotation")));
 }
 
 QTEST_MAIN(TestFindKeys)

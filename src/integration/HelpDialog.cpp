@@ -68,6 +68,8 @@ QString HelpDialog::help_html()
                       "Ctrl+Alt+S"},
                      {"Note", "Press Ctrl+Alt+N, then click on the page and type the note"},
                      {"Undo / Redo", "Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y"},
+                     {"List them", "The sidebar's Annotations tab lists every annotation by page; choose a type to "
+                                   "list only those, click one to go there"},
                      {"Keep them", "\"Save\" (Ctrl+S) adds them to the file; \"Save As...\" (Ctrl+Shift+S) writes a "
                                    "copy. The title shows * while changes are unsaved; they print with the document"}});
     html += section(QStringLiteral("🎨 View Settings"),

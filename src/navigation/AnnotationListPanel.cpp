@@ -5,6 +5,7 @@
 #include "document/PDFDocument.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QRegularExpression>
@@ -67,6 +68,12 @@ void AnnotationListPanel::buildUi()
     layout->addWidget(list_view, 1);
     connect(type_filter, &QComboBox::currentTextChanged, this, &AnnotationListPanel::filterBy);
     connect(list_view, &QListView::clicked, this, [this](const QModelIndex &index) { go_to_row(index.row()); });
+    // Arrow keys in the list go from annotation to annotation.
+    connect(list_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && list_view->hasFocus() && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+                    go_to_row(current.row());
+            });
 }
 
 bool AnnotationListPanel::isReading() const

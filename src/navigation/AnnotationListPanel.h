@@ -15,7 +15,8 @@ class QSortFilterProxyModel;
 // The sidebar's "Annotations" tab: every annotation of the document by
 // page, read in the background once the tab is first shown, and read again
 // page by page as annotations are added or removed. A type can be chosen to
-// list only those; a click goes to the annotation.
+// list only those; a click (or the arrow keys in the list) goes to the
+// annotation.
 class AnnotationListPanel : public QWidget
 {
     Q_OBJECT
