@@ -187,6 +187,7 @@ private Q_SLOTS:
     void clicksSelectWordAndLine();
     void shiftClickExtendsAcrossPages();
     void dragSelectsAcrossPagesInContinuousMode();
+    void dragHeldBelowTheViewScrollsOn();
     void copiedTextJoinsHyphensAndKeepsParagraphs_data();
     void copiedTextJoinsHyphensAndKeepsParagraphs();
     void windowCopiesSelectionWhateverHasTheFocus();
@@ -817,6 +818,34 @@ void TestTextSelection::dragSelectsAcrossPagesInContinuousMode()
     const QImage image = pageAreaImage(reader.view);
     const QRectF beta = shownRect(reader.view, reader.overlay.selectionSceneRects().last());
     QVERIFY(image.pixelColor(beta.topLeft().toPoint() + QPoint(1, 1)) != QColor(Qt::white));
+}
+
+// Held below the view, a drag scrolls on and the selection follows it
+// onto the next page.
+void TestTextSelection::dragHeldBelowTheViewScrollsOn()
+{
+    TextFixture fixture;
+    fixture.pages = {{QStringLiteral("alpha one"), QStringLiteral("alpha two")},
+                     {QStringLiteral("beta one"), QStringLiteral("beta two")}};
+    Reader reader;
+    reader.view.resize(600, 400);
+    reader.view.setContinuousScrolling(true);
+    QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("scroll.pdf")), makeTextPdf(fixture))));
+    reader.view.goToPage(1);
+    QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
+    QWidget *area = pageArea(reader.view);
+    QVERIFY(!QRectF(area->rect()).intersects(reader.view.pageRectInViewport(2)));
+    const QPoint from = reader.view.viewportPositionOf(1, glyphCentre(0, 6)).toPoint();
+    QVERIFY(area->rect().contains(from));
+
+    QTest::mousePress(area, Qt::LeftButton, {}, from);
+    QTest::mouseMove(area, from + QPoint(0, 20));
+    const QPoint below(from.x(), area->height() + 60);
+    QTest::mouseMove(area, below);
+    QVERIFY(QTest::qWaitFor([&] { return reader.overlay.selectedText().contains(QStringLiteral("beta")); }, 20000));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, below);
+    QVERIFY(reader.overlay.selectedText().startsWith(QStringLiteral("one\nalpha two\nbeta")));
+    QVERIFY(QRectF(area->rect()).intersects(reader.view.pageRectInViewport(2)));
 }
 
 void TestTextSelection::copiedTextJoinsHyphensAndKeepsParagraphs_data()

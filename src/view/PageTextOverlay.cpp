@@ -26,6 +26,10 @@ constexpr double GRAB_MARGIN = 1.0;
 constexpr size_t SPARE_TEXTS = 16;
 // Pages in sight drawn at most (a tiny zoom on a long document).
 constexpr int MAX_PAGES_DRAWN = 400;
+// A drag held beyond the view's edge scrolls this often, by up to this
+// many pixels a step (half the pointer's distance from the edge).
+constexpr int DRAG_SCROLL_MS = 30;
+constexpr int DRAG_SCROLL_MAX_STEP = 40;
 } // namespace
 
 PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObject *parent)
@@ -39,6 +43,8 @@ PageTextOverlay::PageTextOverlay(PDFView *view, TextSearchEngine *search, QObjec
     connect(view, &PDFView::pageImageShown, this, &PageTextOverlay::onPageShown);
     connect(view, &PDFView::viewClosed, this, &PageTextOverlay::onViewClosed);
     connect(search, &TextSearchEngine::pageTextReady, this, &PageTextOverlay::onPageTextReady);
+    _drag_scroll.setInterval(DRAG_SCROLL_MS);
+    connect(&_drag_scroll, &QTimer::timeout, this, &PageTextOverlay::scrollWhileDragging);
     // Pages come into sight as the view scrolls, in any layout.
     for (QScrollBar *bar : {view->graphics_view->verticalScrollBar(), view->graphics_view->horizontalScrollBar(),
                             view->graphics_view->documentScrollBar()})
@@ -662,6 +668,24 @@ void PageTextOverlay::dragTo(const QPoint &viewport_pos)
     selectUnit(spot, _unit, true);
 }
 
+void PageTextOverlay::scrollWhileDragging()
+{
+    QWidget *viewport = _view->graphics_view->viewport();
+    const int y = _pointer_pos.y();
+    const int beyond = y < 0 ? y : y >= viewport->height() ? y - viewport->height() + 1 : 0;
+    if (!_pressed || !_dragged || beyond == 0) {
+        _drag_scroll.stop();
+        return;
+    }
+    // Whichever bar moves the pages in the layout in force.
+    PageGraphicsView *view = _view->graphics_view;
+    QScrollBar *bar = view->documentScrollBarShown() ? view->documentScrollBar() : view->verticalScrollBar();
+    const int step = std::clamp(beyond / 2, -DRAG_SCROLL_MAX_STEP, DRAG_SCROLL_MAX_STEP);
+    bar->setValue(bar->value() + (step != 0 ? step : beyond));
+    // The selection follows to the text now at the edge.
+    dragTo(QPoint(_pointer_pos.x(), std::clamp(y, 0, viewport->height() - 1)));
+}
+
 bool PageTextOverlay::handleMouse(QEvent *event)
 {
     // With the Hand tool a drag pans, over the text too.
@@ -697,11 +721,18 @@ bool PageTextOverlay::handleMouse(QEvent *event)
             return true;
         _dragged = true;
         dragTo(pos);
+        if (pos.y() < 0 || pos.y() >= _view->graphics_view->viewport()->height()) {
+            if (!_drag_scroll.isActive())
+                _drag_scroll.start();
+        } else {
+            _drag_scroll.stop();
+        }
         return true;
     case QEvent::MouseButtonRelease:
         if (!_pressed || mouse->button() != Qt::LeftButton)
             return false;
         _pressed = false;
+        _drag_scroll.stop();
         if (!_dragged && _unit == SelectionUnit::Character)
             clearSelection();
         else

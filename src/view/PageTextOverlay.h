@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPoint>
 #include <QSet>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -112,6 +113,7 @@ private:
     void finishSelection();
     void offerPrimary();
     void dragTo(const QPoint &viewport_pos);
+    void scrollWhileDragging();
     bool press(const QMouseEvent *mouse, int clicks);
     int countClick(const QMouseEvent *mouse);
     bool handleMouse(QEvent *event);
@@ -144,6 +146,8 @@ private:
     QPoint _click_pos;
     // Where the selection started, shown once the pointer drags from it.
     TextSpot _press_spot;
+    // Scrolls on while a drag is held above or below the view.
+    QTimer _drag_scroll;
 
     // Search hits.
     int _hits_page = 0;
