@@ -575,8 +575,8 @@ public:
         *summary = PdfFormSummary{};
         return true;
     }
-    // The widgets of page `pageIndex` (zero-based) in the page's order;
-    // engines without forms give none.
+    // The widgets of page `pageIndex` (zero-based) in the page's tab order
+    // (its /Tabs, else rows from the top); engines without forms give none.
     virtual bool pageFormFields(int pageIndex, QList<PdfFormField> *fields, QString *error)
     {
         Q_UNUSED(pageIndex);

@@ -23,9 +23,12 @@ public:
     void noteSaved();
     // The document went or came anew.
     void reset();
+    // A save is about to start: edits still in progress go into the document.
+    void prepareForSave() { Q_EMIT aboutToSave(); }
 
 Q_SIGNALS:
     void unsavedChangesChanged(bool unsaved);
+    void aboutToSave();
 
 private:
     void setCount(int count);

@@ -1,5 +1,6 @@
 #include "DocumentSession.h"
 
+#include "FormFields.h"
 #include "PageDisplay.h"
 #include "PageLabelReader.h"
 
@@ -23,6 +24,8 @@ DocumentSession::DocumentSession(PDFDocument &document, QObject *parent)
     connect(&document, &PDFDocument::documentClosed, this, &DocumentSession::on_document_closed);
     if (document.isLoaded())
         on_document_loaded();
+    // After the session's own handlers: the changes are reset before the form is read.
+    _form_fields = new FormFields(*this, this);
 }
 
 // Tasks still queued end at their first check; a running one is aborted

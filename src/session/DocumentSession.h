@@ -11,6 +11,7 @@
 #include <memory>
 
 class DocumentSource;
+class FormFields;
 class PDFDocument;
 class PageDisplay;
 class PageLabelReader;
@@ -83,6 +84,9 @@ public:
     // whole file under the engine lock: for a thread other than the GUI's.
     std::shared_ptr<const DocumentSource> sourceWithChanges(const std::shared_ptr<const DocumentSource> &base) const;
 
+    // The document's form fields, read in the background once it is open.
+    FormFields &formFields() const { return *_form_fields; }
+
     // What the tools tell the user outside their own dialogs; the window
     // shows it in its status bar.
     void showStatus(const QString &text);
@@ -113,6 +117,7 @@ private:
     DocumentChanges _changes;
     TextSearchEngine *_text_search;
     PageLabelReader *_label_reader;
+    FormFields *_form_fields;
     PageLabels _page_labels;
     // The file and page of the document on screen, kept so that they are
     // still known once the model has let the document go.

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+
+#include <utility>
+
+class QWidget;
 
 // What the page tools need of the view that shows a session's document:
 // the image on screen, how it is shown, and the view's turn. The view
@@ -26,4 +32,33 @@ public:
     virtual int rotation() const = 0;
 
     virtual bool goToPage(int page) = 0;
+
+    // ---- Pages in the viewport, for tools that place widgets over them ----
+    // Page points are those of the page as rasterised (its own rotation
+    // applied); the viewport shows them zoomed and turned by the view.
+    // The widget the pages are drawn in; null when there is none.
+    virtual QWidget *pageViewport() const { return nullptr; }
+    // Where `point` of `page` (1-based) is in the viewport; (-1, -1) when
+    // the page is not shown.
+    virtual QPointF viewportPositionOf(int page, const QPointF &point) const
+    {
+        Q_UNUSED(page);
+        Q_UNUSED(point);
+        return QPointF(-1, -1);
+    }
+    // The page (0: none) and its point under a viewport position.
+    virtual std::pair<int, QPointF> pageAtViewport(const QPoint &viewport_pos) const
+    {
+        Q_UNUSED(viewport_pos);
+        return {0, QPointF()};
+    }
+    // The first and last page in sight.
+    virtual std::pair<int, int> pagesInSight() const { return {0, -1}; }
+    // Scrolls as little as needed to show `points` of `page`.
+    virtual void ensurePageRectVisible(int page, const QRectF &points, int margin)
+    {
+        Q_UNUSED(page);
+        Q_UNUSED(points);
+        Q_UNUSED(margin);
+    }
 };

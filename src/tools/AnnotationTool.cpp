@@ -211,6 +211,8 @@ bool AnnotationTool::remove(int page, int id, QString *error)
 // gets a new number, which the step then keeps.
 bool AnnotationTool::apply(Step &step, bool forward, QString *error)
 {
+    if (step.other)
+        return step.other(forward, error);
     const bool adding = step.added == forward;
     if (!_session.isOpen() || step.page < 1 || step.page > _session.pageCount()) {
         if (error)
@@ -229,6 +231,15 @@ bool AnnotationTool::apply(Step &step, bool forward, QString *error)
     return runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
         return engine.deleteAnnotation(step.page - 1, step.id, failure);
     }, error);
+}
+
+void AnnotationTool::recordStep(std::function<bool(bool forward, QString *error)> apply)
+{
+    Step step;
+    step.other = std::move(apply);
+    _done << step;
+    _undone.clear();
+    updateActions();
 }
 
 bool AnnotationTool::undo()
@@ -263,6 +274,10 @@ bool AnnotationTool::redo()
 
 void AnnotationTool::afterChange(int page)
 {
+    if (page <= 0) { // another tool's change: it drew and counted itself
+        updateActions();
+        return;
+    }
     // MuPDF draws annotations into the page raster: the page renders anew.
     _session.renderScheduler().dropPage(page);
     _session.changes().noteChange();

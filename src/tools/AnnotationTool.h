@@ -59,6 +59,10 @@ public:
     QColor color() const { return _color; }
     void setColor(const QColor &color) { _color = color; }
 
+    // A change another tool made (a form field's value) joins the same
+    // history: `apply(false)` takes it back, `apply(true)` does it again.
+    void recordStep(std::function<bool(bool forward, QString *error)> apply);
+
     bool canUndo() const { return !_done.isEmpty(); }
     bool canRedo() const { return !_undone.isEmpty(); }
     bool undo();
@@ -86,6 +90,7 @@ private:
         int page = 0;
         int id = 0;
         PdfNewAnnotation annotation;
+        std::function<bool(bool forward, QString *error)> other; // another tool's change
     };
 
     bool runOnEngine(const std::function<bool(PdfEngineDocument &, QString *)> &work, QString *error);

@@ -767,6 +767,17 @@ QPointF PDFView::viewportPositionOf(int page, const QPointF &point) const
     return graphics_view->viewportTransform().map(pixmap_item->mapToScene(point));
 }
 
+std::pair<int, QPointF> PDFView::pageAtViewport(const QPoint &viewport_pos) const
+{
+    const PageLayout::PagePoint place = pagePointAt(viewport_pos);
+    return {place.page, place.point};
+}
+
+QWidget *PDFView::pageViewport() const
+{
+    return graphics_view ? graphics_view->viewport() : nullptr;
+}
+
 // ---- rendering -------------------------------------------------------------------
 
 double PDFView::screenPixelRatio() const

@@ -54,7 +54,9 @@ public:
     // The page and the point on it (points, as rasterised) under a position
     // in graphics_view's viewport; page 0 where no page is. And back.
     PageLayout::PagePoint pagePointAt(const QPoint &viewport_pos) const;
-    QPointF viewportPositionOf(int page, const QPointF &point) const;
+    QPointF viewportPositionOf(int page, const QPointF &point) const override;
+    std::pair<int, QPointF> pageAtViewport(const QPoint &viewport_pos) const override;
+    QWidget *pageViewport() const override;
     // Continuous scrolling: every page stacked top to bottom in one scroll
     // range, the current page being the one at the viewport's centre line.
     // Off (single page) by default. Switching keeps the current page.
@@ -70,7 +72,7 @@ public:
     bool usesPageStack() const;
     // The first and last page in sight (the current page alone in
     // single-page mode).
-    std::pair<int, int> pagesInSight() const;
+    std::pair<int, int> pagesInSight() const override;
     // The item that shows `page` when it is on screen, or null. Its own
     // coordinates map to the page through pageItemScale(): overlays made its
     // children follow the page through every zoom, rotation and scroll.
@@ -84,7 +86,7 @@ public:
     QRectF pageRectInViewport(int page) const;
     // Scrolls as little as needed to show `points`, a rectangle on `page` in
     // page points, turning to the page first in single-page mode.
-    void ensurePageRectVisible(int page, const QRectF &points, int margin);
+    void ensurePageRectVisible(int page, const QRectF &points, int margin) override;
     // The page and point (page points) in the middle of the viewport, and
     // back there; not valid where no page is (between pages).
     PageLayout::PagePoint centrePoint() const;

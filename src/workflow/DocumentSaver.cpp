@@ -140,6 +140,7 @@ bool DocumentSaver::save()
 {
     if (!_session.isOpen() || _saving)
         return false;
+    _session.changes().prepareForSave();
     if (!_session.changes().hasUnsavedChanges())
         return true;
     const QString path = _session.filePath();
@@ -185,6 +186,7 @@ bool DocumentSaver::saveAs()
 {
     if (!_session.isOpen() || _saving)
         return false;
+    _session.changes().prepareForSave();
     const QFileInfo current(_session.filePath());
     QString filter = PDF_FILTER;
     const QString chosen =

@@ -8,6 +8,8 @@ class DocumentReloader;
 class DocumentSaver;
 class DocumentSession;
 class FindDialog;
+class FormBar;
+class FormTool;
 class PageColourCommands;
 class PageNumberOverlay;
 class PageTextOverlay;
@@ -53,6 +55,9 @@ struct DocumentParts
     UnsavedChangesGuard *unsaved_guard = nullptr;
     // Highlights, underlines, strike-outs and notes (src/tools).
     AnnotationTool *annotation_tool = nullptr;
+    // Filling in the form on the page, and the bar above it (FormCommands.cpp).
+    FormTool *form_tool = nullptr;
+    FormBar *form_bar = nullptr;
     SmoothScroller *smooth_scroller = nullptr;
     ScrollModeCommand *scroll_mode = nullptr;
     PageNumberOverlay *page_number_overlay = nullptr;

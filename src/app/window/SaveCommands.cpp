@@ -33,6 +33,7 @@ void TarvikPDFReader::create_save_commands()
     connect(document_saver, &DocumentSaver::savedCopy, this, &TarvikPDFReader::load_in_current_tab);
     document_reloader->setUnsavedChangesCheck([this] { return unsaved_guard->mayLeave(); });
     create_annotation_commands();
+    create_form_commands();
 }
 
 void TarvikPDFReader::create_annotation_commands()

@@ -223,6 +223,7 @@ private:
     void create_menu_bar();
     void create_save_commands();
     void create_annotation_commands();
+    void create_form_commands();
     void update_save_commands();
     void mark_unsaved_in_title(bool unsaved);
     bool confirm_close();

@@ -8,7 +8,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 // Inside fz_try bodies only plain C values live (see MupdfDocument.cpp);
@@ -315,6 +317,28 @@ void walkFormTree(fz_context *ctx, pdf_obj *fields, PdfFormSummary *summary)
     }
 }
 
+// Tab order: the page's /Tabs where it gives column order or the order of
+// the file, else rows from the top, each from the left. Widgets without a
+// box come last.
+void sortInTabOrder(fz_context *ctx, pdf_obj *page_obj, QList<PdfFormField> *fields)
+{
+    pdf_obj *tabs = pdf_dict_gets(ctx, page_obj, "Tabs");
+    if (pdf_name_eq(ctx, tabs, PDF_NAME(S)))
+        return;
+    const bool columns = pdf_name_eq(ctx, tabs, PDF_NAME(C));
+    // Boxes whose tops (lefts) are this close share a row (column).
+    constexpr double BAND = 4;
+    auto key = [columns](const PdfFormField &field) {
+        if (field.rect.isEmpty())
+            return std::make_pair(std::numeric_limits<double>::max(), 0.0);
+        const double across = columns ? field.rect.left() : field.rect.top();
+        const double along = columns ? field.rect.top() : field.rect.left();
+        return std::make_pair(std::floor(across / BAND), along);
+    };
+    std::stable_sort(fields->begin(), fields->end(),
+                     [&](const PdfFormField &a, const PdfFormField &b) { return key(a) < key(b); });
+}
+
 bool documentHasScripts(fz_context *ctx, pdf_obj *root)
 {
     if (pdf_dict_getl(ctx, root, PDF_NAME(Names), PDF_NAME(JavaScript), nullptr))
@@ -383,6 +407,7 @@ bool MupdfDocument::pageFormFields(int pageIndex, QList<PdfFormField> *fields, Q
             continue;
         fields->append(describe(ctx, widget, chain, ctm, form_appearance));
     }
+    sortInTabOrder(ctx, page_obj, fields);
     return true;
 }
 
@@ -416,7 +441,17 @@ int applyValue(fz_context *ctx, pdf_annot *widget, const ValueToSet &value)
         const bool is_on = state && !pdf_name_eq(ctx, state, PDF_NAME(Off));
         if (is_on == value.checked)
             return 0;
-        return pdf_toggle_widget(ctx, widget);
+        // A radio button that may not be turned off by a click still goes
+        // off when told to (a reset, an undo).
+        if (value.checked || pdf_widget_type(ctx, widget) == PDF_WIDGET_TYPE_CHECKBOX)
+            return pdf_toggle_widget(ctx, widget);
+        pdf_obj *obj = pdf_annot_obj(ctx, widget);
+        FieldChain chain;
+        if (readChain(ctx, obj, &chain))
+            pdf_dict_put(ctx, namedField(ctx, chain), PDF_NAME(V), PDF_NAME(Off));
+        pdf_dict_put(ctx, obj, PDF_NAME(AS), PDF_NAME(Off));
+        pdf_dirty_annot(ctx, widget);
+        return 1;
     }
     default:
         return 0;
