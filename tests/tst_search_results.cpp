@@ -1,6 +1,7 @@
 // The sidebar's list of every hit: what it lists for a query and its
 // options, going to a hit, stepping with Enter and the find keys, and a new
 // search or Stop.
+#include "support/NavigationPdfFixtures.h"
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
 #include "support/TestFacilities.h"
@@ -13,6 +14,7 @@
 #include "navigation/ReaderNavigation.h"
 #include "navigation/SearchResultsModel.h"
 #include "navigation/SearchResultsPanel.h"
+#include "session/DocumentNavigation.h"
 #include "tools/FindDialog.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void listsEveryHit();
     void goesToHitsAndFollowsSteps();
     void newSearchReplacesAndStopStops();
+    void namesPagesByLabelAndStaysInFront();
 
 private:
     // Opens the fixture in `window` and returns the Search tab.
@@ -256,6 +259,36 @@ void TestSearchResults::newSearchReplacesAndStopStops()
     QVERIFY(!window.is_pdf_loaded);
     QCOMPARE(panel->model()->hitCount(), 0);
     QVERIFY(panel->count_label->text().isEmpty());
+}
+
+void TestSearchResults::namesPagesByLabelAndStaysInFront()
+{
+    // "Page n" on each of five pages labelled i, ii, 1, 2, 3, with an outline.
+    NavigationFixture fixture;
+    fixture.outline = {{QStringLiteral("Start"), "[@P1 /XYZ 0 700 null]"},
+                       {QStringLiteral("Body"), "[@P3 /XYZ 0 700 null]"}};
+    fixture.catalog_extra = "/PageLabels << /Nums [0 << /S /r >> 2 << /S /D >>] >>";
+    const QString path = writeBytes(_dir.filePath(QStringLiteral("labelled.pdf")), makeNavigationPdf(fixture));
+
+    QSettings(QStringLiteral("MerolinExpo"), QStringLiteral("PDFReader")).clear();
+    PromptRecorder prompts;
+    TarvikPDFReader window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.load_pdf_file(path);
+    QVERIFY(window.is_pdf_loaded);
+    // Asked for at once: the outline, read meanwhile, leaves the list in front.
+    window.lists->show_search(QStringLiteral("Page"), TextSearchOptions{true, true});
+    SearchResultsPanel *panel = window.lists->searchResults();
+    QTRY_VERIFY(window.navigation->documentNavigation()->outlineKnown());
+    QTRY_VERIFY(!panel->isSearching());
+    QCOMPARE(window.navigation->sidebar()->tabs()->currentWidget(), panel);
+    QCOMPARE(panel->model()->hitCount(), 5);
+    QTRY_COMPARE(panel->model()->index(1).data(SearchResultsModel::PageNameRole).toString(),
+                 QStringLiteral("Page ii (2)"));
+    QCOMPARE(panel->model()->index(2).data(SearchResultsModel::PageNameRole).toString(),
+             QStringLiteral("Page 1 (3)"));
+    QCOMPARE(prompts.records.size(), 0);
 }
 
 QTEST_MAIN(TestSearchResults)
