@@ -1,3 +1,4 @@
+#include "support/ObjectPdf.h"
 #include "support/PdfFixtures.h"
 #include "support/TextPdfFixtures.h"
 #include "support/StdoutCapture.h"
@@ -8,6 +9,7 @@
 #include "document/PDFRenderWorker.h"
 #include "core/PdfEngine.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +110,8 @@ private Q_SLOTS:
     void damagedFilesInEveryMode();
     void pageTextLayout_data();
     void pageTextLayout();
+    void pageLayoutOfTheCatalogue_data();
+    void pageLayoutOfTheCatalogue();
 
 private:
     QString path(const QString &name) const { return _dir.filePath(name); }
@@ -553,6 +557,48 @@ void TestEngines::damagedFilesInEveryMode()
     QTRY_COMPARE(delivered.size(), 2);
     document.close();
     QCOMPARE(document.workerCount(), 0);
+}
+
+Q_DECLARE_METATYPE(PdfPageLayout)
+
+void TestEngines::pageLayoutOfTheCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("entry"); // in the catalogue
+    QTest::addColumn<PdfPageLayout>("layout");
+    QTest::newRow("none") << QByteArray() << PdfPageLayout::Unknown;
+    QTest::newRow("SinglePage") << QByteArray("/PageLayout /SinglePage") << PdfPageLayout::SinglePage;
+    QTest::newRow("OneColumn") << QByteArray("/PageLayout /OneColumn") << PdfPageLayout::OneColumn;
+    QTest::newRow("TwoColumnLeft") << QByteArray("/PageLayout /TwoColumnLeft") << PdfPageLayout::TwoColumnLeft;
+    QTest::newRow("TwoColumnRight") << QByteArray("/PageLayout /TwoColumnRight") << PdfPageLayout::TwoColumnRight;
+    QTest::newRow("TwoPageLeft") << QByteArray("/PageLayout /TwoPageLeft") << PdfPageLayout::TwoPageLeft;
+    QTest::newRow("TwoPageRight") << QByteArray("/PageLayout /TwoPageRight") << PdfPageLayout::TwoPageRight;
+    QTest::newRow("indirect") << QByteArray("/PageLayout 4 0 R") << PdfPageLayout::TwoPageLeft;
+    QTest::newRow("unknown name") << QByteArray("/PageLayout /ThreeUp") << PdfPageLayout::Unknown;
+    QTest::newRow("a string") << QByteArray("/PageLayout (TwoPageLeft)") << PdfPageLayout::Unknown;
+    QTest::newRow("missing object") << QByteArray("/PageLayout 99 0 R") << PdfPageLayout::Unknown;
+}
+
+void TestEngines::pageLayoutOfTheCatalogue()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(PdfPageLayout, layout);
+    ObjectPdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R " + entry + " >>");
+    pdf.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+    pdf.add("/TwoPageLeft");
+    QFile file(path(QStringLiteral("layout.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pdf.bytes());
+    file.close();
+    QString error;
+    auto document = engineFor(Engine::Full)->open(file.fileName(), &error);
+    QVERIFY2(document, qPrintable(error));
+    QCOMPARE(document->pageLayout(), layout);
+    // The basic engine cannot tell.
+    auto basic = engineFor(Engine::Basic)->open(file.fileName(), &error);
+    QVERIFY2(basic, qPrintable(error));
+    QCOMPARE(basic->pageLayout(), PdfPageLayout::Unknown);
 }
 
 QTEST_MAIN(TestEngines)

@@ -365,6 +365,9 @@ struct PdfPrintFileResult
 
 // An open document. Not thread-safe: the caller serialises every call
 // (the document model's engine lock). Destroying it closes the document.
+// The catalogue's /PageLayout names.
+enum class PdfPageLayout { Unknown, SinglePage, OneColumn, TwoColumnLeft, TwoColumnRight, TwoPageLeft, TwoPageRight };
+
 class PdfEngineDocument
 {
 public:
@@ -491,6 +494,10 @@ public:
             *error = QStringLiteral("This engine cannot look up named destinations");
         return false;
     }
+
+    // How the file asks to be shown (the catalogue's /PageLayout): Unknown
+    // where it does not say, says something else, or the engine cannot tell.
+    virtual PdfPageLayout pageLayout() { return PdfPageLayout::Unknown; }
 
     // The page label ranges in page order; none when the file has no
     // labels or the engine cannot read them.

@@ -80,6 +80,7 @@ void PDFDocument::take_over(PreparedDocument &prepared)
     _metadata = prepared.analysis().metadata;
     _page_count = prepared.pageCount();
     _first_page_size = prepared.firstPageSize();
+    _page_layout = prepared.pageLayout();
     _is_encrypted = prepared.isEncrypted();
     _error.clear();
     _source = prepared.takeSource();
@@ -121,6 +122,7 @@ void PDFDocument::close()
 
     _page_count = 0;
     _first_page_size = QSizeF();
+    _page_layout = PdfPageLayout::Unknown;
     _file_path.clear();
     _error.clear();
     _metadata.clear();

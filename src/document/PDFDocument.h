@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PdfEngine.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QSizeF>
@@ -78,6 +80,8 @@ public:
     // file; empty otherwise. Lets the view fit the first page before it has
     // an image of it.
     QSizeF firstPageSize() const { return _first_page_size; }
+    // How the file asks to be shown (its /PageLayout), Unknown when it does not say.
+    PdfPageLayout pageLayout() const { return _page_layout; }
 
     // The full engine's open document, or null. Use only while holding
     // engineLock(), and never keep the pointer past releasing it.
@@ -106,6 +110,7 @@ private:
     bool _reloading = false;
     bool _renders_held = false;
     QSizeF _first_page_size;
+    PdfPageLayout _page_layout = PdfPageLayout::Unknown;
     std::shared_ptr<const DocumentSource> _source;
     std::unique_ptr<PdfEngineDocument> _engine_doc;
     mutable QMutex _engine_lock;

@@ -175,6 +175,7 @@ bool PreparedDocument::checkFirstPage()
     }
     _page_count = count;
     _first_page_size = size;
+    _page_layout = _engine_doc->pageLayout();
     _ready = true;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "FileIdentity.h"
 #include "PDFAnalysis.h"
 #include "PageColours.h"
+#include "core/PdfEngine.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -51,6 +52,8 @@ public:
     bool isCurrent() const;
     int pageCount() const { return _page_count; }
     QSizeF firstPageSize() const { return _first_page_size; }
+    // How the file asks to be shown, read with the first page.
+    PdfPageLayout pageLayout() const { return _page_layout; }
     const PDFAnalysis &analysis() const { return _analysis; }
     bool isEncrypted() const { return _encrypted; }
 
@@ -86,6 +89,7 @@ private:
     bool _ready = false;
     int _page_count = 0;
     QSizeF _first_page_size;
+    PdfPageLayout _page_layout = PdfPageLayout::Unknown;
     QString _error;
     QString _open_error; // why the engine refused the file, once it has
 };

@@ -47,6 +47,7 @@ public:
     bool pageResources(PdfPageResources *resources, const std::function<bool(int done)> &pageDone,
                        QString *error) override;
     bool pageLabels(QList<PdfPageLabelRange> *ranges, QString *error) override;
+    PdfPageLayout pageLayout() override;
     bool namedDestination(const QString &name, int *page, QPointF *position, bool *has_position,
                           QString *error) override;
     // MupdfAnnotations.cpp.
