@@ -401,6 +401,7 @@ void TestMainWindow::menus()
                           entry(QStringLiteral("Select Text"), QKeySequence(Qt::Key_S)) + QStringLiteral("|checked"),
                           SEPARATOR,
                           entry(QStringLiteral("Continuous Scrolling")) + QStringLiteral("|unchecked"),
+                          QStringLiteral("Page Layout >"),
                           entry(QStringLiteral("Night Mode")) + QStringLiteral("|unchecked"),
                           QStringLiteral("Page Colours >"),
                           entry(QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11)) + QStringLiteral("|unchecked"),

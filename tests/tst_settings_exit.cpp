@@ -1,6 +1,7 @@
 // The Settings dialog, what its preferences do, and the exit flow of the
 // main window, headless, with every box and dialog answered by the recorder.
 
+#include "support/ObjectPdf.h"
 #include "support/PageOnScreen.h"
 #include "support/PdfFixtures.h"
 #include "support/PromptRecorder.h"
@@ -29,6 +30,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -148,6 +150,8 @@ private Q_SLOTS:
     void page_position_written_at_once_when_the_file_goes();
     void place_and_zoom_across_restart_data();
     void place_and_zoom_across_restart();
+    void pages_side_by_side_across_restart_data();
+    void pages_side_by_side_across_restart();
     void page_numbers_over_the_view_data();
     void page_numbers_over_the_view();
     void smooth_scrolling_data();
@@ -602,6 +606,21 @@ void TestSettingsExit::page_positions_from_stored_value_data()
                                    " 12, null, {\"path\": \"/f.pdf\", \"page\": 1e300},"
                                    " {\"path\": \"/\\u00e9.pdf\", \"page\": 9}]"))
         << Positions{{"/a.pdf", 3}, {QStringLiteral("/\u00e9.pdf"), 9}};
+    using Pairing = SpreadLayout::Pairing;
+    const auto at = [](const char *path, std::optional<SpreadLayout::Options> spread) {
+        PagePositionStore::Position position{QString::fromLatin1(path), 2};
+        position.spread = spread;
+        return position;
+    };
+    QTest::newRow("pages side by side")
+        << QVariant(QStringLiteral("[{\"path\": \"/a.pdf\", \"page\": 2, \"spread\": \"facing\"},"
+                                   " {\"path\": \"/b.pdf\", \"page\": 2, \"spread\": \"cover\", \"rtl\": true},"
+                                   " {\"path\": \"/c.pdf\", \"page\": 2, \"spread\": \"single\"},"
+                                   " {\"path\": \"/d.pdf\", \"page\": 2, \"spread\": \"three\", \"rtl\": true},"
+                                   " {\"path\": \"/e.pdf\", \"page\": 2, \"spread\": 2}]"))
+        << Positions{at("/a.pdf", SpreadLayout::Options{Pairing::Facing, false}),
+                     at("/b.pdf", SpreadLayout::Options{Pairing::Cover, true}),
+                     at("/c.pdf", SpreadLayout::Options{}), at("/d.pdf", std::nullopt), at("/e.pdf", std::nullopt)};
 }
 
 void TestSettingsExit::page_positions_from_stored_value()
@@ -743,6 +762,116 @@ void TestSettingsExit::place_and_zoom_across_restart()
     const PageLayout::PagePoint top = topPoint(window);
     QCOMPARE(top.page, 3);
     QVERIFY2(std::abs(top.point.y() - 300) < 5, qPrintable(QString::number(top.point.y())));
+    QVERIFY(recorder.records.isEmpty());
+    QVERIFY(window.close());
+}
+
+namespace {
+// A menu entry, found by its text as shown, in the menus and their submenus.
+QAction *entryIn(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *action : actions) {
+        if (action->menu()) {
+            if (QAction *found = entryIn(action->menu()->actions(), text))
+                return found;
+        } else if (action->text().remove(QLatin1Char('&')) == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+QAction *viewEntry(TarvikPDFReader &window, const QString &text)
+{
+    return entryIn(window.menuBar()->actions(), text);
+}
+
+// Four pages of 200 x 300 points, the catalogue holding `entry`.
+QString writeLaidOutPdf(const QString &path, const QByteArray &entry)
+{
+    ObjectPdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R " + entry + " >>");
+    pdf.add("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>");
+    for (int page = 0; page < 4; ++page)
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+    return writeBytes(path, pdf.bytes());
+}
+} // namespace
+
+void TestSettingsExit::pages_side_by_side_across_restart_data()
+{
+    QTest::addColumn<QByteArray>("entry");     // the file's /PageLayout
+    QTest::addColumn<QStringList>("choices");  // View entries the reader clicks
+    QTest::addColumn<QStringList>("ticked");   // ticked after the restart
+    QTest::addColumn<QList<int>>("row");       // the pages beside page 3 then
+    QTest::newRow("as the file asks") << QByteArray("/PageLayout /TwoPageRight") << QStringList{}
+                                      << QStringList{"Two Pages with Cover"} << QList<int>{2, 3};
+    QTest::newRow("the reader's choice")
+        << QByteArray() << QStringList{"Two Pages", "Right to Left"} << QStringList{"Two Pages", "Right to Left"}
+        << QList<int>{3, 4};
+    QTest::newRow("one page where the file asks for two")
+        << QByteArray("/PageLayout /TwoColumnLeft") << QStringList{"Two Pages"} << QStringList{} << QList<int>{3};
+}
+
+// The pages shown side by side come back with the file's place; a file
+// that asks for a spread of its own gets it until the reader chooses.
+void TestSettingsExit::pages_side_by_side_across_restart()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, ticked);
+    QFETCH(QList<int>, row);
+    if (!FULL_ENGINE_AVAILABLE())
+        QSKIP("needs the full engine");
+    QTemporaryDir folder;
+    const QString book = writeLaidOutPdf(folder.filePath(QStringLiteral("laid-out.pdf")), entry);
+    QSettings settings = store();
+    settings.setValue(QStringLiteral("confirm_exit"), false);
+    settings.setValue(QStringLiteral("remember_position"), true);
+    settings.setValue(QStringLiteral("continuous_scrolling"), false);
+    settings.sync();
+    PromptRecorder recorder;
+    const QStringList entries{"Two Pages", "Two Pages with Cover", "Right to Left"};
+    {
+        TarvikPDFReader window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        use_tray(window, false);
+        window.open_file(book);
+        for (const QString &choice : choices) {
+            QAction *action = viewEntry(window, choice);
+            QVERIFY2(action, qPrintable(choice));
+            action->trigger();
+        }
+        QVERIFY(window.pdf_view->goToPage(3));
+        QTRY_VERIFY(!window.pdf_view->isRendering());
+        QVERIFY(window.close());
+    }
+    TarvikPDFReader window;
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    use_tray(window, false);
+    window.open_file(book);
+    QTRY_VERIFY(!window.pdf_view->isRendering());
+    QCOMPARE(window.session->currentPage(), 3);
+    for (const QString &text : entries) {
+        QAction *action = viewEntry(window, text);
+        QVERIFY2(action && action->isCheckable(), qPrintable(text));
+        QCOMPARE(action->isChecked(), ticked.contains(text));
+    }
+    // The row of page 3 on screen, at one height.
+    const QRectF shown = window.pdf_view->pageRectInViewport(3);
+    for (int page = 1; page <= 4; ++page) {
+        const QRectF rect = window.pdf_view->pageRectInViewport(page);
+        QCOMPARE(!rect.isEmpty(), row.contains(page));
+        if (!rect.isEmpty())
+            QCOMPARE(rect.center().y(), shown.center().y());
+    }
+    // Right to left, page 4 is on the left of page 3.
+    if (ticked.contains(QStringLiteral("Right to Left")))
+        QVERIFY(window.pdf_view->pageRectInViewport(4).right() < shown.left());
     QVERIFY(recorder.records.isEmpty());
     QVERIFY(window.close());
 }

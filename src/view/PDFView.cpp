@@ -1209,20 +1209,22 @@ void PDFView::setPageLayout(bool continuous_scrolling, SpreadLayout::Options spr
 {
     if (continuous_scrolling == _continuous_scrolling && spread == _spread)
         return;
+    const bool spread_changed = spread != _spread;
     _continuous_scrolling = continuous_scrolling;
     _spread = spread;
     const bool on_stack = continuous_scrolling || spread.pairs();
     _stack->setSpread(spread);
     _stack->setPaged(!continuous_scrolling);
-    if (on_stack == usesPageStack()) {
-        if (on_stack && hasLoadedDocument())
-            setCurrentPage(_current_page);
-        return;
+    if (on_stack != usesPageStack()) {
+        if (on_stack)
+            enterPageStack();
+        else
+            leaveContinuousMode();
+    } else if (on_stack && hasLoadedDocument()) {
+        setCurrentPage(_current_page);
     }
-    if (on_stack)
-        enterPageStack();
-    else
-        leaveContinuousMode();
+    if (spread_changed)
+        Q_EMIT pageSpreadChanged();
 }
 
 void PDFView::enterPageStack()

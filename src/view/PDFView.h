@@ -202,6 +202,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void pageChanged(int page);
     void zoomChanged(double factor);
+    // Pages now pair otherwise, or read the other way.
+    void pageSpreadChanged();
     // Emitted before the zoomChanged the change of mode brings, if any.
     void fitModeChanged(FitMode mode);
     void handToolChanged(bool on);

@@ -16,6 +16,11 @@ const QString TOP_FIELD = QStringLiteral("top");
 const QString FIT_FIELD = QStringLiteral("fit");
 const QString FIT_WIDTH = QStringLiteral("width");
 const QString FIT_PAGE = QStringLiteral("page");
+const QString SPREAD_FIELD = QStringLiteral("spread");
+const QString RTL_FIELD = QStringLiteral("rtl");
+const QString SPREAD_SINGLE = QStringLiteral("single");
+const QString SPREAD_FACING = QStringLiteral("facing");
+const QString SPREAD_COVER = QStringLiteral("cover");
 // The view's zoom range, and the largest page a PDF may have (points).
 constexpr double MIN_ZOOM = 0.1;
 constexpr double MAX_ZOOM = 4.0;
@@ -37,6 +42,29 @@ FitMode storedFit(const QJsonValue &value)
 {
     const QString fit = value.toString();
     return fit == FIT_WIDTH ? FitMode::Width : fit == FIT_PAGE ? FitMode::Page : FitMode::None;
+}
+std::optional<SpreadLayout::Options> storedSpread(const QJsonObject &entry)
+{
+    const QString pairing = entry.value(SPREAD_FIELD).toString();
+    SpreadLayout::Options spread;
+    spread.right_to_left = entry.value(RTL_FIELD).toBool(false);
+    if (pairing == SPREAD_FACING)
+        spread.pairing = SpreadLayout::Pairing::Facing;
+    else if (pairing == SPREAD_COVER)
+        spread.pairing = SpreadLayout::Pairing::Cover;
+    else if (pairing != SPREAD_SINGLE)
+        return std::nullopt;
+    return spread;
+}
+
+void storeSpread(QJsonObject *entry, const SpreadLayout::Options &spread)
+{
+    const QString pairing = spread.pairing == SpreadLayout::Pairing::Facing ? SPREAD_FACING
+                            : spread.pairing == SpreadLayout::Pairing::Cover ? SPREAD_COVER
+                                                                              : SPREAD_SINGLE;
+    entry->insert(SPREAD_FIELD, pairing);
+    if (spread.right_to_left)
+        entry->insert(RTL_FIELD, true);
 }
 } // namespace
 
@@ -130,7 +158,8 @@ QList<PagePositionStore::Position> PagePositionStore::fromStoredValue(const QVar
             || page > std::numeric_limits<int>::max() || page != static_cast<int>(page))
             continue;
         positions.append(Position{path.toString(), static_cast<int>(page), storedZoom(entry.value(ZOOM_FIELD)),
-                                  storedTop(entry.value(TOP_FIELD)), storedFit(entry.value(FIT_FIELD))});
+                                  storedTop(entry.value(TOP_FIELD)), storedFit(entry.value(FIT_FIELD)),
+                                  storedSpread(entry)});
         if (positions.size() == MAX_FILES)
             break;
     }
@@ -148,6 +177,8 @@ QString PagePositionStore::toJson(const QList<Position> &positions)
             entry.insert(TOP_FIELD, position.top);
         if (position.fit != FitMode::None)
             entry.insert(FIT_FIELD, position.fit == FitMode::Width ? FIT_WIDTH : FIT_PAGE);
+        if (position.spread)
+            storeSpread(&entry, *position.spread);
         array.append(entry);
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/FitMode.h"
+#include "view/SpreadLayout.h"
 
 #include <QList>
 #include <QObject>
@@ -16,7 +17,9 @@ class QSettings;
 // beside the recent-files list: a JSON array of {"path", "page"} objects,
 // with the zoom and the point on the page at the view's top edge where they
 // are known ("zoom", "top") and the fit mode in force ("fit": "width" or
-// "page"), newest first, at most MAX_FILES of them.
+// "page") and the pages shown side by side where the reader had the view
+// show them ("spread": "single", "facing" or "cover"; "rtl": true), newest
+// first, at most MAX_FILES of them.
 // Whatever the store holds, reading it never fails: unreadable text or
 // elements are passed over, and an unreadable zoom or point is left out.
 class PagePositionStore : public QObject
@@ -40,6 +43,8 @@ public:
         double top = -1;
         // Fitted to the width or as a whole page: refitted on return.
         FitMode fit = FitMode::None;
+        // Which pages were side by side; none kept when not known.
+        std::optional<SpreadLayout::Options> spread;
         bool operator==(const Position &) const = default;
     };
 

@@ -1,5 +1,6 @@
 #include "PlaceMemory.h"
 
+#include "PageSpreadCommands.h"
 #include "document/PDFDocument.h"
 #include "session/DocumentSession.h"
 #include "view/PDFView.h"
@@ -17,6 +18,7 @@ PlaceMemory::PlaceMemory(DocumentSession &session, PDFView &view, PagePositionSt
     connect(&session, &DocumentSession::zoomChanged, this, &PlaceMemory::on_session_zoom_changed);
     connect(&session, &DocumentSession::documentLeaving, this, &PlaceMemory::on_session_document_leaving);
     connect(&view, &PDFView::fitModeChanged, this, [this] { on_session_zoom_changed(_session.zoomFactor()); });
+    connect(&view, &PDFView::pageSpreadChanged, this, [this] { on_session_zoom_changed(_session.zoomFactor()); });
 }
 
 bool PlaceMemory::restore(const QString &path)
@@ -24,6 +26,7 @@ bool PlaceMemory::restore(const QString &path)
     _restored_zoom = false;
     // The moves of the open itself came before: from here on they are the reader's.
     _followed_path = path;
+    _files_spread = PageSpreadCommands::spreadOf(_session.document().pageLayout());
     if (!_enabled)
         return false;
     const std::optional<PagePositionStore::Position> place = _store.place(path);
@@ -36,6 +39,9 @@ bool PlaceMemory::show(const PagePositionStore::Position &place)
     if (place.page < 1 || place.page > _session.pageCount())
         return false;
     const QScopedValueRollback<bool> restoring(_restoring, true);
+    // The pages side by side first: the zoom and the point are the spread's.
+    if (place.spread)
+        _view.setPageSpread(*place.spread);
     if (place.zoom > 0) {
         _view.setZoomFactor(place.zoom);
         _restored_zoom = true;
@@ -90,6 +96,9 @@ PagePositionStore::Position PlaceMemory::shownPlace(const QString &path, int pag
 {
     PagePositionStore::Position place{path, page, _view.zoomFactor()};
     place.fit = _view.fitMode();
+    // Kept only where the reader chose other pages side by side than the file asks for.
+    if (_view.pageSpread() != _files_spread)
+        place.spread = _view.pageSpread();
     if (!viewShowsDocument())
         return place;
     // The middle of the view's top edge: the point the reader reads on from.

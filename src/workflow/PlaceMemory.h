@@ -54,6 +54,8 @@ private:
     // The file whose moves are recorded: the one restored last, from the
     // moment its open is done until it goes.
     QString _followed_path;
+    // The pages side by side the followed file asks for itself.
+    SpreadLayout::Options _files_spread;
     // A restore in progress moves the view: those moves are not news.
     bool _restoring = false;
 };

@@ -31,6 +31,7 @@
 #include "workflow/DocumentTitle.h"
 #include "workflow/FileSizeText.h"
 #include "workflow/FullScreenMode.h"
+#include "workflow/PageSpreadCommands.h"
 #include "workflow/PlaceMemory.h"
 #include "workflow/UnsavedChangesGuard.h"
 #include "workflow/WelcomeLabel.h"
@@ -321,6 +322,8 @@ void TarvikPDFReader::load_in_current_tab(const QString &file_path)
         update_window_title();
         close_action->setEnabled(true);
         close_btn->setEnabled(true);
+        // As the file asks, unless its remembered place says otherwise.
+        page_spreads->followFile(pdf_document->pageLayout());
         const bool restored_zoom = restore_page_position() && place_memory->restoredZoom();
         Logger::info(QStringLiteral("PDF loaded successfully: %1 pages").arg(total_pages));
         // The fit is for the page as it opened: a zoom the reader chose in

@@ -11,6 +11,7 @@
 #include "workflow/DocumentTabs.h"
 #include "DocumentTab.h"
 #include "workflow/PageNumberOverlay.h"
+#include "workflow/PageSpreadCommands.h"
 #include "workflow/PagePositionStore.h"
 #include "workflow/PlaceMemory.h"
 #include "workflow/ReaderPreferences.h"
@@ -27,6 +28,8 @@
 void TarvikPDFReader::create_preference_helpers()
 {
     page_positions = new PagePositionStore(*settings, this);
+    page_spreads = new PageSpreadCommands(this);
+    view_menu->insertMenu(night_mode_action, page_spreads->createMenu(this));
     show_tab(new_tab(-1));
     apply_preferences();
 }

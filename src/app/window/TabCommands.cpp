@@ -18,6 +18,7 @@
 #include "workflow/DocumentTabs.h"
 #include "workflow/PlaceMemory.h"
 #include "workflow/ReaderPreferences.h"
+#include "workflow/PageSpreadCommands.h"
 #include "workflow/ScrollModeCommand.h"
 #include "workflow/UnsavedChangesGuard.h"
 
@@ -215,6 +216,7 @@ void TarvikPDFReader::show_front_state()
     continuous_scrolling_action->setChecked(scroll_mode->isContinuous());
     // The Hand tool is the window's, whichever tab is in front.
     pdf_view->setHandTool(hand_tool_action->isChecked());
+    page_spreads->follow(pdf_view);
     update_file_info();
     update_save_commands();
 }

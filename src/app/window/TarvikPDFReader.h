@@ -48,6 +48,7 @@ class SettingsWriteBack;
 class QToolButton;
 class QUrl;
 class ScrollModeCommand;
+class PageSpreadCommands;
 class SmoothScroller;
 class DocumentTab;
 class DocumentTabs;
@@ -327,4 +328,6 @@ public:
     DocumentTab *current_tab = nullptr;
     std::unique_ptr<ClosedTabs> closed_tabs;
     EarlyPreparation *early_preparation = nullptr;
+    // View > Page Layout, for the page view in front.
+    PageSpreadCommands *page_spreads = nullptr;
 };
