@@ -76,6 +76,8 @@ QString HelpDialog::help_html()
                     {{"Night Mode", "Enable in View menu to protect eyes"},
                      {"Page Colours", "View > Page Colours: Normal, Dark (keep colours), Sepia or Custom (paper and "
                                       "ink in Settings); images stay as they are unless that option is off"},
+                     {"Page Layout", "View > Page Layout: Two Pages, Two Pages with Cover (the first page alone), "
+                                     "Right to Left; keys turn a spread at a time"},
                      {"Fit Width", "Automatically adjust page width to window"},
                      {"Fit Page", "Automatically adjust page size to window"},
                      {"Rotate View", "Supports left/right page rotation"},
