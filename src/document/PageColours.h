@@ -6,7 +6,7 @@
 // How page images are coloured on screen: as drawn, lightness inverted with
 // the hue kept (dark pages, light text), or mapped onto a paper and an ink
 // colour (white becomes the paper, black the ink). Pictures on the page may
-// be left as they are. Part of every page image's cache key, so two values
+// be left as they are. Every page image's cache key holds it, so two values
 // that draw the same pixels compare equal: build them with make().
 struct PageColours
 {
