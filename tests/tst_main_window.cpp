@@ -409,7 +409,10 @@ void TestMainWindow::menus()
                           entry(QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left), false),
                           entry(QStringLiteral("Forward"), QKeySequence(Qt::ALT | Qt::Key_Right), false),
                           SEPARATOR,
-                          entry(QStringLiteral("Sidebar"), QKeySequence(Qt::Key_F9)) + QStringLiteral("|unchecked")}));
+                          entry(QStringLiteral("Sidebar"), QKeySequence(Qt::Key_F9)) + QStringLiteral("|unchecked"),
+                          SEPARATOR,
+                          entry(QStringLiteral("Annotation Toolbar"), QKeySequence(Qt::Key_F6))
+                              + QStringLiteral("|unchecked")}));
     QCOMPARE(menus.value("Bookmarks"),
              (QStringList{entry(QStringLiteral("Add Bookmark..."), QKeySequence(Qt::CTRL | Qt::Key_B)),
                           entry(QStringLiteral("Previous Bookmark"), QKeySequence(Qt::ALT | Qt::Key_PageUp)),

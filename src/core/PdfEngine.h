@@ -219,6 +219,7 @@ struct PdfAnnotation
     QString contents;    // capped at PdfAnnotationLimits::MAX_CONTENTS
     QList<QPointF> quad_points; // four corners per marked piece of text
     bool printable = false; // the Print flag
+    QList<QList<QPointF>> ink_list; // an Ink's strokes
 };
 
 // An annotation to create. Text markup (Highlight, Underline, StrikeOut)
@@ -241,6 +242,7 @@ namespace PdfAnnotationLimits {
 constexpr int MAX_PAGE_ANNOTATIONS = 20000;   // more on one page are not listed
 constexpr int MAX_CONTENTS = 100000;          // UTF-16 units of a note kept
 constexpr int MAX_QUAD_POINTS = 4 * 4096;     // corners read of one annotation
+constexpr int MAX_INK_POINTS = 65536;         // points read of one annotation's strokes
 } // namespace PdfAnnotationLimits
 
 // ---- Form fields ------------------------------------------------------------
@@ -350,6 +352,8 @@ struct PdfPrintFileJob
     QSizeF paper;
     QRectF area;
     double raster_dpi = 300;
+    // Annotations meant to print go on the sheets; false leaves them out.
+    bool annotations = true;
     // Hears the number of pages done so far; false stops the job (nothing
     // is written then).
     std::function<bool(int done)> page_done;
@@ -392,6 +396,9 @@ public:
     // cannot rasterise report an error. `cookie` may be null.
     virtual bool renderPage(int pageIndex, double scale, PdfRenderCookie *cookie,
                             QImage *image, QString *error) = 0;
+    // Whether renders draw the page's annotations (form fields always
+    // show); on by default. Engines that always draw them ignore it.
+    virtual void setDrawsAnnotations(bool draws) { Q_UNUSED(draws); }
     // Reads page `pageIndex` ahead of a render whose scale is not known yet,
     // so that the next renderPage of that page only draws. Engines without
     // such a step do nothing.
@@ -543,6 +550,20 @@ public:
         Q_UNUSED(id);
         if (error)
             *error = QStringLiteral("This engine cannot add annotations");
+        return false;
+    }
+    // Gives annotation `id` of page `pageIndex` the geometry, colour,
+    // opacity and contents of `changed` (its other fields are not used): a
+    // box (Text, FreeText, Square, Circle) takes `rect`, text markup
+    // `quad_points`, Ink `ink_list`. Its appearance and modification date
+    // are made anew. The document then has unsaved changes.
+    virtual bool changeAnnotation(int pageIndex, int id, const PdfAnnotation &changed, QString *error)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(id);
+        Q_UNUSED(changed);
+        if (error)
+            *error = QStringLiteral("This engine cannot change annotations");
         return false;
     }
     virtual bool deleteAnnotation(int pageIndex, int id, QString *error)

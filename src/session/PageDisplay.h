@@ -6,6 +6,7 @@
 
 #include <utility>
 
+class QGraphicsItem;
 class QWidget;
 
 // What the page tools need of the view that shows a session's document:
@@ -61,4 +62,10 @@ public:
         Q_UNUSED(points);
         Q_UNUSED(margin);
     }
+
+    // The item that shows `page` while it is on screen (null otherwise):
+    // its children follow the page through zoom, rotation and scrolling.
+    // Its own units are page points times pageItemScale(page).
+    virtual QGraphicsItem *pageItem(int page) const = 0;
+    virtual double pageItemScale(int page) const = 0;
 };

@@ -37,6 +37,7 @@ PdfNewAnnotation recreation(const PdfAnnotation &read)
     annotation.author = read.author;
     for (int i = 0; i + 3 < read.quad_points.size(); i += 4)
         annotation.quads << QPolygonF(read.quad_points.mid(i, 4)).boundingRect();
+    annotation.strokes = read.ink_list;
     return annotation;
 }
 
@@ -59,7 +60,6 @@ AnnotationTool::AnnotationTool(DocumentSession &session, PageTextOverlay *overla
     , _session(session)
     , _overlay(overlay)
     , _parent_widget(parent_widget)
-    , _color(palette().first().color)
 {
     _selection_actions << addAction(QStringLiteral("&Highlight"), QKeySequence(QStringLiteral("Ctrl+Alt+H")),
                                     [this] { markSelection(HIGHLIGHT); });
@@ -89,6 +89,29 @@ AnnotationTool::AnnotationTool(DocumentSession &session, PageTextOverlay *overla
     updateActions();
 }
 
+QColor AnnotationTool::colorFor(const QString &type) const
+{
+    // Shapes and typed text stand out from the page; marks and notes are yellow.
+    static const QHash<QString, QColor> defaults = {
+        {QStringLiteral("FreeText"), QColor(0, 0, 0)},
+        {QStringLiteral("Ink"), palette().at(4).color},
+        {QStringLiteral("Square"), palette().at(4).color},
+        {QStringLiteral("Circle"), palette().at(4).color},
+    };
+    return _colors.value(type, defaults.value(type, palette().first().color));
+}
+
+void AnnotationTool::setColorFor(const QString &type, const QColor &color)
+{
+    _colors.insert(type, color);
+}
+
+void AnnotationTool::setColor(const QColor &color)
+{
+    for (const QString &type : {HIGHLIGHT, UNDERLINE, STRIKE_OUT})
+        setColorFor(type, color);
+}
+
 QAction *AnnotationTool::addAction(const QString &text, const QKeySequence &keys, const std::function<void()> &run)
 {
     auto *action = new QAction(text, this);
@@ -111,7 +134,7 @@ void AnnotationTool::fillMenu(QMenu *menu)
     for (const Swatch &swatch : palette()) {
         QAction *entry = colors->addAction(swatch.name);
         entry->setCheckable(true);
-        entry->setChecked(swatch.color == _color);
+        entry->setChecked(swatch.color == color());
         const QColor color = swatch.color;
         connect(entry, &QAction::triggered, this, [this, color] { setColor(color); });
     }
@@ -170,30 +193,33 @@ bool AnnotationTool::runOnEngine(const std::function<bool(PdfEngineDocument &, Q
 bool AnnotationTool::add(int page, const PdfNewAnnotation &annotation, int *id, QString *error)
 {
     Step step;
-    step.added = true;
+    step.kind = Step::Kind::Added;
     step.page = page;
     step.annotation = annotation;
     if (!apply(step, true, error))
         return false;
     if (id)
         *id = step.id;
-    _done << step;
-    _undone.clear();
-    afterChange(page);
+    record(step);
     return true;
+}
+
+bool AnnotationTool::readAnnotations(int page, QList<PdfAnnotation> *annotations, QString *error)
+{
+    return runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
+        return engine.pageAnnotations(page - 1, annotations, failure);
+    }, error);
 }
 
 bool AnnotationTool::remove(int page, int id, QString *error)
 {
     Step step;
-    step.added = false;
+    step.kind = Step::Kind::Deleted;
     step.page = page;
     step.id = id;
     // What it was, to bring it back on Undo.
     QList<PdfAnnotation> present;
-    if (!runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
-            return engine.pageAnnotations(page - 1, &present, failure);
-        }, error))
+    if (!readAnnotations(page, &present, error))
         return false;
     for (const PdfAnnotation &read : present) {
         if (read.id == id)
@@ -201,31 +227,69 @@ bool AnnotationTool::remove(int page, int id, QString *error)
     }
     if (!apply(step, true, error))
         return false;
-    _done << step;
-    _undone.clear();
-    afterChange(page);
+    record(step);
     return true;
 }
 
+bool AnnotationTool::change(int page, const PdfAnnotation &before, const PdfAnnotation &after, QString *error)
+{
+    Step step;
+    step.kind = Step::Kind::Changed;
+    step.page = page;
+    step.id = before.id;
+    step.before = before;
+    step.after = after;
+    if (!apply(step, true, error))
+        return false;
+    record(step);
+    return true;
+}
+
+void AnnotationTool::record(const Step &step)
+{
+    _done << step;
+    _undone.clear();
+    afterChange(step.page);
+}
+
+void AnnotationTool::renumber(int page, int old_id, int new_id)
+{
+    for (QList<Step> *steps : {&_done, &_undone}) {
+        for (Step &step : *steps) {
+            if (step.page == page && step.id == old_id)
+                step.id = new_id;
+        }
+    }
+}
+
 // Forward does the step, backward takes it back; an annotation added again
-// gets a new number, which the step then keeps.
+// gets a new number, which every step about it then keeps.
 bool AnnotationTool::apply(Step &step, bool forward, QString *error)
 {
     if (step.other)
         return step.other(forward, error);
-    const bool adding = step.added == forward;
     if (!_session.isOpen() || step.page < 1 || step.page > _session.pageCount()) {
         if (error)
             *error = QStringLiteral("No such page");
         return false;
     }
+    if (step.kind == Step::Kind::Changed) {
+        const PdfAnnotation &wanted = forward ? step.after : step.before;
+        return runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
+            return engine.changeAnnotation(step.page - 1, step.id, wanted, failure);
+        }, error);
+    }
+    const bool adding = (step.kind == Step::Kind::Added) == forward;
     if (adding) {
         int id = 0;
         const bool done = runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
             return engine.addAnnotation(step.page - 1, step.annotation, &id, failure);
         }, error);
-        if (done)
+        if (done) {
+            if (step.id > 0)
+                renumber(step.page, step.id, id);
             step.id = id;
+        }
         return done;
     }
     return runOnEngine([&](PdfEngineDocument &engine, QString *failure) {
@@ -289,7 +353,7 @@ PdfNewAnnotation AnnotationTool::markup(const QString &type) const
 {
     PdfNewAnnotation annotation;
     annotation.type = type;
-    annotation.color = _color;
+    annotation.color = colorFor(type);
     annotation.quads = _overlay ? _overlay->selectionPageRects() : QList<QRectF>();
     return annotation;
 }
@@ -322,7 +386,7 @@ bool AnnotationTool::addNoteAt(int page, const QPointF &point)
         return false;
     PdfNewAnnotation note;
     note.type = NOTE;
-    note.color = _color;
+    note.color = colorFor(NOTE);
     note.rect = QRectF(point, QSizeF(0, 0));
     note.contents = dialog.textValue();
     QString error;

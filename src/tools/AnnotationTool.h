@@ -3,6 +3,7 @@
 #include "core/PdfEngine.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -49,6 +50,12 @@ public:
     // False with *error set when the engine could not.
     bool add(int page, const PdfNewAnnotation &annotation, int *id = nullptr, QString *error = nullptr);
     bool remove(int page, int id, QString *error = nullptr);
+    // Gives annotation `before` of `page` the geometry, colour, opacity and
+    // contents of `after` (PdfEngineDocument::changeAnnotation); Undo gives
+    // it those of `before` again.
+    bool change(int page, const PdfAnnotation &before, const PdfAnnotation &after, QString *error = nullptr);
+    // The annotations of `page` (1-based) as the engine reads them now.
+    bool readAnnotations(int page, QList<PdfAnnotation> *annotations, QString *error = nullptr);
     // Marks the selected text as `type` ("Highlight", "Underline",
     // "StrikeOut") in the current colour; false without a selection.
     bool markSelection(const QString &type);
@@ -56,8 +63,12 @@ public:
     // when cancelled or it failed.
     bool addNoteAt(int page, const QPointF &point);
 
-    QColor color() const { return _color; }
-    void setColor(const QColor &color) { _color = color; }
+    // The colour the markups are made in; setting it sets all three.
+    QColor color() const { return colorFor(QStringLiteral("Highlight")); }
+    void setColor(const QColor &color);
+    // The colour new annotations of `type` are made in.
+    QColor colorFor(const QString &type) const;
+    void setColorFor(const QString &type, const QColor &color);
 
     // A change another tool made (a form field's value) joins the same
     // history: `apply(false)` takes it back, `apply(true)` does it again.
@@ -83,18 +94,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One addition or deletion, as Undo needs it to take it back.
+    // One addition, deletion or change, as Undo needs it to take it back.
     struct Step
     {
-        bool added = true;
+        enum class Kind { Added, Deleted, Changed };
+        Kind kind = Kind::Added;
         int page = 0;
         int id = 0;
-        PdfNewAnnotation annotation;
+        PdfNewAnnotation annotation; // what an addition makes
+        PdfAnnotation before;        // a change: from and to
+        PdfAnnotation after;
         std::function<bool(bool forward, QString *error)> other; // another tool's change
     };
 
     bool runOnEngine(const std::function<bool(PdfEngineDocument &, QString *)> &work, QString *error);
     bool apply(Step &step, bool forward, QString *error);
+    void record(const Step &step);
+    // An annotation made again got a new number: the other steps follow it.
+    void renumber(int page, int old_id, int new_id);
     void afterChange(int page);
     void updateActions();
     void reportFailure(const QString &error);
@@ -106,7 +123,7 @@ private:
     QWidget *_parent_widget;
     QWidget *_viewport = nullptr;
     PageLocator _locator;
-    QColor _color;
+    QHash<QString, QColor> _colors;
     QList<Step> _done;
     QList<Step> _undone;
     QList<QAction *> _actions;

@@ -18,6 +18,7 @@
 #include "view/PDFView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -189,6 +190,7 @@ PagePrinter::Outcome PagePrinter::write_pdf_file(QPrinter *printer, const QList<
     PdfPrintFileJob job;
     job.paper = layout.fullRectPoints().size();
     job.area = layout.paintRectPoints();
+    job.annotations = _print_annotations;
     job.raster_dpi = std::min(printer->resolution() > 0 ? double(printer->resolution()) : MAX_FILE_RASTER_DPI,
                               MAX_FILE_RASTER_DPI);
     for (const int page : pages)
@@ -299,6 +301,7 @@ PagePrinter::Outcome PagePrinter::print_fresh_pages(QPrinter *printer, const QLi
     PageRasterJob job(source_with_changes(), pages, [=](const QSizeF &points) {
         return raster_scale(points, page_size, device_dpi, max_dpi);
     });
+    job.setAnnotationsDrawn(_print_annotations);
 
     // Over the preview dialog when printing from it.
     QWidget *progress_parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : _parent;
@@ -424,8 +427,16 @@ void PagePrinter::print_document()
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                           | QAbstractPrintDialog::PrintSelection | QAbstractPrintDialog::PrintCurrentPage);
         dialog.setMinMax(1, std::max(1, _session.pageCount()));
+        auto *options = new QWidget;
+        options->setWindowTitle(QStringLiteral("Annotations"));
+        auto *annotations = new QCheckBox(QStringLiteral("Print annotations"), options);
+        annotations->setObjectName(QStringLiteral("print_annotations"));
+        annotations->setChecked(true);
+        (new QVBoxLayout(options))->addWidget(annotations);
+        dialog.setOptionTabs({options});
         if (UiPrompts::exec(&dialog) != QDialog::Accepted)
             return;
+        _print_annotations = annotations->isChecked();
     } catch (const std::exception &caught) {
         Logger::error(QStringLiteral("Print setup failed: %1").arg(failure_text(caught)));
         UiPrompts::critical(_parent, QStringLiteral("Print Failed"),

@@ -60,6 +60,11 @@ public:
     // tall enough for a page, within `available` (the screen's free area).
     static QSize preview_opening_size(const QSize &toolbar_hint, const QRect &available);
 
+    // Whether printing puts the annotations meant to print on the pages
+    // (on by default; the print dialog's "Print annotations").
+    void set_print_annotations(bool on) { _print_annotations = on; }
+    bool prints_annotations() const { return _print_annotations; }
+
     enum class Outcome { Printed, NoPageImage, Cancelled, Failed };
     // Prints the chosen pages on an already set-up printer.
     Outcome print_pages(QPrinter *printer, QString *error);
@@ -94,4 +99,5 @@ private:
     bool _skip_page = false;
     // 1-based pages left out of the print.
     QList<int> _skipped_pages;
+    bool _print_annotations = true;
 };

@@ -114,6 +114,7 @@ bool PageRasterJob::render_pages(const Delivery &deliver, QString *error)
     std::unique_ptr<PdfEngineDocument> document = _source->open(engine, error);
     if (!document)
         return false;
+    document->setDrawsAnnotations(_annotations);
     for (int page_number : _page_numbers) {
         if (_cancelled.load())
             return false;

@@ -38,6 +38,8 @@ public:
     // true leaves it out and goes on. Without one such a page fails the job.
     using FailureRule = std::function<bool(int page_number, const QString &error)>;
     void setFailureRule(FailureRule rule) { _failure_rule = std::move(rule); }
+    // Whether the pages carry their annotations (on by default).
+    void setAnnotationsDrawn(bool drawn) { _annotations = drawn; }
     ~PageRasterJob() override;
 
     // Hands every page to `sink` in order, on the calling thread, while the
@@ -66,6 +68,7 @@ private:
     const QList<int> _page_numbers;
     const ScaleRule _scale_rule;
     FailureRule _failure_rule;
+    bool _annotations = true;
     std::unique_ptr<PdfRenderCookie> _cookie;
     std::atomic<bool> _cancelled{false};
     std::thread _thread;

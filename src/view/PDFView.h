@@ -76,9 +76,9 @@ public:
     // The item that shows `page` when it is on screen, or null. Its own
     // coordinates map to the page through pageItemScale(): overlays made its
     // children follow the page through every zoom, rotation and scroll.
-    QGraphicsItem *pageItem(int page) const;
+    QGraphicsItem *pageItem(int page) const override;
     // Item units per page point (as rasterised) of pageItem(page).
-    double pageItemScale(int page) const;
+    double pageItemScale(int page) const override;
     // The page's size in points as rasterised (upright), where known: any
     // page in continuous mode, the page on screen in single-page mode.
     QSizeF pagePoints(int page) const;

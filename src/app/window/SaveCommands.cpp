@@ -3,7 +3,10 @@
 
 #include "document/PDFDocument.h"
 #include "session/DocumentSession.h"
+#include "tools/AnnotationEditor.h"
+#include "tools/AnnotationShapeTool.h"
 #include "tools/AnnotationTool.h"
+#include "tools/AnnotationToolbar.h"
 #include "view/PDFView.h"
 #include "workflow/DocumentReloader.h"
 #include "workflow/DocumentSaver.h"
@@ -11,6 +14,7 @@
 
 #include <QAction>
 #include <QGraphicsView>
+#include <QMenu>
 #include <QToolButton>
 
 void TarvikPDFReader::create_save_commands()
@@ -45,6 +49,22 @@ void TarvikPDFReader::create_annotation_commands()
     });
     // Keys of the window; the selection's context menu shows the markups.
     addActions(annotation_tool->actions());
+    // Editing first, drawing over it: the tool that is on sees the pointer first.
+    auto *editor = new AnnotationEditor(*session, *annotation_tool, this, this);
+    editor->attachTo(pdf_view->graphicsView()->viewport(), [this](const QPoint &viewport_pos) {
+        const auto place = pdf_view->pagePointAt(viewport_pos);
+        return std::make_pair(place.page, place.point);
+    });
+    auto *shapes = new AnnotationShapeTool(*session, *annotation_tool, this, this);
+    shapes->attachTo(pdf_view->graphicsView()->viewport(), [this](const QPoint &viewport_pos) {
+        const auto place = pdf_view->pagePointAt(viewport_pos);
+        return std::make_pair(place.page, place.point);
+    });
+    auto *toolbar = new AnnotationToolbar(*annotation_tool, *shapes, this);
+    addToolBar(Qt::TopToolBarArea, toolbar);
+    toolbar->hide();
+    view_menu->addSeparator();
+    view_menu->addAction(toolbar->showAction());
 }
 
 void TarvikPDFReader::update_save_commands()

@@ -60,6 +60,47 @@ QColor colorOf(fz_context *ctx, pdf_obj *array, pdf_obj *opacity)
     return color;
 }
 
+// The fill colour a FreeText's default appearance string sets for its
+// text ("0 0 1 rg", "0.5 g", "0 0 0 1 k"); invalid when it sets none.
+QColor defaultAppearanceColor(const QByteArray &appearance)
+{
+    const QList<QByteArray> tokens = appearance.simplified().split(' ');
+    QColor color;
+    auto number = [&](qsizetype i) { return qBound(0.0, tokens.at(i).toDouble(), 1.0); };
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens.at(i) == "rg" && i >= 3)
+            color = QColor::fromRgbF(number(i - 3), number(i - 2), number(i - 1));
+        else if (tokens.at(i) == "g" && i >= 1)
+            color = QColor::fromRgbF(number(i - 1), number(i - 1), number(i - 1));
+        else if (tokens.at(i) == "k" && i >= 4)
+            color = QColor::fromCmykF(number(i - 4), number(i - 3), number(i - 2), number(i - 1)).toRgb();
+    }
+    return color;
+}
+
+QList<QList<QPointF>> inkListOf(fz_context *ctx, pdf_obj *list, fz_matrix page_ctm)
+{
+    QList<QList<QPointF>> strokes;
+    int budget = PdfAnnotationLimits::MAX_INK_POINTS;
+    for (int s = 0; s < pdf_array_len(ctx, list) && budget > 0; ++s) {
+        pdf_obj *stroke = pdf_array_get(ctx, list, s);
+        const int points = qMin(pdf_array_len(ctx, stroke) / 2, budget);
+        budget -= points;
+        QList<QPointF> read;
+        read.reserve(points);
+        for (int i = 0; i < points; ++i) {
+            const fz_point point = fz_transform_point(
+                fz_make_point(pdf_to_real(ctx, pdf_array_get(ctx, stroke, 2 * i)),
+                              pdf_to_real(ctx, pdf_array_get(ctx, stroke, 2 * i + 1))),
+                page_ctm);
+            read.append(QPointF(point.x, point.y));
+        }
+        if (!read.isEmpty())
+            strokes.append(std::move(read));
+    }
+    return strokes;
+}
+
 // One annotation from its dictionary, with nothing followed but its own
 // entries (no /Popup, no /IRT), so loops through them cannot catch it.
 PdfAnnotation describe(fz_context *ctx, pdf_obj *dict, fz_matrix page_ctm)
@@ -76,6 +117,20 @@ PdfAnnotation describe(fz_context *ctx, pdf_obj *dict, fz_matrix page_ctm)
     }
     pdf_obj *opacity = pdf_dict_get(ctx, dict, PDF_NAME(CA));
     annotation.color = colorOf(ctx, pdf_dict_get(ctx, dict, PDF_NAME(C)), opacity);
+    if (annotation.type == QLatin1String("FreeText")) {
+        // Its colour is the text's, in the default appearance.
+        pdf_obj *appearance = pdf_dict_get(ctx, dict, PDF_NAME(DA));
+        if (pdf_is_string(ctx, appearance)) {
+            size_t length = 0;
+            const char *bytes = pdf_to_string(ctx, appearance, &length);
+            const QColor text = defaultAppearanceColor(QByteArray(bytes, qsizetype(qMin<size_t>(length, 4096))));
+            if (text.isValid()) {
+                annotation.color = text;
+                if (pdf_is_number(ctx, opacity))
+                    annotation.color.setAlphaF(qBound(0.0, double(pdf_to_real(ctx, opacity)), 1.0));
+            }
+        }
+    }
     if (pdf_is_number(ctx, opacity))
         annotation.opacity = qBound(0.0, double(pdf_to_real(ctx, opacity)), 1.0);
     annotation.author = textOf(ctx, pdf_dict_get(ctx, dict, PDF_NAME(T)), PdfNavigationLimits::MAX_TITLE_LENGTH);
@@ -91,6 +146,7 @@ PdfAnnotation describe(fz_context *ctx, pdf_obj *dict, fz_matrix page_ctm)
                                                   page_ctm);
         annotation.quad_points.append(QPointF(point.x, point.y));
     }
+    annotation.ink_list = inkListOf(ctx, pdf_dict_get(ctx, dict, PDF_NAME(InkList)), page_ctm);
     return annotation;
 }
 
@@ -284,6 +340,102 @@ void MupdfDocument::settleBeforeChange(fz_context *ctx, pdf_document *pdf)
             // Free or broken: read as null, as every reader here does.
         }
     }
+}
+
+namespace {
+
+// The annotation numbered `id` on `page`, or null. Call inside fz_try.
+pdf_annot *findAnnotation(fz_context *ctx, pdf_page *page, int id)
+{
+    for (pdf_annot *annot = pdf_first_annot(ctx, page); annot; annot = pdf_next_annot(ctx, annot)) {
+        if (pdf_to_num(ctx, pdf_annot_obj(ctx, annot)) == id)
+            return annot;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool MupdfDocument::changeAnnotation(int pageIndex, int id, const PdfAnnotation &changed, QString *error)
+{
+    fz_context *ctx = nullptr;
+    pdf_document *pdf = nullptr;
+    if (!beginPdfCall(&ctx, &pdf, QString(), error) || !checkUsable(ctx, pageIndex, error))
+        return false;
+    if (!pdf || id <= 0)
+        return fail(error, QStringLiteral("No such annotation on the page"));
+
+    // Prepared outside fz_try, as for a new one.
+    const QRectF box = changed.rect.normalized();
+    const fz_rect rect = fz_make_rect(box.left(), box.top(), box.right(), box.bottom());
+    std::vector<fz_quad> quads;
+    for (qsizetype i = 0; i + 3 < changed.quad_points.size(); i += 4) {
+        auto corner = [&](qsizetype k) {
+            return fz_make_point(changed.quad_points.at(i + k).x(), changed.quad_points.at(i + k).y());
+        };
+        quads.push_back(fz_quad{corner(0), corner(1), corner(2), corner(3)});
+    }
+    std::vector<int> stroke_sizes;
+    std::vector<fz_point> stroke_points;
+    for (const QList<QPointF> &stroke : changed.ink_list) {
+        if (stroke.isEmpty())
+            continue;
+        stroke_sizes.push_back(int(stroke.size()));
+        for (const QPointF &point : stroke)
+            stroke_points.push_back(fz_make_point(point.x(), point.y()));
+    }
+    const bool has_color = changed.color.isValid();
+    const QColor rgb = has_color ? changed.color.toRgb() : QColor();
+    const float color[3] = {float(rgb.redF()), float(rgb.greenF()), float(rgb.blueF())};
+    const float opacity = float(qBound(0.0, changed.opacity, 1.0));
+    const QByteArray contents = changed.contents.left(PdfAnnotationLimits::MAX_CONTENTS).toUtf8();
+
+    pdf_page *page = nullptr;
+    int found = 0;
+    fz_var(page);
+    fz_var(found);
+    fz_try(ctx)
+    {
+        settleBeforeChange(ctx, pdf);
+        page = pdf_load_page(ctx, pdf, pageIndex);
+        pdf_annot *annot = findAnnotation(ctx, page, id);
+        if (annot) {
+            found = 1;
+            const enum pdf_annot_type type = pdf_annot_type(ctx, annot);
+            if (isTextMarkup(type)) {
+                if (!quads.empty())
+                    pdf_set_annot_quad_points(ctx, annot, int(quads.size()), quads.data());
+            } else if (type == PDF_ANNOT_INK) {
+                if (!stroke_sizes.empty())
+                    pdf_set_annot_ink_list(ctx, annot, int(stroke_sizes.size()), stroke_sizes.data(),
+                                           stroke_points.data());
+            } else if (!fz_is_empty_rect(rect)) {
+                pdf_set_annot_rect(ctx, annot, rect);
+            }
+            if (has_color && type == PDF_ANNOT_FREE_TEXT) {
+                const char *font = nullptr;
+                float size = 12;
+                int n = 0;
+                float old_color[4];
+                pdf_annot_default_appearance(ctx, annot, &font, &size, &n, old_color);
+                pdf_set_annot_default_appearance(ctx, annot, font ? font : "Helv", size > 0 ? size : 12, 3, color);
+            } else if (has_color) {
+                pdf_set_annot_color(ctx, annot, 3, color);
+            }
+            pdf_set_annot_opacity(ctx, annot, opacity);
+            pdf_set_annot_contents(ctx, annot, contents.constData());
+            pdf_set_annot_modification_date(ctx, annot, int64_t(time(nullptr)));
+            pdf_update_annot(ctx, annot);
+        }
+    }
+    fz_always(ctx)
+        fz_drop_page(ctx, reinterpret_cast<fz_page *>(page));
+    fz_catch(ctx)
+        return failWithCaught(error, ctx);
+    if (!found)
+        return fail(error, QStringLiteral("No such annotation on the page"));
+    noteAnnotationsChanged(ctx);
+    return true;
 }
 
 // A page interpreted ahead holds the old annotations. (The objects the

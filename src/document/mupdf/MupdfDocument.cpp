@@ -112,7 +112,7 @@ fz_page *loadPageBox(fz_context *ctx, fz_document *document, int pageIndex, floa
 // `image_areas`, where pictures land is noted in it.
 bool rasterise(fz_context *ctx, fz_page *page, fz_display_list *read_ahead, float scale, fz_irect box,
                fz_cookie *cookie, unsigned char *samples, int stride, MupdfImageAreaDevice::Areas *image_areas,
-               QString *error)
+               bool annotations, QString *error)
 {
     fz_device *draw = nullptr;
     fz_device *device = nullptr;
@@ -129,10 +129,15 @@ bool rasterise(fz_context *ctx, fz_page *page, fz_display_list *read_ahead, floa
         fz_clear_pixmap_with_value(ctx, pixmap, 0xff);
         draw = fz_new_draw_device(ctx, fz_identity, pixmap);
         device = image_areas ? MupdfImageAreaDevice::create(ctx, draw, image_areas) : fz_keep_device(ctx, draw);
-        if (read_ahead)
+        if (!annotations) {
+            // The page and its form fields, as a print without annotations shows it.
+            fz_run_page_contents(ctx, page, device, fz_scale(scale, scale), cookie);
+            fz_run_page_widgets(ctx, page, device, fz_scale(scale, scale), cookie);
+        } else if (read_ahead) {
             fz_run_display_list(ctx, read_ahead, device, fz_scale(scale, scale), fz_infinite_rect, cookie);
-        else
+        } else {
             fz_run_page(ctx, page, device, fz_scale(scale, scale), cookie);
+        }
         fz_close_device(ctx, device);
     }
     fz_always(ctx)
@@ -948,7 +953,7 @@ bool MupdfDocument::renderInto(int pageIndex, double scale, PdfRenderCookie *coo
     const bool drawn = !raster.isNull()
                        && rasterise(ctx, page, read_ahead, float(scale), box,
                                     mupdf_cookie ? mupdf_cookie->cookie() : nullptr, raster.bits(),
-                                    int(raster.bytesPerLine()), areas.get(), error);
+                                    int(raster.bytesPerLine()), areas.get(), _draws_annotations, error);
     // What the page holds stays stored whatever the budget says.
     keepWithinBudget(ctx, recent);
     fz_drop_display_list(ctx, read_ahead);

@@ -53,7 +53,9 @@ public:
     // MupdfAnnotations.cpp.
     bool pageAnnotations(int pageIndex, QList<PdfAnnotation> *annotations, QString *error) override;
     bool addAnnotation(int pageIndex, const PdfNewAnnotation &annotation, int *id, QString *error) override;
+    bool changeAnnotation(int pageIndex, int id, const PdfAnnotation &changed, QString *error) override;
     bool deleteAnnotation(int pageIndex, int id, QString *error) override;
+    void setDrawsAnnotations(bool draws) override { _draws_annotations = draws; }
     bool saveTo(const QString &path, const PdfSaveOptions &options, QString *error) override;
     bool saveToMemory(const PdfSaveOptions &options, QByteArray *contents, QString *error) override;
     // MupdfForms.cpp.
@@ -125,4 +127,5 @@ private:
     // One page interpreted ahead of its first render.
     fz_display_list *_read_ahead = nullptr;
     int _read_ahead_page = -1;
+    bool _draws_annotations = true;
 };

@@ -77,6 +77,7 @@ bool MupdfPageGrafter::write(const PdfPrintFileJob &job, PdfPrintFileResult *res
                          float(job.area.bottom()));
     if (fz_is_empty_rect(_area))
         _area = _paper;
+    _annotations = job.annotations;
     if (!begin(error))
         return false;
 
@@ -221,7 +222,7 @@ bool MupdfPageGrafter::addCopiedPage(int index, QString *error)
             for (int widgets = 0; widgets < 2; ++widgets) {
                 pdf_annot *annot = widgets ? pdf_first_widget(_ctx, page) : pdf_first_annot(_ctx, page);
                 for (; annot; annot = widgets ? pdf_next_widget(_ctx, annot) : pdf_next_annot(_ctx, annot)) {
-                    if (!printsAnnotation(_ctx, annot))
+                    if ((!widgets && !_annotations) || !printsAnnotation(_ctx, annot))
                         continue;
                     char name[32];
                     fz_snprintf(name, sizeof name, "A%d", number++);
@@ -289,7 +290,8 @@ bool MupdfPageGrafter::addRasterPage(int index, double dpi, QString *error)
         const float pixels_per_point = fit.a * float(dpi / 72.0);
         const fz_matrix ctm = fz_concat(fz_translate(-bounds.x0, -bounds.y0),
                                         fz_scale(pixels_per_point, pixels_per_point));
-        pixmap = fz_new_pixmap_from_page(_ctx, page, ctm, fz_device_rgb(_ctx), 0);
+        pixmap = _annotations ? fz_new_pixmap_from_page(_ctx, page, ctm, fz_device_rgb(_ctx), 0)
+                              : fz_new_pixmap_from_page_contents(_ctx, page, ctm, fz_device_rgb(_ctx), 0);
         const int width = fz_pixmap_width(_ctx, pixmap);
         const int height = fz_pixmap_height(_ctx, pixmap);
         const size_t row = size_t(width) * 3;

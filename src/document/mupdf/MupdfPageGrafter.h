@@ -41,4 +41,5 @@ private:
     pdf_graft_map *_map = nullptr;
     fz_rect _paper{};
     fz_rect _area{};
+    bool _annotations = true; // the annotations meant to print go on the sheet
 };
