@@ -307,7 +307,9 @@ void AnnotationEditor::fillMenu(QMenu *menu)
     if (current.id == 0)
         return;
     QMenu *colors = menu->addMenu(QStringLiteral("Colo&ur"));
-    for (const AnnotationTool::Swatch &swatch : AnnotationTool::palette() << AnnotationTool::Swatch{QStringLiteral("Black"), Qt::black}) {
+    QList<AnnotationTool::Swatch> swatches = AnnotationTool::palette();
+    swatches.append({QStringLiteral("Black"), QColor(0, 0, 0)});
+    for (const AnnotationTool::Swatch &swatch : std::as_const(swatches)) {
         QAction *entry = colors->addAction(swatch.name);
         entry->setCheckable(true);
         entry->setChecked(current.color.isValid() && current.color.rgb() == swatch.color.rgb());

@@ -61,6 +61,7 @@ void TarvikPDFReader::create_annotation_commands()
         return std::make_pair(place.page, place.point);
     });
     auto *toolbar = new AnnotationToolbar(*annotation_tool, *shapes, this);
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, toolbar);
     toolbar->hide();
     view_menu->addSeparator();

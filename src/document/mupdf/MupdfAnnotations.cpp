@@ -11,6 +11,11 @@
 #include <ctime>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 // Inside fz_try bodies only plain C values live (see MupdfDocument.cpp);
 // what is read there is turned into Qt values afterwards.
 
@@ -158,10 +163,17 @@ bool isListed(const PdfAnnotation &annotation)
 
 QByteArray systemUserName()
 {
-    QByteArray name = qgetenv("USER");
-    if (name.isEmpty())
-        name = qgetenv("USERNAME");
-    return name;
+    for (const char *variable : {"USER", "LOGNAME", "USERNAME"}) {
+        const QByteArray name = qgetenv(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+#ifdef Q_OS_UNIX
+    // A session started without a login (a service, a container).
+    if (const passwd *entry = getpwuid(getuid()))
+        return QByteArray(entry->pw_name);
+#endif
+    return QByteArray();
 }
 
 } // namespace
