@@ -101,6 +101,7 @@ void TestAnnotationList::initTestCase()
     ink.type = QStringLiteral("Ink");
     ink.strokes = {{QPointF(100, 600), QPointF(150, 650), QPointF(200, 600)}};
     ink.color = QColor(0, 0, 255);
+    ink.author = QStringLiteral("Dan");
     int id = 0;
     QVERIFY2(document->addAnnotation(0, highlight, &id, &error), qPrintable(error));
     QVERIFY2(document->addAnnotation(0, note, &id, &error), qPrintable(error));
@@ -177,7 +178,7 @@ void TestAnnotationList::listsEveryAnnotation()
     QCOMPARE(rows(shown), (Rows{QStringLiteral("1 Highlight Alice: marked words"),
                                 QStringLiteral("1 Note Alice: Check this number against the appendix table "
                                                "before the final print run\u2026"),
-                                QStringLiteral("3 Rectangle Bob: "), QStringLiteral("3 Freehand : ")}));
+                                QStringLiteral("3 Rectangle Bob: "), QStringLiteral("3 Freehand Dan: ")}));
     QCOMPARE(shown->index(2, 0).data(AnnotationListModel::ColorRole).value<QColor>(), QColor(255, 0, 0));
     QCOMPARE(shown->index(3, 0).data(AnnotationListModel::ColorRole).value<QColor>(), QColor(0, 0, 255));
     QCOMPARE(shown->index(0, 0).data().toString(),
