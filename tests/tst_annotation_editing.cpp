@@ -532,7 +532,8 @@ void TestAnnotationEditing::toolbarShowsEveryToolWithItsColours()
     Reader reader;
     QVERIFY(reader.open(textFile(QStringLiteral("toolbar.pdf"))));
     QMainWindow window;
-    AnnotationToolbar toolbar(reader.tool, reader.shapes, &window);
+    AnnotationToolbar toolbar(&window);
+    toolbar.setTools(&reader.tool, &reader.shapes);
     QCOMPARE(toolbar.showAction()->text(), QStringLiteral("&Annotation Toolbar"));
     QCOMPARE(toolbar.showAction()->shortcut(), QKeySequence(Qt::Key_F6));
     QStringList texts;

@@ -406,13 +406,13 @@ void TestMainWindow::menus()
                           QStringLiteral("Page Colours >"),
                           entry(QStringLiteral("Full Screen"), QKeySequence(Qt::Key_F11)) + QStringLiteral("|unchecked"),
                           entry(QStringLiteral("Presentation"), QKeySequence(Qt::Key_F5)), SEPARATOR,
+                          entry(QStringLiteral("Annotation Toolbar"), QKeySequence(Qt::Key_F6))
+                              + QStringLiteral("|unchecked"),
+                          SEPARATOR,
                           entry(QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left), false),
                           entry(QStringLiteral("Forward"), QKeySequence(Qt::ALT | Qt::Key_Right), false),
                           SEPARATOR,
-                          entry(QStringLiteral("Sidebar"), QKeySequence(Qt::Key_F9)) + QStringLiteral("|unchecked"),
-                          SEPARATOR,
-                          entry(QStringLiteral("Annotation Toolbar"), QKeySequence(Qt::Key_F6))
-                              + QStringLiteral("|unchecked")}));
+                          entry(QStringLiteral("Sidebar"), QKeySequence(Qt::Key_F9)) + QStringLiteral("|unchecked")}));
     QCOMPARE(menus.value("Bookmarks"),
              (QStringList{entry(QStringLiteral("Add Bookmark..."), QKeySequence(Qt::CTRL | Qt::Key_B)),
                           entry(QStringLiteral("Previous Bookmark"), QKeySequence(Qt::ALT | Qt::Key_PageUp)),

@@ -12,7 +12,9 @@
 #include "core/Facilities.h"
 #include "core/PdfEngine.h"
 #include "session/DocumentSession.h"
+#include "tools/AnnotationShapeTool.h"
 #include "tools/AnnotationTool.h"
+#include "tools/AnnotationToolbar.h"
 #include "tools/FindDialog.h"
 #include "view/PDFView.h"
 #include "workflow/DocumentPath.h"
@@ -28,6 +30,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -100,6 +103,7 @@ private Q_SLOTS:
         QTest::newRow("save state") << "save state" << "saved" << "unsaved";
         QTest::newRow("properties") << "properties" << "a.pdf" << "b.pdf";
         QTest::newRow("find") << "find" << "page 1" << "page 4";
+        QTest::newRow("annotation toolbar") << "annotation toolbar" << "annotates a.pdf" << "annotates b.pdf";
     }
     void toolsFollowTheTabInFront()
     {
@@ -139,6 +143,13 @@ private Q_SLOTS:
                 w.show_properties();
                 prompts->on_dialog = {};
                 return texts;
+            }
+            if (tool == QLatin1String("annotation toolbar")) {
+                w.annotation_toolbar->buttonFor(QStringLiteral("Square"))->click();
+                const bool front = w.annotation_shapes->activeType() == QLatin1String("Square");
+                w.annotation_shapes->actionFor(QStringLiteral("Square"))->setChecked(false);
+                return front ? QStringLiteral("annotates ") + QFileInfo(w.current_file).fileName()
+                             : QStringLiteral("another tab's tool");
             }
             w.find_text();
             FindDialog *dialog = w.find_dialog;

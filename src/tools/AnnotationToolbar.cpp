@@ -56,24 +56,35 @@ QStringList AnnotationToolbar::types()
            + AnnotationShapeTool::types();
 }
 
-AnnotationToolbar::AnnotationToolbar(AnnotationTool &tool, AnnotationShapeTool &shapes, QWidget *parent)
+AnnotationToolbar::AnnotationToolbar(QWidget *parent)
     : QToolBar(QStringLiteral("Annotate"), parent)
-    , _tool(tool)
 {
     setObjectName(QStringLiteral("annotation_toolbar"));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QAction *show = toggleViewAction();
     show->setText(QStringLiteral("&Annotation Toolbar"));
     show->setShortcut(QKeySequence(Qt::Key_F6));
+}
 
+void AnnotationToolbar::setTools(AnnotationTool *tool, AnnotationShapeTool *shapes)
+{
+    if (tool == _tool && !_buttons.isEmpty())
+        return;
+    clear();
+    for (const QPointer<QToolButton> &button : std::as_const(_buttons))
+        delete button.data();
+    _buttons.clear();
+    _tool = tool;
+    if (!tool || !shapes)
+        return;
     // The markup commands are the tool's own (enabled with a selection).
-    const QList<QAction *> markups = tool.actions().mid(0, 3);
+    const QList<QAction *> markups = tool->actions().mid(0, 3);
     for (int i = 0; i < markups.size(); ++i)
         addButton(types().at(i), markups.at(i));
-    addButton(QStringLiteral("Text"), tool.noteAction());
+    addButton(QStringLiteral("Text"), tool->noteAction());
     addSeparator();
     for (const QString &type : AnnotationShapeTool::types())
-        addButton(type, shapes.actionFor(type));
+        addButton(type, shapes->actionFor(type));
 }
 
 void AnnotationToolbar::addButton(const QString &type, QAction *action)
@@ -82,7 +93,7 @@ void AnnotationToolbar::addButton(const QString &type, QAction *action)
     button->setObjectName(type);
     // The button shows its action, which carries the kind's colour.
     action->setIconText(buttonText(type));
-    action->setIcon(swatchIcon(_tool.colorFor(type)));
+    action->setIcon(swatchIcon(_tool->colorFor(type)));
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -91,16 +102,19 @@ void AnnotationToolbar::addButton(const QString &type, QAction *action)
     for (const AnnotationTool::Swatch &swatch : swatchesFor(type)) {
         QAction *entry = menu->addAction(swatchIcon(swatch.color), swatch.name);
         entry->setCheckable(true);
-        entry->setChecked(swatch.color == _tool.colorFor(type));
+        entry->setChecked(swatch.color == _tool->colorFor(type));
         group->addAction(entry);
         const QColor color = swatch.color;
-        connect(entry, &QAction::triggered, this, [this, type, color, action] {
-            _tool.setColorFor(type, color);
-            action->setIcon(swatchIcon(color));
+        connect(entry, &QAction::triggered, this, [this, type, color, shown = QPointer<QAction>(action)] {
+            if (!_tool || !shown)
+                return;
+            _tool->setColorFor(type, color);
+            shown->setIcon(swatchIcon(color));
         });
     }
     button->setMenu(menu);
     addWidget(button);
+    _buttons.append(button);
 }
 
 QToolButton *AnnotationToolbar::buttonFor(const QString &type) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QToolBar>
 
 class AnnotationShapeTool;
@@ -9,15 +11,19 @@ class QToolButton;
 
 // The Annotate toolbar: Highlight, Underline, Strike Out, Note, Free Text,
 // Freehand, Rectangle and Ellipse, each with a small palette of colours in
-// its menu (the colour new annotations of that kind take). Hidden until
-// shown from View > Annotation Toolbar (F6); the window keeps whether it
-// is shown with its layout.
+// its menu (the colour new annotations of that kind take), for the tools
+// of the document in front. Hidden until shown from View > Annotation
+// Toolbar (F6); the window keeps whether it is shown with its layout.
 class AnnotationToolbar : public QToolBar
 {
     Q_OBJECT
 
 public:
-    AnnotationToolbar(AnnotationTool &tool, AnnotationShapeTool &shapes, QWidget *parent = nullptr);
+    explicit AnnotationToolbar(QWidget *parent = nullptr);
+
+    // The buttons work these tools (those of another document from now
+    // on); null leaves the toolbar without buttons.
+    void setTools(AnnotationTool *tool, AnnotationShapeTool *shapes);
 
     // The annotation types of the buttons, in order.
     static QStringList types();
@@ -28,5 +34,6 @@ public:
 private:
     void addButton(const QString &type, QAction *action);
 
-    AnnotationTool &_tool;
+    QPointer<AnnotationTool> _tool;
+    QList<QPointer<QToolButton>> _buttons;
 };

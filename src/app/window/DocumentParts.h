@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+class AnnotationShapeTool;
 class AnnotationTool;
 class DocumentReloader;
 class DocumentSaver;
@@ -58,6 +59,8 @@ struct DocumentParts
     // Filling in the form on the page, and the bar above it (FormCommands.cpp).
     FormTool *form_tool = nullptr;
     FormBar *form_bar = nullptr;
+    // Free Text, Freehand, Rectangle and Ellipse, for the Annotate toolbar.
+    AnnotationShapeTool *annotation_shapes = nullptr;
     SmoothScroller *smooth_scroller = nullptr;
     ScrollModeCommand *scroll_mode = nullptr;
     PageNumberOverlay *page_number_overlay = nullptr;

@@ -55,17 +55,22 @@ void TarvikPDFReader::create_annotation_commands()
         const auto place = pdf_view->pagePointAt(viewport_pos);
         return std::make_pair(place.page, place.point);
     });
-    auto *shapes = new AnnotationShapeTool(*session, *annotation_tool, this, this);
-    shapes->attachTo(pdf_view->graphicsView()->viewport(), [this](const QPoint &viewport_pos) {
+    annotation_shapes = new AnnotationShapeTool(*session, *annotation_tool, this, this);
+    annotation_shapes->attachTo(pdf_view->graphicsView()->viewport(), [this](const QPoint &viewport_pos) {
         const auto place = pdf_view->pagePointAt(viewport_pos);
         return std::make_pair(place.page, place.point);
     });
-    auto *toolbar = new AnnotationToolbar(*annotation_tool, *shapes, this);
+}
+
+// One toolbar for the window, working the tools of the tab in front.
+void TarvikPDFReader::create_annotation_toolbar()
+{
+    annotation_toolbar = new AnnotationToolbar(this);
     addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, toolbar);
-    toolbar->hide();
+    addToolBar(Qt::TopToolBarArea, annotation_toolbar);
+    annotation_toolbar->hide();
     view_menu->addSeparator();
-    view_menu->addAction(toolbar->showAction());
+    view_menu->addAction(annotation_toolbar->showAction());
 }
 
 void TarvikPDFReader::update_save_commands()

@@ -7,6 +7,7 @@
 #include "document/PDFDocument.h"
 #include "integration/SyncTexSearch.h"
 #include "navigation/ReaderNavigation.h"
+#include "tools/AnnotationToolbar.h"
 #include "session/DocumentSession.h"
 #include "view/PDFView.h"
 #include "view/PresentationView.h"
@@ -219,6 +220,7 @@ void TarvikPDFReader::show_front_state()
     page_spreads->follow(pdf_view);
     update_file_info();
     update_save_commands();
+    annotation_toolbar->setTools(annotation_tool, annotation_shapes);
 }
 
 void TarvikPDFReader::update_window_title()

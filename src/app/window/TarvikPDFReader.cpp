@@ -157,6 +157,7 @@ void TarvikPDFReader::init_ui()
 {
     create_menu_bar();
     create_main_toolbar();
+    create_annotation_toolbar();
     create_central_widget();
     create_status_bar();
     create_tab_commands();

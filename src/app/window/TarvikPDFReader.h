@@ -21,6 +21,7 @@ class PageNumberOverlay;
 class DocumentReloader;
 class DocumentSaver;
 class AnnotationTool;
+class AnnotationToolbar;
 class UnsavedChangesGuard;
 class DocumentSession;
 class EarlyPreparation;
@@ -225,6 +226,7 @@ private:
     void create_save_commands();
     void create_annotation_commands();
     void create_form_commands();
+    void create_annotation_toolbar();
     void update_save_commands();
     void mark_unsaved_in_title(bool unsaved);
     bool confirm_close();
@@ -307,6 +309,8 @@ public:
     QAction *hand_tool_action = nullptr;
     QAction *selection_tool_action = nullptr;
     QToolBar *main_toolbar = nullptr;
+    // Annotate: the tools of the tab in front (SaveCommands.cpp).
+    AnnotationToolbar *annotation_toolbar = nullptr;
     QToolButton *close_btn = nullptr;
     QAction *save_action = nullptr;
     QAction *save_as_action = nullptr;
