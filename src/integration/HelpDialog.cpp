@@ -67,11 +67,19 @@ QString HelpDialog::help_html()
                       "Select text, then right-click it (choose a colour there) or press Ctrl+Alt+H, Ctrl+Alt+U or "
                       "Ctrl+Alt+S"},
                      {"Note", "Press Ctrl+Alt+N, then click on the page and type the note"},
+                     {"Annotate toolbar (F6)", "View > Annotation Toolbar: the markups, Note, Free Text (drag a box, "
+                                               "then type), Freehand (draw with the mouse or a pen), Rectangle and "
+                                               "Ellipse (drag), each with its colours in the button's menu; Esc puts "
+                                               "the tool away"},
+                     {"Edit", "Click an annotation to select it, drag it to move it or its handles to resize it; "
+                              "right-click it for colour, opacity, its text and Delete; double-click a note to edit "
+                              "it; Delete deletes; rest the pointer on a note to read it"},
                      {"Undo / Redo", "Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y"},
                      {"List them", "The sidebar's Annotations tab lists every annotation by page; choose a type to "
                                    "list only those, click one to go there"},
                      {"Keep them", "\"Save\" (Ctrl+S) adds them to the file; \"Save As...\" (Ctrl+Shift+S) writes a "
-                                   "copy. The title shows * while changes are unsaved; they print with the document"}});
+                                   "copy. The title shows * while changes are unsaved; they print with the document "
+                                   "unless \"Print annotations\" is cleared in the print dialog"}});
     html += section(QStringLiteral("🎨 View Settings"),
                     {{"Night Mode", "Enable in View menu to protect eyes"},
                      {"Page Colours", "View > Page Colours: Normal, Dark (keep colours), Sepia or Custom (paper and "
