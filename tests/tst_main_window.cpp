@@ -9,6 +9,7 @@
 #include "app/ModernSplashScreen.h"
 #include "app/window/TarvikPDFReader.h"
 #include "session/DocumentSession.h"
+#include "tools/AnnotationToolbar.h"
 #include "ui/UrlOpener.h"
 #include "view/PDFView.h"
 #include "workflow/FullScreenMode.h"
@@ -731,6 +732,10 @@ void TestMainWindow::layout_round_trip()
         window.show();
         window.resize(1000, 700);
         QTRY_COMPARE(window.size(), QSize(1000, 700));
+        // F6 shows the Annotate toolbar, hidden at first; the layout keeps it.
+        QVERIFY(window.annotation_toolbar->isHidden());
+        window.annotation_toolbar->showAction()->trigger();
+        QVERIFY(!window.annotation_toolbar->isHidden());
         StdoutCapture capture;
         window.save_settings();
         QCOMPARE(capture.logLines(), QStringList{QStringLiteral("[INFO] Settings saved")});
@@ -747,6 +752,7 @@ void TestMainWindow::layout_round_trip()
     StdoutCapture capture;
     TarvikPDFReader restored;
     QCOMPARE(restored.size(), QSize(1000, 700));
+    QVERIFY(!restored.annotation_toolbar->isHidden());
     QVERIFY(lines_containing(capture.logLines(), QStringLiteral("Restore window")).isEmpty());
 }
 
