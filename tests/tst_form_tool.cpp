@@ -133,6 +133,7 @@ private Q_SLOTS:
     void formBarTellsWhatTheFormHolds_data();
     void formBarTellsWhatTheFormHolds();
     void highlightTintsTheFields();
+    void passwordsShowAsDots();
 
 private:
     QString fixture(const QString &name, const FormPdfFixtures::Options &options = {})
@@ -494,6 +495,34 @@ void TestFormTool::highlightTintsTheFields()
     QVERIFY(tinted.blue() > tinted.red());
     reader.bar.highlightButton()->click();
     QVERIFY(QTest::qWaitFor([&] { return pageAreaImage(reader.view).pixelColor(spot) == before; }));
+}
+
+// The page draws a password field's value as it is; the reader covers it.
+void TestFormTool::passwordsShowAsDots()
+{
+    Reader reader;
+    QVERIFY(reader.open(fixture(QStringLiteral("password.pdf"))));
+    auto shownPin = [&] {
+        const PdfFormField *pin = reader.field("pin");
+        return pageAreaImage(reader.view).copy(reader.tool.shownRect(1, pin->rect).toAlignedRect());
+    };
+    auto fill = [&](const QString &text) {
+        reader.click(QStringLiteral("pin"));
+        auto *line = qobject_cast<QLineEdit *>(reader.tool.editor());
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return !reader.view.isRendering(); });
+    };
+    const QImage empty = shownPin();
+    QVERIFY(fill(QStringLiteral("1234")));
+    QCOMPARE(reader.field("pin")->value, QStringLiteral("1234"));
+    QVERIFY(QTest::qWaitFor([&] { return shownPin() != empty; }));
+    const QImage first = shownPin();
+    QVERIFY(fill(QStringLiteral("9876")));
+    QCOMPARE(reader.field("pin")->value, QStringLiteral("9876"));
+    // Four dots either way.
+    QVERIFY(QTest::qWaitFor([&] { return shownPin() == first; }));
 }
 
 QTEST_MAIN(TestFormTool)

@@ -23,7 +23,18 @@ void FormFieldTint::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     for (const Mark &mark : _tinted) {
-        painter.fillRect(mark.rect, tintColor());
+        if (mark.masked > 0) {
+            // The page draws the value as it is; the reader shows dots.
+            painter.fillRect(mark.rect, Qt::white);
+            QFont font = painter.font();
+            font.setPixelSize(qMax(6, int(mark.rect.height() * 0.6)));
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(mark.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                             QString(qMin(mark.masked, 64), QChar(0x2022)));
+        }
+        if (mark.tinted)
+            painter.fillRect(mark.rect, tintColor());
         if (mark.required) {
             painter.setPen(QPen(QColor(220, 40, 40), 1.5));
             painter.drawRect(mark.rect.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // A layer over the page view's viewport that tints the form fields on
-// screen and marks the one in focus. It takes no input: clicks and hovers
+// screen, covers what password fields hold with dots and marks the field
+// in focus. It takes no input: clicks and hovers
 // reach the page beneath.
 class FormFieldTint : public QWidget
 {
@@ -17,6 +18,8 @@ public:
     {
         QRectF rect; // viewport pixels
         bool required = false;
+        bool tinted = true;
+        int masked = 0; // a password field: its characters shown as this many dots
         bool operator==(const Mark &) const = default;
     };
 

@@ -556,13 +556,16 @@ void FormTool::placeOverlays()
     _tint->raise();
     PageDisplay *display = _session.display();
     QList<FormFieldTint::Mark> marks;
-    if (_highlight && display && _session.isOpen()) {
+    if (display && _session.isOpen()) {
         const auto [first, last] = display->pagesInSight();
         for (int page = qMax(1, first); page <= last; ++page) {
             for (const PdfFormField &field : _fields.pageFields(page)) {
+                const int masked = field.password && !field.value.isEmpty() ? int(field.value.size()) : 0;
+                if (!_highlight && !masked)
+                    continue;
                 const QRectF shown = shownRect(page, field.rect);
                 if (!shown.isEmpty())
-                    marks << FormFieldTint::Mark{shown, field.required};
+                    marks << FormFieldTint::Mark{shown, _highlight && field.required, _highlight, masked};
             }
         }
     }
