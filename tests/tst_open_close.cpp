@@ -585,6 +585,7 @@ private Q_SLOTS:
         QCOMPARE(event.isAccepted(), accepted);
     }
 
+    // The first PDF dropped opens; the other PDFs wait in tabs behind it.
     void dropOpensFirstPdf()
     {
         TarvikPDFReader &w = newWindow();
@@ -602,6 +603,8 @@ private Q_SLOTS:
         QCOMPARE(w.current_file, DocumentPath::normalised(upper));
         QCOMPARE(w.total_pages, 2);
         QCOMPARE(w.recent_files, QStringList{DocumentPath::normalised(upper)});
+        QCOMPARE(w.tabs().size(), 2);
+        QVERIFY(w.tab_showing(other));
     }
 
     // Read half a screen down page 1 (Space), the next file still opens at

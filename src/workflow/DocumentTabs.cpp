@@ -17,6 +17,7 @@ DocumentTabs::DocumentTabs(QWidget *parent)
     setExpanding(false);
     setElideMode(Qt::ElideMiddle);
     setUsesScrollButtons(true);
+    setTabsClosable(true);
     // The window's keys switch tabs; the bar itself never takes the focus.
     setFocusPolicy(Qt::NoFocus);
     hide();

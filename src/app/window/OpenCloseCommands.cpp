@@ -600,14 +600,18 @@ void TarvikPDFReader::dropEvent(QDropEvent *event)
     const QMimeData *data = event->mimeData();
     if (!data || !data->hasUrls())
         return;
+    QStringList dropped;
     for (const QUrl &url : data->urls()) {
-        const QString path = url.toLocalFile();
-        if (isPdfPath(path)) {
-            event->acceptProposedAction();
-            open_file(path);
-            return;
-        }
+        if (const QString path = url.toLocalFile(); isPdfPath(path))
+            dropped << path;
     }
+    if (dropped.isEmpty())
+        return;
+    event->acceptProposedAction();
+    open_file(dropped.takeFirst());
+    // The others in tabs behind it, when files open in tabs.
+    if (is_pdf_loaded && ReaderPreferences::load(*settings).open_in_new_tabs)
+        open_files_when_shown(dropped);
 }
 
 void TarvikPDFReader::first_frame_coming()
