@@ -269,8 +269,9 @@ private Q_SLOTS:
         openCleanly(w, fixture(QStringLiteral("a.pdf"), 6));
         for (int page = 1; page <= 3; ++page) {
             w.pdf_view->setCurrentPage(page);
-            QTRY_VERIFY(!w.pdf_view->isRendering() && !w.pdf_view->currentPixmap().isNull());
+            QTRY_VERIFY(!w.session->renderScheduler().cache().anyImageOf(page).isNull());
         }
+        QTRY_VERIFY(!w.pdf_view->isRendering());
         const qint64 shown_key = w.pdf_view->currentPixmap().cacheKey();
         RenderScheduler &behind = w.session->renderScheduler();
         QVERIFY(behind.cache().count() > 1);
