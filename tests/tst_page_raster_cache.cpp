@@ -124,8 +124,7 @@ void TestPageRasterCache::replacingDroppingAndClearing()
     QCOMPARE(cache.bytesUsed(), 0);
 }
 
-// Out of sight, a document keeps the view's images of one page and no
-// room for more until its limit is given back.
+// Out of sight, a document keeps the view's images of one page only.
 void TestPageRasterCache::keepingOnlyOnePageGivesTheRestBack()
 {
     PageRasterCache cache(100 * 1024);
@@ -138,16 +137,10 @@ void TestPageRasterCache::keepingOnlyOnePageGivesTheRestBack()
     QCOMPARE(cache.count(), 2);
     QVERIFY(cache.contains(page(2)) && cache.contains(page(2, 2.0)));
     QCOMPARE(cache.bytesUsed(), 50 * 1024);
-    QCOMPARE(cache.byteLimit(), 50 * 1024);
-    cache.insert(page(4), imageOf(5)); // room is made by the least recently used
-    QVERIFY(cache.bytesUsed() <= 50 * 1024);
-    cache.setByteLimit(100 * 1024);
-    cache.insert(page(5), imageOf(40));
-    QVERIFY(cache.contains(page(5)));
     // Nothing of a page never shown is kept.
     cache.keepOnly(9);
     QCOMPARE(cache.count(), 0);
-    QCOMPARE(cache.byteLimit(), 0);
+    QCOMPARE(cache.bytesUsed(), 0);
 }
 
 QTEST_MAIN(TestPageRasterCache)

@@ -277,12 +277,17 @@ private Q_SLOTS:
         QVERIFY(behind.cache().count() > 1);
         openCleanly(w, fixture(QStringLiteral("b.pdf"), 2));
         QVERIFY(!behind.cache().anyImageOf(3).isNull());
-        QCOMPARE(behind.cache().anyImageOf(2), QPixmap());
-        QCOMPARE(behind.cache().byteLimit(), behind.cache().bytesUsed());
+        // Renders still under way when it went behind bring nothing else back.
+        QTRY_COMPARE(behind.pendingCount(), 0);
+        for (int page : {1, 2, 4})
+            QCOMPARE(behind.cache().anyImageOf(page), QPixmap());
+        QVERIFY(!behind.cache().anyImageOf(3).isNull());
         w.document_tabs->selectNumber(1);
         QCOMPARE(w.pdf_view->currentPage(), 3);
         QCOMPARE(w.pdf_view->currentPixmap().cacheKey(), shown_key);
-        QCOMPARE(behind.cache().byteLimit(), RenderScheduler::CACHE_BYTES);
+        // In front again, its neighbours come back into the cache.
+        w.pdf_view->setCurrentPage(4);
+        QTRY_VERIFY(!behind.cache().anyImageOf(4).isNull());
     }
 
     // Ctrl+Shift+T brings the tab closed last back where it stood, at its page.

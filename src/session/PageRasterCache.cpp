@@ -77,7 +77,6 @@ void PageRasterCache::keepOnly(int page)
             remove(entry);
         entry = next;
     }
-    _byte_limit = _bytes_used;
 }
 
 void PageRasterCache::dropPage(int page)

@@ -37,9 +37,8 @@ public:
     void insert(const PageRasterKey &key, const QPixmap &image, bool background = false);
     // Drops the page images of pages before `first` or after `last`.
     void dropPagesOutside(int first, int last);
-    // Keeps the view's images of `page` only (thumbnails go too), and no
-    // more bytes than they weigh until the limit is set again: a document
-    // out of sight gives its share of memory back.
+    // Keeps the view's images of `page` only (thumbnails go too): a
+    // document out of sight gives its share of memory back.
     void keepOnly(int page);
     // Drops every image of `page`, thumbnails too: the page has changed.
     void dropPage(int page);

@@ -104,10 +104,9 @@ void RenderScheduler::on_document_closed()
 
 void RenderScheduler::setOutOfSight(bool out_of_sight, int kept_page)
 {
+    _kept_page = out_of_sight ? std::max(1, kept_page) : 0;
     if (out_of_sight)
-        _cache.keepOnly(kept_page);
-    else
-        _cache.setByteLimit(CACHE_BYTES);
+        _cache.keepOnly(_kept_page);
 }
 
 PageRasterKey RenderScheduler::keyFor(int page, double zoom) const
@@ -317,7 +316,10 @@ void RenderScheduler::finishTask(quint64 token, const QImage &image)
             _render_errors.insert(job.key.page, error);
     }
     if (!pixmap.isNull())
-        _cache.insert(job.key, pixmap, job.isBackground());
+        // Out of sight, only the page kept is kept: a render that was under
+        // way when the document went behind brings no other back.
+        if (_kept_page == 0 || job.key.page == _kept_page)
+            _cache.insert(job.key, pixmap, job.isBackground());
     // A client may change its wants, or go, while an earlier one takes the
     // image; the guarded pointers say who is still there.
     for (const Wanter &wanter : job.wanters) {

@@ -102,8 +102,8 @@ public:
     void dropPage(int page);
 
     // Out of sight (a tab behind another), only the images of `kept_page`
-    // stay and the cache holds no more; in sight again, it has its whole
-    // share back.
+    // stay, and finished renders of other pages are delivered but not
+    // kept; in sight again, the cache fills as before.
     void setOutOfSight(bool out_of_sight, int kept_page);
 
     PageRasterCache &cache() { return _cache; }
@@ -180,4 +180,6 @@ private:
     int _started = 0;
     int _aborted = 0;
     int _completed = 0;
+    // The one page whose images are kept while out of sight; 0 in sight.
+    int _kept_page = 0;
 };
