@@ -142,6 +142,26 @@ private Q_SLOTS:
                                 RELOAD_WAIT_MS));
     }
 
+    // A fit the reader chose holds after a reload: the page still follows
+    // the window's width.
+    void reloadKeepsTheFitInForce()
+    {
+        TarvikPDFReader &w = openVersionOne();
+        QVERIFY(w.is_pdf_loaded);
+        w.resize(1300, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.fit_to_width();
+        QVERIFY(QTest::qWaitFor([&] { return w.pdf_view->fitMode() == FitMode::Width; }, 2000));
+        const double fitted = w.pdf_view->zoomFactor();
+
+        rewriteInPlace(path(NAME), version(2, 5));
+        QVERIFY2(waitForStatus(w, QStringLiteral("Reloaded report.pdf")), qPrintable(w.status_label->text()));
+        QCOMPARE(w.pdf_view->fitMode(), FitMode::Width);
+        w.resize(1000, 900);
+        QVERIFY(QTest::qWaitFor([&] { return w.pdf_view->zoomFactor() < fitted - 0.05; }, 3000));
+    }
+
     // A version that cannot be read leaves the pages on screen readable from
     // the copy opened before; the next good version is taken.
     void unreadableVersionKeepsTheLastGoodOne_data()

@@ -6,8 +6,20 @@
 
 #include <utility>
 
+#include "FitMode.h"
+
 class QGraphicsItem;
 class QWidget;
+
+// How the view shows a document's pages, kept across a reload, which
+// replaces the pages under it.
+struct PageDisplayState
+{
+    int page = 1;
+    double zoom = 1.0;
+    FitMode fit = FitMode::None; // a fit that holds, in place of the zoom
+    QPointF scroll; // the view's scroll offsets, in viewport pixels
+};
 
 // What the page tools need of the view that shows a session's document:
 // the image on screen, how it is shown, and the view's turn. The view
@@ -68,4 +80,10 @@ public:
     // Its own units are page points times pageItemScale(page).
     virtual QGraphicsItem *pageItem(int page) const = 0;
     virtual double pageItemScale(int page) const = 0;
+
+    // How the pages are shown now, and showing a document's new pages the
+    // same way: its page, its fit or zoom and, once that page is on screen,
+    // its scroll; a page the reader turns to first wins.
+    virtual PageDisplayState displayState() const = 0;
+    virtual void restoreDisplayState(const PageDisplayState &state) = 0;
 };

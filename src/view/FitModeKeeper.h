@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FitMode.h"
+#include "session/FitMode.h"
 
 #include <QObject>
 #include <QString>

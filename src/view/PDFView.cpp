@@ -321,6 +321,7 @@ void PDFView::on_document_closed()
     // pending request makes sure nothing they still deliver is shown.
     _requests->dropPending();
     _first_fit_pending = false;
+    disconnect(_scroll_restore);
     clear_view();
     Q_EMIT viewClosed();
 }
@@ -364,6 +365,36 @@ bool PDFView::setCurrentPage(int page)
 bool PDFView::goToPage(int page)
 {
     return setCurrentPage(page);
+}
+
+PageDisplayState PDFView::displayState() const
+{
+    return PageDisplayState{_current_page, _zoom_factor, fitMode(),
+                            QPointF(graphics_view->horizontalScrollBar()->value(),
+                                    graphics_view->verticalScrollBar()->value())};
+}
+
+void PDFView::restoreDisplayState(const PageDisplayState &state)
+{
+    if (state.fit == FitMode::None)
+        setZoomFactor(state.zoom);
+    else
+        keepFitMode(state.fit);
+    const int target = std::clamp(state.page, 1, std::max(1, _total_pages));
+    if (target != _current_page)
+        setCurrentPage(target);
+    disconnect(_scroll_restore);
+    _scroll_restore = connect(this, &PDFView::pageImageShown, this, [this, target, state](int shown) {
+        if (_current_page != target) {
+            disconnect(_scroll_restore);
+            return;
+        }
+        if (shown != target)
+            return;
+        disconnect(_scroll_restore);
+        graphics_view->horizontalScrollBar()->setValue(int(state.scroll.x()));
+        graphics_view->verticalScrollBar()->setValue(int(state.scroll.y()));
+    });
 }
 
 bool PDFView::goToPosition(int page, const QPointF &point, int margin)

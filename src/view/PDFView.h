@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FitMode.h"
+#include "session/FitMode.h"
 #include "PageGraphicsView.h"
 #include "PageLayout.h"
 #include "PageNumberField.h"
@@ -47,6 +47,8 @@ public:
     void setDocument(PDFDocument *doc);
     bool setCurrentPage(int page);
     bool goToPage(int page) override;
+    PageDisplayState displayState() const override;
+    void restoreDisplayState(const PageDisplayState &state) override;
     // Goes to `page` and shows `point` on it (in points from the page's
     // top-left corner, as rasterised) at the top of the viewport.
     // In continuous mode, `margin` pixels stay free above the point.
@@ -313,6 +315,7 @@ private:
     PageScroller *_scroller = nullptr;
     PageControlBar *_control_bar = nullptr;
     FitModeKeeper *_fit_keeper = nullptr;
+    QMetaObject::Connection _scroll_restore; // a reload's scroll, once its page is shown
     PagePanner *_panner = nullptr;
 
 public:

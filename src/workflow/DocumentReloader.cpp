@@ -9,19 +9,20 @@
 #include "document/PreparedDocument.h"
 #include "ui/PasswordDialog.h"
 #include "ui/UiPrompts.h"
-#include "view/PDFView.h"
+#include "session/DocumentSession.h"
+#include "session/PageDisplay.h"
 
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 
-DocumentReloader::DocumentReloader(PDFDocument *document, PDFView *view, QObject *parent)
+DocumentReloader::DocumentReloader(DocumentSession &session, QWidget *dialog_parent, QObject *parent)
     : QObject(parent)
-    , _document(document)
-    , _view(view)
+    , _session(session)
+    , _document(&session.document())
+    , _dialog_parent(dialog_parent)
     , _preparation(new BackgroundPreparation(this))
 {
     _quiet_timer.setSingleShot(true);
@@ -105,7 +106,6 @@ void DocumentReloader::stop_watching()
 {
     _quiet_timer.stop();
     _unfinished_timer.stop();
-    disconnect(_scroll_restore);
     _changed_while_reading = false;
     const QStringList watched = _watcher.files() + _watcher.directories();
     if (!watched.isEmpty())
@@ -218,12 +218,12 @@ void DocumentReloader::finish_reload(const std::shared_ptr<PreparedDocument> &pr
             return;
         }
     }
-    const int page = _view->currentPage();
-    const double zoom = _view->zoomFactor();
-    const QGraphicsView *graphics = _view->graphicsView();
-    const QPointF scroll(graphics->horizontalScrollBar()->value(), graphics->verticalScrollBar()->value());
+    PageDisplay *display = _session.display();
+    const std::optional<PageDisplayState> shown =
+        display ? std::optional<PageDisplayState>(display->displayState()) : std::nullopt;
     _document->adoptReloaded(*prepared);
-    restore_view(page, zoom, scroll);
+    if (shown && _session.display() == display)
+        display->restoreDisplayState(*shown);
     Q_EMIT reloaded();
     Q_EMIT statusMessage(QStringLiteral("Reloaded %1").arg(file_name()));
 }
@@ -249,7 +249,7 @@ bool DocumentReloader::ask_new_password(PreparedDocument &prepared)
     {
         const QScopedValueRollback<bool> asking(_asking_password, true);
         given = UiPrompts::askPassword(
-            _view->window(), file_name(), [&prepared](const QString &password) { return prepared.tryPassword(password); },
+            _dialog_parent, file_name(), [&prepared](const QString &password) { return prepared.tryPassword(password); },
             PasswordDialog::changedPromptText(file_name()));
     }
     if (_changed_while_reading || _path.isEmpty() || prepared.filePath() != _path) {
@@ -268,25 +268,3 @@ bool DocumentReloader::ask_new_password(PreparedDocument &prepared)
     return true;
 }
 
-void DocumentReloader::restore_view(int page, double zoom, const QPointF &scroll)
-{
-    _view->setZoomFactor(zoom);
-    const int target = std::min(page, std::max(1, _document->pageCount()));
-    if (target != _view->currentPage())
-        _view->setCurrentPage(target);
-    // The scroll position means something once the page's image is there;
-    // a page change before that leaves it to the reader.
-    disconnect(_scroll_restore);
-    _scroll_restore = connect(_view, &PDFView::pageImageShown, this, [this, target, scroll](int shown) {
-        if (_view->currentPage() != target) {
-            disconnect(_scroll_restore);
-            return;
-        }
-        if (shown != target)
-            return;
-        disconnect(_scroll_restore);
-        QGraphicsView *graphics = _view->graphicsView();
-        graphics->horizontalScrollBar()->setValue(int(scroll.x()));
-        graphics->verticalScrollBar()->setValue(int(scroll.y()));
-    });
-}

@@ -2,7 +2,6 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
-#include <QPointF>
 #include <QString>
 #include <QTimer>
 
@@ -13,7 +12,8 @@
 
 class BackgroundPreparation;
 class PDFDocument;
-class PDFView;
+class DocumentSession;
+class QWidget;
 class PreparedDocument;
 
 // Watches the open file and, once it has stayed quiet for a moment after a
@@ -27,7 +27,8 @@ class DocumentReloader : public QObject
     Q_OBJECT
 
 public:
-    DocumentReloader(PDFDocument *document, PDFView *view, QObject *parent = nullptr);
+    // Questions (a new password) are asked over `dialog_parent`.
+    DocumentReloader(DocumentSession &session, QWidget *dialog_parent, QObject *parent = nullptr);
     ~DocumentReloader() override;
 
     void setEnabled(bool enabled);
@@ -63,11 +64,11 @@ private:
     void start_reload();
     void finish_reload(const std::shared_ptr<PreparedDocument> &prepared);
     bool ask_new_password(PreparedDocument &prepared);
-    void restore_view(int page, double zoom, const QPointF &scroll);
     QString file_name() const;
 
+    DocumentSession &_session;
     PDFDocument *_document;
-    PDFView *_view;
+    QWidget *_dialog_parent;
     QFileSystemWatcher _watcher;
     QTimer _quiet_timer;
     QTimer _unfinished_timer;
@@ -78,7 +79,6 @@ private:
     bool _changed_while_reading = false;
     bool _reported_removed = false;
     bool _asking_password = false;
-    QMetaObject::Connection _scroll_restore;
     std::function<bool()> _may_replace;
     bool _checking_unsaved = false;
     bool _reload_after_check = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/FitMode.h"
+#include "session/FitMode.h"
 #include "view/SpreadLayout.h"
 
 #include <QList>

@@ -166,7 +166,7 @@ void TarvikPDFReader::create_pdf_view()
     // Files dropped on the page itself are opened like those dropped on the frame.
     new DropForwarder(pdf_view->graphicsView()->viewport(), this);
     connect(pdf_view, &PDFView::notice, this, status);
-    document_reloader = new DocumentReloader(pdf_document, pdf_view, this);
+    document_reloader = new DocumentReloader(*session, this, this);
     connect(document_reloader, &DocumentReloader::reloaded, this, [this, in_front] {
         if (in_front())
             on_document_reloaded();
