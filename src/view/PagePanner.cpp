@@ -11,9 +11,10 @@
 PagePanner::PagePanner(PageGraphicsView *view, PageStack *stack, QObject *parent)
     : QObject(parent)
     , _view(view)
+    , _viewport(view->viewport())
     , _stack(stack)
 {
-    view->viewport()->installEventFilter(this);
+    _viewport->installEventFilter(this);
 }
 
 void PagePanner::setHandTool(bool on)
@@ -38,7 +39,9 @@ bool PagePanner::pans(Qt::MouseButton button) const
 
 bool PagePanner::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != _view->viewport())
+    // Compared, not asked of the view: the viewport's last events come
+    // while the view is being destroyed.
+    if (watched != _viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -37,6 +37,7 @@ private:
     void showHand(bool closed);
 
     PageGraphicsView *_view;
+    QObject *_viewport; // the view's, where the pointer events arrive
     PageStack *_stack;
     bool _hand_tool = false;
     Qt::MouseButton _button = Qt::NoButton;
