@@ -205,6 +205,8 @@ void TestLinkPreview::aPageThatFailsToRenderIsSaidSo()
     }
     document.close();
     scheduler.setDocument(nullptr);
+    // The scripted engine goes with this test.
+    useEngineMode(EngineMode::Full);
 }
 
 void TestLinkPreview::regionAroundTheDestination_data()

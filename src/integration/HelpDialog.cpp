@@ -80,6 +80,14 @@ QString HelpDialog::help_html()
                      {"Keep them", "\"Save\" (Ctrl+S) adds them to the file; \"Save As...\" (Ctrl+Shift+S) writes a "
                                    "copy. The title shows * while changes are unsaved; they print with the document "
                                    "unless \"Print annotations\" is cleared in the print dialog"}});
+    html += section(QStringLiteral("✂️ Text and Links"),
+                    {{"Select Text", "Drag over it (across pages too; held past the view's edge it scrolls on), double "
+                                     "click a word, triple click a line, Shift+click to extend"},
+                     {"Ctrl+C", "Copies the selected text, words broken at a line's end joined; with nothing selected, "
+                                "the page image (Copy Page)"},
+                     {"Middle-click Paste", "On Linux the selected text is also the primary selection"},
+                     {"Link Preview", "Rest the pointer on a link into the document to see where it goes; click to go "
+                                      "there"}});
     html += section(QStringLiteral("🎨 View Settings"),
                     {{"Night Mode", "Enable in View menu to protect eyes"},
                      {"Page Colours", "View > Page Colours: Normal, Dark (keep colours), Sepia or Custom (paper and "
