@@ -383,8 +383,7 @@ void FormTool::createEditor(const PdfFormField &field)
     }
     editor->setObjectName(QStringLiteral("formFieldEditor"));
     editor->setToolTip(field.tooltip);
-    if (field.required)
-        editor->setStyleSheet(QStringLiteral("border: 1px solid #dc2828;"));
+    _editor_pixels = 0;
     editor->installEventFilter(this);
     _editor = editor;
     _typed = false;
@@ -393,6 +392,20 @@ void FormTool::createEditor(const PdfFormField &field)
     editor->setFocus(Qt::TabFocusReason);
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->selectAll();
+}
+
+// The window's style sheet sets the size of every editor's text: the
+// field's own size goes into the editor's style sheet, which comes last.
+void FormTool::applyEditorFont(const QFont &font, bool required)
+{
+    if (!_editor || font.pixelSize() == _editor_pixels)
+        return;
+    _editor_pixels = font.pixelSize();
+    _editor->setFont(font);
+    QString sheet = QStringLiteral("font-size: %1px;").arg(_editor_pixels);
+    if (required)
+        sheet += QStringLiteral(" border: 1px solid #dc2828;");
+    _editor->setStyleSheet(sheet);
 }
 
 void FormTool::dropEditor()
@@ -585,8 +598,9 @@ void FormTool::placeOverlays()
                 if (box.height() < 16)
                     box.setHeight(16);
                 _editor->setGeometry(box.toAlignedRect());
-                _editor->setFont(editorFont(_viewport->font(), *field, pixelsPerPoint(_focused.page, field->rect),
-                                            shown.height()));
+                applyEditorFont(editorFont(_viewport->font(), *field, pixelsPerPoint(_focused.page, field->rect),
+                                           shown.height()),
+                                field->required);
                 _editor->show();
                 _editor->raise();
             }

@@ -10,6 +10,7 @@
 
 class DocumentSession;
 class FormFieldTint;
+class QFont;
 class QKeyEvent;
 class QWidget;
 
@@ -72,6 +73,7 @@ private:
     bool handlePageKey(QKeyEvent *event);
     void createEditor(const PdfFormField &field);
     void dropEditor();
+    void applyEditorFont(const QFont &font, bool required);
     void commitEditor();
     PdfFormValue editorValue(const PdfFormField &field) const;
     void noteTyping();
@@ -94,6 +96,7 @@ private:
     bool _highlight = false;
     FormFields::Place _focused;
     QPointer<QWidget> _editor;
+    int _editor_pixels = 0; // the size of the editor's text now
     bool _typed = false;      // the editor holds text not in the field yet
     bool _committing = false;
     bool _placement_pending = false;
