@@ -804,13 +804,16 @@ void TestSettingsExit::pages_side_by_side_across_restart_data()
     QTest::addColumn<QStringList>("choices");  // View entries the reader clicks
     QTest::addColumn<QStringList>("ticked");   // ticked after the restart
     QTest::addColumn<QList<int>>("row");       // the pages beside page 3 then
+    QTest::addColumn<QString>("badge");        // the page numbers over the view
     QTest::newRow("as the file asks") << QByteArray("/PageLayout /TwoPageRight") << QStringList{}
-                                      << QStringList{"Two Pages with Cover"} << QList<int>{2, 3};
+                                      << QStringList{"Two Pages with Cover"} << QList<int>{2, 3}
+                                      << QStringLiteral("2\u20133 / 4");
     QTest::newRow("the reader's choice")
         << QByteArray() << QStringList{"Two Pages", "Right to Left"} << QStringList{"Two Pages", "Right to Left"}
-        << QList<int>{3, 4};
+        << QList<int>{3, 4} << QStringLiteral("3\u20134 / 4");
     QTest::newRow("one page where the file asks for two")
-        << QByteArray("/PageLayout /TwoColumnLeft") << QStringList{"Two Pages"} << QStringList{} << QList<int>{3};
+        << QByteArray("/PageLayout /TwoColumnLeft") << QStringList{"Two Pages"} << QStringList{} << QList<int>{3}
+        << QStringLiteral("3 / 4");
 }
 
 // The pages shown side by side come back with the file's place; a file
@@ -821,11 +824,13 @@ void TestSettingsExit::pages_side_by_side_across_restart()
     QFETCH(QStringList, choices);
     QFETCH(QStringList, ticked);
     QFETCH(QList<int>, row);
+    QFETCH(QString, badge);
     if (!FULL_ENGINE_AVAILABLE())
         QSKIP("needs the full engine");
     QTemporaryDir folder;
     const QString book = writeLaidOutPdf(folder.filePath(QStringLiteral("laid-out.pdf")), entry);
     QSettings settings = store();
+    settings.setValue(QStringLiteral("show_page_numbers"), true);
     settings.setValue(QStringLiteral("confirm_exit"), false);
     settings.setValue(QStringLiteral("remember_position"), true);
     settings.setValue(QStringLiteral("continuous_scrolling"), false);
@@ -872,6 +877,7 @@ void TestSettingsExit::pages_side_by_side_across_restart()
     // Right to left, page 4 is on the left of page 3.
     if (ticked.contains(QStringLiteral("Right to Left")))
         QVERIFY(window.pdf_view->pageRectInViewport(4).right() < shown.left());
+    QCOMPARE(window.page_number_overlay->text(), badge);
     QVERIFY(recorder.records.isEmpty());
     QVERIFY(window.close());
 }

@@ -1229,6 +1229,14 @@ void PDFView::setContinuousScrolling(bool on)
     setPageLayout(on, _spread);
 }
 
+std::pair<int, int> PDFView::pagesOfSpread(int page) const
+{
+    if (!_spread.pairs() || !usesPageStack())
+        return {page, page};
+    const auto row = _stack->layout().rowPages(page);
+    return row.first >= 1 ? row : std::pair{page, page};
+}
+
 void PDFView::setPageSpread(SpreadLayout::Options spread)
 {
     setPageLayout(_continuous_scrolling, spread);

@@ -69,6 +69,9 @@ public:
     // turn by a row; Fit Width and Fit Page fit the row.
     void setPageSpread(SpreadLayout::Options spread);
     SpreadLayout::Options pageSpread() const { return _spread; }
+    // The first and last page shown beside `page` in its row: the page
+    // alone where no pages pair.
+    std::pair<int, int> pagesOfSpread(int page) const;
     // Whether the pages are shown by the page stack's sheets (every layout
     // but one page at a time), whose pages all map through the calls below.
     bool usesPageStack() const;

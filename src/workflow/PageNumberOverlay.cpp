@@ -24,6 +24,10 @@ PageNumberOverlay::PageNumberOverlay(PDFView *view, PDFDocument *document)
             [this] { show_page(_view->currentPage(), _view->pageCount()); });
     connect(view, &PDFView::pageChanged, this, [this](int page) { show_page(page, _view->pageCount()); });
     connect(view, &PDFView::viewClosed, this, &PageNumberOverlay::clear_page);
+    connect(view, &PDFView::pageSpreadChanged, this, [this] {
+        if (_has_page)
+            show_page(_view->currentPage(), _view->pageCount());
+    });
     // The page area's own resizes: it is laid out after its scroll area,
     // and again when scroll bars come and go.
     _page_area->installEventFilter(this);
@@ -35,9 +39,14 @@ void PageNumberOverlay::setActive(bool active)
     update_visibility();
 }
 
+// Two pages side by side read "3–4 / 236".
 void PageNumberOverlay::show_page(int page, int total)
 {
-    setText(QStringLiteral("%1 / %2").arg(page).arg(total));
+    const auto [first, last] = _view->pagesOfSpread(page);
+    if (first >= 1 && last > first)
+        setText(QStringLiteral("%1\u2013%2 / %3").arg(first).arg(last).arg(total));
+    else
+        setText(QStringLiteral("%1 / %2").arg(page).arg(total));
     _has_page = true;
     update_visibility();
 }
