@@ -8,6 +8,7 @@
 #include "core/Facilities.h"
 #include "document/TextSearchEngine.h"
 #include "view/FitModeKeeper.h"
+#include "view/PageContentBoxes.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
 
@@ -46,6 +47,25 @@ QByteArray sizedPdf(const QList<QSizeF> &sizes)
     pdf.objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(sizes.size()) + " >>";
     return pdf.bytes();
 }
+
+// Letter pages with a black square of 200 points in the middle of each: a
+// page with wide margins.
+QByteArray squarePdf(int pages)
+{
+    ObjectPdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.add("");
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i) {
+        const int content = pdf.add(ObjectPdf::stream("", "0 g 206 296 200 200 re f"));
+        kids += QByteArray::number(pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents "
+                                           + QByteArray::number(content) + " 0 R >>"))
+                + " 0 R ";
+    }
+    pdf.objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    return pdf.bytes();
+}
+const QRectF SQUARE(206, 792 - 496, 200, 200); // from the page's top-left corner
 
 // Letter upright, Letter on its side, Letter upright.
 const QList<QSizeF> MIXED{{612, 792}, {792, 612}, {612, 792}};
@@ -95,13 +115,17 @@ bool fits(const PDFView &view, FitMode mode)
 
 QString describe(const PDFView &view)
 {
-    return QStringLiteral("page %1 shown %2 x %3 in %4 x %5 at %6")
+    const QScrollBar *across = view.graphicsView()->horizontalScrollBar();
+    return QStringLiteral("across %7 of %8; page %1 shown %2 x %3 in %4 x %5 at %6")
         .arg(view.currentPage())
         .arg(shownPageRect(view).width())
         .arg(shownPageRect(view).height())
         .arg(pageAreaSize(view).width())
         .arg(pageAreaSize(view).height())
-        .arg(view.zoomFactor());
+        .arg(view.zoomFactor())
+        .arg(across->value())
+        .arg(across->maximum())
+        + QStringLiteral(" at x %1").arg(shownPageRect(view).left());
 }
 
 void drag(QWidget *area, Qt::MouseButton button, const QPoint &from, const QPoint &to)
@@ -134,6 +158,10 @@ private Q_SLOTS:
     void dragPans_data();
     void dragPans();
     void theHandToolDoesNotSelectText();
+    void inkBox_data();
+    void inkBox();
+    void trimmedFitsShowTheContent_data();
+    void trimmedFitsShowTheContent();
 };
 
 void TestFitAndPan::aFitHoldsThroughChanges_data()
@@ -332,6 +360,118 @@ void TestFitAndPan::theHandToolDoesNotSelectText()
     drag(area, Qt::LeftButton, on_line(2), on_line(6));
     QVERIFY(overlay.hasSelection());
     QCOMPARE(shownPageRect(f.view), panned);
+}
+
+void TestFitAndPan::inkBox_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QRectF>("box");
+
+    QImage blank(100, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QTest::newRow("blank") << blank << QRectF(0, 0, 1, 1);
+    QTest::newRow("empty image") << QImage() << QRectF(0, 0, 1, 1);
+
+    QImage block = blank;
+    for (int y = 50; y < 150; ++y)
+        for (int x = 20; x < 60; ++x)
+            block.setPixel(x, y, qRgb(0, 0, 0));
+    QTest::newRow("black block, padded") << block << QRectF(0.19, 0.24, 0.42, 0.52);
+
+    // A faint anti-aliased hairline and a red dot are ink too.
+    QImage faint = blank;
+    for (int x = 10; x < 90; ++x)
+        faint.setPixel(x, 10, qRgb(230, 230, 230));
+    faint.setPixel(50, 189, qRgb(255, 0, 0));
+    QTest::newRow("hairline and red dot") << faint << QRectF(0.09, 0.04, 0.82, 0.92);
+
+    // Paper a little off white stays paper.
+    QImage cream = blank;
+    cream.fill(qRgb(250, 248, 246));
+    cream.setPixel(0, 0, qRgb(0, 0, 0));
+    QTest::newRow("ink in a corner") << cream << QRectF(0, 0, 0.02, 0.015);
+}
+
+void TestFitAndPan::inkBox()
+{
+    QFETCH(QImage, image);
+    QFETCH(QRectF, box);
+    const QRectF found = PageContentBoxes::inkBox(image);
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+    QVERIFY2(near(found.left(), box.left()) && near(found.top(), box.top()) && near(found.width(), box.width())
+                 && near(found.height(), box.height()),
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(found.left()).arg(found.top()).arg(found.width()).arg(found.height())));
+}
+
+void TestFitAndPan::trimmedFitsShowTheContent_data()
+{
+    QTest::addColumn<FitMode>("mode");
+    QTest::addColumn<bool>("continuous");
+    QTest::addColumn<int>("turns");
+    QTest::newRow("width, single page") << FitMode::Width << false << 0;
+    QTest::newRow("page, single page") << FitMode::Page << false << 0;
+    QTest::newRow("width, continuous") << FitMode::Width << true << 0;
+    QTest::newRow("page, continuous") << FitMode::Page << true << 0;
+    QTest::newRow("width, single page, turned") << FitMode::Width << false << 1;
+}
+
+// With the margins trimmed, the square in the middle of a page with wide
+// margins fills the room (less the padding around it) and sits in its
+// middle; without, it is a third of the width.
+void TestFitAndPan::trimmedFitsShowTheContent()
+{
+    QFETCH(FitMode, mode);
+    QFETCH(bool, continuous);
+    QFETCH(int, turns);
+
+    Fixture f;
+    f.view.setContinuousScrolling(continuous);
+    QVERIFY(f.doc.load(writeBytes(f.dir.filePath(QStringLiteral("square.pdf")), squarePdf(3))));
+    QVERIFY(f.waitForPage());
+    f.view.rotateBy(turns);
+    const auto square = [&] {
+        // The page's top-left corner is where it shows, turned: the square
+        // is in the middle either way round.
+        const QRectF page = shownPageRect(f.view, 1);
+        const double scale = page.width() / (turns % 2 ? 792.0 : 612.0);
+        const QSizeF size = SQUARE.size() * scale;
+        return QRectF(page.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    };
+    const auto fit = [&] { mode == FitMode::Width ? f.view.fit_to_width() : f.view.fit_to_page(); };
+
+    fit();
+    QVERIFY(f.waitForPage());
+    const QSize room = f.room();
+    QVERIFY2(square().width() < room.width() * 0.4, qPrintable(describe(f.view)));
+
+    f.view.setTrimMargins(true);
+    // Fitted again once the content box is found: the square, with the
+    // little room left around it, fills the room and is in its middle (to
+    // within what a small raster tells of the content's edges).
+    const auto along = [&] {
+        const QSize now = f.room();
+        return mode == FitMode::Width ? now.width() : std::min(now.width(), now.height());
+    };
+    const auto centred = [&](const QRectF &shown) {
+        const QPointF middle = QRectF(QPointF(0, 0), pageAreaSize(f.view)).center();
+        const double off = mode == FitMode::Width ? std::abs(shown.center().x() - middle.x())
+                                                  : QLineF(shown.center(), middle).length();
+        return off < along() * 0.03;
+    };
+    QTRY_VERIFY2(square().width() > along() * 0.9 && centred(square()) && f.waitForPage(), qPrintable(describe(f.view)));
+    QVERIFY(square().width() <= along() + 1);
+    QCOMPARE(f.view.fitMode(), mode);
+
+    // Another page is fitted and shown the same way.
+    f.view.goToPage(2);
+    QTRY_VERIFY2(f.view.currentPage() == 2 && f.waitForPage() && centred(shownPageRect(f.view, 2)),
+                 qPrintable(describe(f.view)));
+
+    // Back without trimming: the whole page again.
+    f.view.setTrimMargins(false);
+    QTRY_VERIFY2(shownPageRect(f.view, 2).width() < (turns % 2 ? room.width() * 1.01 : room.width() + 1)
+                     && fits(f.view, mode),
+                 qPrintable(describe(f.view)));
 }
 
 QTEST_MAIN(TestFitAndPan)

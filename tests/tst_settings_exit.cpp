@@ -140,6 +140,7 @@ private Q_SLOTS:
 
     void welcome_page_can_be_turned_off();
     void continuous_scrolling_across_restart();
+    void trim_margins_across_restart();
     void last_file_and_page_across_restart_data();
     void last_file_and_page_across_restart();
     void page_positions_from_stored_value_data();
@@ -474,6 +475,38 @@ void TestSettingsExit::geometry_of_a_real_close_restores_at_next_start()
     TarvikPDFReader restarted;
     QCOMPARE(restarted.size(), QSize(1000, 700));
     QVERIFY(restarted.night_mode);
+}
+
+// View > Trim Margins is off at first, and the next start, with a tab
+// opened later too, trims as chosen last.
+void TestSettingsExit::trim_margins_across_restart()
+{
+    store().setValue(QStringLiteral("confirm_exit"), false);
+    {
+        TarvikPDFReader window;
+        QVERIFY(!window.trim_margins_action->isChecked());
+        QVERIFY(!window.pdf_view->trimsMargins());
+        window.trim_margins_action->trigger();
+        QVERIFY(window.pdf_view->trimsMargins());
+        QVERIFY(window.close());
+    }
+    QCOMPARE(store().value(QStringLiteral("trim_margins")).toBool(), true);
+    store().setValue(QStringLiteral("open_in_new_tabs"), true);
+    const QString first = writePdf(_files.filePath(QStringLiteral("first.pdf")), FixtureOptions{.pages = 2});
+    const QString second = writePdf(_files.filePath(QStringLiteral("second.pdf")), FixtureOptions{.pages = 2});
+    TarvikPDFReader restarted;
+    restarted.show();
+    use_tray(restarted, false);
+    QVERIFY(restarted.trim_margins_action->isChecked());
+    QVERIFY(restarted.pdf_view->trimsMargins());
+    restarted.open_file(first);
+    restarted.open_file(second);
+    QCOMPARE(restarted.tabs().size(), 2);
+    QVERIFY(restarted.pdf_view->trimsMargins());
+    restarted.trim_margins_action->trigger();
+    QVERIFY(!restarted.pdf_view->trimsMargins());
+    QCOMPARE(store().value(QStringLiteral("trim_margins")).toBool(), false);
+    QVERIFY(restarted.close());
 }
 
 // View > Continuous Scrolling keeps the page the reader is on, and the

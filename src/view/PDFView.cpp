@@ -3,6 +3,7 @@
 #include "session/DocumentSession.h"
 
 #include "FitModeKeeper.h"
+#include "PageContentBoxes.h"
 #include "PageControlBar.h"
 #include "PagePanner.h"
 #include "PageNumberField.h"
@@ -30,6 +31,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -153,6 +155,14 @@ void PDFView::buildUi()
     connect(graphics_view, &PageGraphicsView::viewportResized, _fit_keeper, &FitModeKeeper::refitLater);
     connect(this, &PDFView::pageImageShown, _fit_keeper, &FitModeKeeper::refitLater);
     connect(this, &PDFView::pageChanged, _fit_keeper, &FitModeKeeper::refitLater);
+    _content_boxes = new PageContentBoxes(_scheduler, this);
+    connect(_content_boxes, &PageContentBoxes::boxFound, this, &PDFView::onContentBoxFound);
+    // A trimmed page shown anew has its content brought into the middle.
+    connect(this, &PDFView::pageImageShown, this, [this](int page) {
+        if (_trim_margins && _fit_keeper->mode() != FitMode::None && page == _current_page
+            && page != _fitted_part_page)
+            showFittedPart(_fit_keeper->mode());
+    });
 
     auto *bar = new PageControlBar(this);
     control_panel = bar;
@@ -229,6 +239,8 @@ void PDFView::on_document_loaded()
 {
     if (!_document)
         return;
+    _content_boxes->clear();
+    _fitted_part_page = 0;
     _total_pages = std::max(1, _document->pageCount());
     _current_page = 1;
     // Not where the reader had scrolled the previous document to.
@@ -322,6 +334,8 @@ void PDFView::on_document_closed()
     _requests->dropPending();
     _first_fit_pending = false;
     disconnect(_scroll_restore);
+    _content_boxes->clear();
+    _fitted_part_page = 0;
     clear_view();
     Q_EMIT viewClosed();
 }
@@ -531,7 +545,9 @@ double PDFView::widthFitZoom(int extra_width) const
         for (int page = first; page >= 1 && page <= last; page = layout.rowPages(page).second + 1) {
             // The gap between a spread's pages keeps its width at every zoom.
             const double gaps = rowGaps(page);
-            const double content = (layout.rowRect(page).width() - gaps) / layout.zoom();
+            // A page alone in its row leaves its margins out when trimmed.
+            const double part = gaps > 0 ? 1.0 : fittedPart(page).width();
+            const double content = (layout.rowRect(page).width() - gaps) / layout.zoom() * part;
             if (content > 0)
                 fit = fit > 0 ? std::min(fit, (available - gaps) / content) : (available - gaps) / content;
         }
@@ -539,7 +555,7 @@ double PDFView::widthFitZoom(int extra_width) const
     }
     if (_current_pixmap.isNull())
         return 0;
-    return available / pageSizeAtUnitZoom().width();
+    return available / (pageSizeAtUnitZoom().width() * fittedPart(_last_rendered_page).width());
 }
 
 double PDFView::pageFitZoom() const
@@ -553,8 +569,12 @@ double PDFView::pageFitZoom() const
         gaps = rowGaps(_current_page);
         const QSizeF row = layout.rowRect(_current_page).size();
         page = QSizeF(row.width() - gaps, row.height()) / layout.zoom();
+        if (gaps <= 0)
+            page = QSizeF(page.width() * fittedPart(_current_page).width(),
+                          page.height() * fittedPart(_current_page).height());
     } else if (!_current_pixmap.isNull()) {
-        page = pageSizeAtUnitZoom();
+        const QRectF part = fittedPart(_last_rendered_page);
+        page = QSizeF(pageSizeAtUnitZoom().width() * part.width(), pageSizeAtUnitZoom().height() * part.height());
     }
     if (page.isEmpty())
         return 0;
@@ -597,7 +617,84 @@ bool PDFView::applyFit(FitMode mode)
         return false;
     const int percent = fit_percent(fit);
     setZoomFactor(zoom_slider->value() == percent ? fit : percent / 100.0);
+    // Once the scroll ranges have taken the new zoom in.
+    if (_trim_margins)
+        QTimer::singleShot(0, this, [this, mode] { showFittedPart(mode); });
     return true;
+}
+
+namespace {
+// `part` of an upright page (fractions of it) on the page as turned
+// clockwise by `quarter_turns`.
+QRectF turned_part(const QRectF &part, int quarter_turns)
+{
+    switch (((quarter_turns % 4) + 4) % 4) {
+    case 1:
+        return QRectF(1 - part.bottom(), part.left(), part.height(), part.width());
+    case 2:
+        return QRectF(1 - part.right(), 1 - part.bottom(), part.width(), part.height());
+    case 3:
+        return QRectF(part.top(), 1 - part.right(), part.height(), part.width());
+    default:
+        return part;
+    }
+}
+} // namespace
+
+// The part of `page` a fit takes in, as fractions of the page as turned:
+// its content where margins are trimmed and the content is known.
+QRectF PDFView::fittedPart(int page) const
+{
+    const QRectF whole(0, 0, 1, 1);
+    if (!_trim_margins || page < 1 || !documentRasterises())
+        return whole;
+    const std::optional<QRectF> box = _content_boxes->box(page);
+    return box && !box->isEmpty() ? turned_part(*box, _rotation) : whole;
+}
+
+// A trimmed page is wider than the room: its content comes into the middle
+// (across for Fit Width, both ways for Fit Page).
+void PDFView::showFittedPart(FitMode mode)
+{
+    const int page = usesPageStack() ? _current_page : _last_rendered_page;
+    if (!_trim_margins || page < 1 || !documentRasterises())
+        return;
+    if (usesPageStack() && rowGaps(page) > 0)
+        return;
+    const std::optional<QRectF> box = _content_boxes->box(page);
+    const QSizeF points = pagePoints(page);
+    if (!box || points.isEmpty())
+        return;
+    _fitted_part_page = page;
+    const QPointF centre(box->center().x() * points.width(), box->center().y() * points.height());
+    if (mode == FitMode::Page) {
+        centreOn(PageLayout::PagePoint{page, centre});
+        return;
+    }
+    const QPointF shown = viewportPositionOf(page, centre);
+    QScrollBar *across = graphics_view->horizontalScrollBar();
+    across->setValue(across->value()
+                     + static_cast<int>(std::lround(shown.x() - graphics_view->viewport()->width() / 2.0)));
+}
+
+void PDFView::onContentBoxFound(int page)
+{
+    if (!_trim_margins || _fit_keeper->mode() == FitMode::None)
+        return;
+    const auto [first, last] = pagesInSight();
+    if (page == _current_page || (page >= first && page <= last)) {
+        _fitted_part_page = 0;
+        _fit_keeper->refitLater();
+    }
+}
+
+void PDFView::setTrimMargins(bool on)
+{
+    if (on == _trim_margins)
+        return;
+    _trim_margins = on;
+    _fitted_part_page = 0;
+    _fit_keeper->refitLater();
 }
 
 FitMode PDFView::fitMode() const

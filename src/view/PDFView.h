@@ -19,6 +19,7 @@
 
 class DocumentSession;
 class FitModeKeeper;
+class PageContentBoxes;
 class PDFDocument;
 class PageControlBar;
 class PagePanner;
@@ -114,6 +115,11 @@ public:
     // button pans either way.
     void setHandTool(bool on);
     bool handTool() const;
+    // Fit Width and Fit Page leave the page's margins out: they fit the box
+    // around what is drawn on it (found in the background once per page;
+    // the whole page until then). Off by default.
+    void setTrimMargins(bool on);
+    bool trimsMargins() const { return _trim_margins; }
     // Fits again as `fit` says (the viewport changed size); None does nothing.
     void refit(Fit fit);
     // The session's scheduler, which also renders for every other client
@@ -271,6 +277,9 @@ private:
     double pageFitZoom() const;
     bool fitHolds(FitMode mode) const;
     bool applyFit(FitMode mode);
+    QRectF fittedPart(int page) const;
+    void showFittedPart(FitMode mode);
+    void onContentBoxFound(int page);
     QPointF viewportCentreFraction() const;
     void centreOnFraction(const QPointF &fraction);
     void setPageLayout(bool continuous_scrolling, SpreadLayout::Options spread);
@@ -319,6 +328,10 @@ private:
     PageControlBar *_control_bar = nullptr;
     FitModeKeeper *_fit_keeper = nullptr;
     QMetaObject::Connection _scroll_restore; // a reload's scroll, once its page is shown
+    PageContentBoxes *_content_boxes = nullptr;
+    bool _trim_margins = false;
+    // The page whose content was last brought into the middle by a fit.
+    int _fitted_part_page = 0;
     PagePanner *_panner = nullptr;
 
 public:

@@ -43,3 +43,14 @@ void ReaderPreferences::setContinuousScrolling(QSettings &settings, bool on)
     settings.setValue(CONTINUOUS_SCROLLING_KEY, on);
     settings.sync();
 }
+
+bool ReaderPreferences::trimMargins(const QSettings &settings)
+{
+    return settings.value(TRIM_MARGINS_KEY, false).toBool();
+}
+
+void ReaderPreferences::setTrimMargins(QSettings &settings, bool on)
+{
+    settings.setValue(TRIM_MARGINS_KEY, on);
+    settings.sync();
+}

@@ -36,6 +36,10 @@ struct ReaderPreferences
     static inline const QString CONTINUOUS_SCROLLING_KEY = QStringLiteral("continuous_scrolling");
     static bool continuousScrolling(const QSettings &settings);
     static void setContinuousScrolling(QSettings &settings, bool on);
+    // View > "Trim Margins", kept the same way; off by default.
+    static inline const QString TRIM_MARGINS_KEY = QStringLiteral("trim_margins");
+    static bool trimMargins(const QSettings &settings);
+    static void setTrimMargins(QSettings &settings, bool on);
 
     static ReaderPreferences load(const QSettings &settings);
     // Writes the keys in the dialog's order; the caller syncs.

@@ -45,6 +45,9 @@ void TarvikPDFReader::create_document_preferences()
     place_memory = new PlaceMemory(*session, *pdf_view, *page_positions, this);
     scroll_mode = new ScrollModeCommand(pdf_view, *settings, this);
     scroll_mode->restore(continuous_scrolling_action);
+    const bool trim = ReaderPreferences::trimMargins(*settings);
+    pdf_view->setTrimMargins(trim);
+    trim_margins_action->setChecked(trim);
     page_colours = new PageColourCommands(*session, *settings, night_mode, this);
     // The colours are the reader's, not one document's: every tab follows.
     connect(page_colours, &PageColourCommands::stored, this,
@@ -56,6 +59,12 @@ void TarvikPDFReader::create_document_preferences()
 void TarvikPDFReader::toggle_continuous_scrolling(bool on)
 {
     scroll_mode->setContinuous(on);
+}
+
+void TarvikPDFReader::toggle_trim_margins(bool on)
+{
+    ReaderPreferences::setTrimMargins(*settings, on);
+    with_each_tab([this, on] { pdf_view->setTrimMargins(on); });
 }
 
 void TarvikPDFReader::apply_preferences()

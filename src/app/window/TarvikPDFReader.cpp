@@ -230,6 +230,8 @@ void TarvikPDFReader::create_menu_bar()
     add_entry(view_menu, QStringLiteral("Fit &Width"), &TarvikPDFReader::fit_to_width);
     add_entry(view_menu, QStringLiteral("Fit &Page"), &TarvikPDFReader::fit_to_page,
               QKeySequence(Qt::CTRL | Qt::Key_0));
+    trim_margins_action = add_entry(view_menu, QStringLiteral("Tri&m Margins"), &TarvikPDFReader::toggle_trim_margins);
+    trim_margins_action->setCheckable(true);
     view_menu->addSeparator();
     // Ctrl+G and Ctrl+L take a page number, as in other readers; the
     // window holds them, the menus stay as they are.

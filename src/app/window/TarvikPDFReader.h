@@ -193,6 +193,8 @@ public Q_SLOTS:
     // F5: the document as slides on the whole screen, from the current page.
     void start_presentation();
     void toggle_continuous_scrolling(bool on);
+    // Fit Width and Fit Page leave the pages' margins out; kept for the next start.
+    void toggle_trim_margins(bool on);
     // Tools and Help menus, toolbar extras.
     void show_properties();
     void extract_text();
@@ -307,6 +309,7 @@ public:
     QPointer<PresentationView> presentation;
     QAction *continuous_scrolling_action = nullptr;
     QAction *hand_tool_action = nullptr;
+    QAction *trim_margins_action = nullptr;
     QAction *selection_tool_action = nullptr;
     QToolBar *main_toolbar = nullptr;
     // Annotate: the tools of the tab in front (SaveCommands.cpp).
