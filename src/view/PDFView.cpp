@@ -734,7 +734,9 @@ bool zoomFits(double zoom, double fit)
 // Nothing to fit counts as fitted: the fit waits for the page.
 bool PDFView::fitHolds(FitMode mode) const
 {
-    if (!hasLoadedDocument())
+    // A view out of sight (a tab behind) renders nothing new: it fits
+    // again once shown.
+    if (!hasLoadedDocument() || !isVisible())
         return true;
     if (mode == FitMode::Page) {
         const double page_fit = pageFitZoom();
@@ -1012,6 +1014,7 @@ bool PDFView::event(QEvent *event)
 void PDFView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    _fit_keeper->refitLater();
     if (_first_fit_pending) {
         _first_fit_pending = false;
         if (!hasLoadedDocument())
