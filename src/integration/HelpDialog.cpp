@@ -30,7 +30,8 @@ QString HelpDialog::help_html()
                      {"Close File", "Click \"Close\" button or use Ctrl+W shortcut"},
                      {"Save File", "Click \"Save\" or \"Save As\" button"},
                      {"Print Document", "Click \"Print\" button or use Ctrl+P shortcut"},
-                     {"Browse Pages", "Use mouse wheel to zoom, drag to move view"},
+                     {"Browse Pages", "Use mouse wheel to zoom, drag to move view (the middle button, or the left "
+                                      "with the Hand tool, H; S or Esc selects text again)"},
                      {"Zoom View", "Use zoom controls or keyboard shortcuts"},
                      {"Set as Default", "Click \"Set as Default\" in toolbar"},
                      {"Hot Exhibitions", "Click \"🔥 Hot Exhibitions\" button to view latest exhibition info"}});
@@ -44,6 +45,8 @@ QString HelpDialog::help_html()
                      {"Ctrl++", "Zoom in"},
                      {"Ctrl+-", "Zoom out"},
                      {"Ctrl+0", "Fit to page"},
+                     {"H", "Hand tool: a left drag moves the page"},
+                     {"S", "Text selection tool (also Esc)"},
                      {"PageUp", "Previous page"},
                      {"PageDown", "Next page"},
                      {"Home", "First page"},
@@ -94,8 +97,12 @@ QString HelpDialog::help_html()
                                       "ink in Settings); images stay as they are unless that option is off"},
                      {"Page Layout", "View > Page Layout: Two Pages, Two Pages with Cover (the first page alone), "
                                      "Right to Left; keys turn a spread at a time"},
-                     {"Fit Width", "Automatically adjust page width to window"},
-                     {"Fit Page", "Automatically adjust page size to window"},
+                     {"Fit Width", "Automatically adjust page width to window, again whenever the window, the "
+                                   "page or its turn changes, until you zoom by hand (the status bar shows the mode)"},
+                     {"Fit Page", "Automatically adjust page size to window, kept the same way"},
+                     {"Trim Margins", "View > Trim Margins: Fit Width and Fit Page leave the pages' margins out"},
+                     {"Page Labels", "Where the file labels its pages (\"vii\", \"A-3\"), the page field shows "
+                                     "and takes the labels; a number goes to the page so labelled"},
                      {"Rotate View", "Supports left/right page rotation"},
                      {"Zoom Control", "Use slider or buttons to adjust zoom"}});
     html += section(QStringLiteral("🔧 PDF Tools"),
