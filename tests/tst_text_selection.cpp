@@ -12,6 +12,7 @@
 #include "tools/FindDialog.h"
 #include "view/PDFView.h"
 #include "view/PageTextOverlay.h"
+#include "view/SpreadLayout.h"
 #include "session/DocumentSession.h"
 
 #include <QAction>
@@ -188,6 +189,7 @@ private Q_SLOTS:
     void shiftClickExtendsAcrossPages();
     void dragSelectsAcrossPagesInContinuousMode();
     void dragHeldBelowTheViewScrollsOn();
+    void dragSelectsAcrossTwoPagesSideBySide();
     void copiedTextJoinsHyphensAndKeepsParagraphs_data();
     void copiedTextJoinsHyphensAndKeepsParagraphs();
     void windowCopiesSelectionWhateverHasTheFocus();
@@ -846,6 +848,36 @@ void TestTextSelection::dragHeldBelowTheViewScrollsOn()
     QTest::mouseRelease(area, Qt::LeftButton, {}, below);
     QVERIFY(reader.overlay.selectedText().startsWith(QStringLiteral("one\nalpha two\nbeta")));
     QVERIFY(QRectF(area->rect()).intersects(reader.view.pageRectInViewport(2)));
+}
+
+// Two pages side by side, one turn apart: a drag from the left page to the
+// right one selects on both, and both show it.
+void TestTextSelection::dragSelectsAcrossTwoPagesSideBySide()
+{
+    TextFixture fixture;
+    fixture.pages = {{QStringLiteral("alpha one"), QStringLiteral("alpha two")},
+                     {QStringLiteral("beta one"), QStringLiteral("beta two")}};
+    Reader reader;
+    reader.view.setPageSpread({SpreadLayout::Pairing::Facing, false});
+    QVERIFY(reader.open(writeBytes(_dir.filePath(QStringLiteral("spread.pdf")), makeTextPdf(fixture))));
+    reader.view.setZoomFactor(0.5);
+    QVERIFY(QTest::qWaitFor([&] { return !reader.view.isRendering(); }, 10000));
+    QWidget *area = pageArea(reader.view);
+    const QPoint from = reader.view.viewportPositionOf(1, glyphCentre(0, 6)).toPoint();
+    const QPoint to = reader.view.viewportPositionOf(2, glyphCentre(1, 3)).toPoint();
+    QVERIFY(area->rect().contains(from) && area->rect().contains(to));
+    QVERIFY(to.x() > from.x());
+    QTest::mouseMove(area, to);
+    QVERIFY(QTest::qWaitFor([&] { return reader.overlay.textPage() == 2; }, 10000));
+    QTest::mouseMove(area, from);
+    QVERIFY(QTest::qWaitFor([&] { return reader.overlay.textPage() == 1; }, 10000));
+
+    drag(area, from, to);
+    QCOMPARE(reader.overlay.selectedText(), QStringLiteral("one\nalpha two\nbeta one\nbeta"));
+    QSet<int> pages;
+    for (const QRectF &rect : reader.overlay.selectionSceneRects())
+        pages << reader.view.pagePointAt(shownRect(reader.view, rect).center().toPoint()).page;
+    QCOMPARE(pages, (QSet<int>{1, 2}));
 }
 
 void TestTextSelection::copiedTextJoinsHyphensAndKeepsParagraphs_data()
