@@ -14,6 +14,7 @@
 #include "document/TextMatcher.h"
 #include "document/TextSearchEngine.h"
 #include "view/PageTextOverlay.h"
+#include "view/SelectionText.h"
 
 #include <QGuiApplication>
 
@@ -77,9 +78,11 @@ void selectOn(const PdfPageText &layout, uint8_t selector)
         return;
     const int anchor = (selector * 7) % size;
     const int cursor = size - 1 - (selector % size);
-    const QString text = PageTextOverlay::selectionText(layout, anchor, cursor);
-    FUZZ_CHECK(text.size() <= size);
     const int start = std::min(anchor, cursor);
+    const QString text = SelectionText::ofPage(layout, start, std::max(anchor, cursor));
+    // Joined words lose their hyphen; a paragraph's end adds one empty line.
+    FUZZ_CHECK(text.size() <= 2 * size);
+    FUZZ_CHECK(SelectionText::joinPages({text, text}).size() <= 4 * size + 2);
     checkRects(PageTextOverlay::characterRects(layout, start, std::max(anchor, cursor) - start + 1));
     checkRects(PageTextOverlay::characterRects(layout, 0, size));
 }
