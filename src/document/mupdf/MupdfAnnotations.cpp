@@ -176,6 +176,16 @@ QByteArray systemUserName()
     return QByteArray();
 }
 
+// The annotation numbered `id` on `page`, or null. Call inside fz_try.
+pdf_annot *findAnnotation(fz_context *ctx, pdf_page *page, int id)
+{
+    for (pdf_annot *annot = pdf_first_annot(ctx, page); annot; annot = pdf_next_annot(ctx, annot)) {
+        if (pdf_to_num(ctx, pdf_annot_obj(ctx, annot)) == id)
+            return annot;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool MupdfDocument::pageAnnotations(int pageIndex, QList<PdfAnnotation> *annotations, QString *error)
@@ -315,12 +325,9 @@ bool MupdfDocument::deleteAnnotation(int pageIndex, int id, QString *error)
     {
         settleBeforeChange(ctx, pdf);
         page = pdf_load_page(ctx, pdf, pageIndex);
-        for (pdf_annot *annot = pdf_first_annot(ctx, page); annot; annot = pdf_next_annot(ctx, annot)) {
-            if (pdf_to_num(ctx, pdf_annot_obj(ctx, annot)) == id) {
-                pdf_delete_annot(ctx, page, annot);
-                found = 1;
-                break;
-            }
+        if (pdf_annot *annot = findAnnotation(ctx, page, id)) {
+            pdf_delete_annot(ctx, page, annot);
+            found = 1;
         }
     }
     fz_always(ctx)
@@ -353,20 +360,6 @@ void MupdfDocument::settleBeforeChange(fz_context *ctx, pdf_document *pdf)
         }
     }
 }
-
-namespace {
-
-// The annotation numbered `id` on `page`, or null. Call inside fz_try.
-pdf_annot *findAnnotation(fz_context *ctx, pdf_page *page, int id)
-{
-    for (pdf_annot *annot = pdf_first_annot(ctx, page); annot; annot = pdf_next_annot(ctx, annot)) {
-        if (pdf_to_num(ctx, pdf_annot_obj(ctx, annot)) == id)
-            return annot;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 bool MupdfDocument::changeAnnotation(int pageIndex, int id, const PdfAnnotation &changed, QString *error)
 {
