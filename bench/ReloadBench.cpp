@@ -67,7 +67,7 @@ int ReloadBench::run(const QString &source, int runs)
     view.setDocument(&document);
     view.resize(1200, 800);
     view.show();
-    DocumentReloader reloader(&document, &view);
+    DocumentReloader reloader(session, &view);
     if (!document.load(path) || !EventWait::until([&] { return !view.currentPixmap().isNull() && !view.isRendering(); })) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return 1;
