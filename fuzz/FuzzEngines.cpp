@@ -1,7 +1,10 @@
 #include "FuzzEngines.h"
 
+#include "FuzzInput.h"
+
 #include "core/EngineModuleLoader.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdlib>
@@ -38,4 +41,12 @@ Facilities FuzzEngines::basic()
 Facilities FuzzEngines::choose(uint8_t selector)
 {
     return selector % 2 == 0 ? full() : basic();
+}
+
+void FuzzEngines::startOffscreen(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    load();
+    FuzzInput::silenceConsoleLog();
 }

@@ -10,6 +10,9 @@ namespace FuzzEngines {
 // Loads the modules; aborts when one is missing, since a run without its
 // engines would test nothing.
 void load();
+// What a target that draws needs before its first input: an offscreen
+// QGuiApplication for the run, the modules, and a quiet console log.
+void startOffscreen(int *argc, char ***argv);
 // The full engine with the basic one behind it.
 Facilities full();
 // The basic engine alone.

@@ -12,7 +12,6 @@
 #include "core/PdfEngine.h"
 #include "document/PDFDocument.h"
 
-#include <QGuiApplication>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -181,10 +180,7 @@ void roundTrip(PdfEngineDocument *engine, uint32_t hash, int page_count)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    FuzzEngines::load();
-    FuzzInput::silenceConsoleLog();
+    FuzzEngines::startOffscreen(argc, argv);
     return 0;
 }
 

@@ -13,7 +13,6 @@
 #include "document/PageLabels.h"
 #include "document/PDFDocument.h"
 
-#include <QGuiApplication>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStringList>
@@ -132,10 +131,7 @@ void checkDestination(PdfEngineDocument *engine, const QString &name, int page_c
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    FuzzEngines::load();
-    FuzzInput::silenceConsoleLog();
+    FuzzEngines::startOffscreen(argc, argv);
     return 0;
 }
 

@@ -16,7 +16,6 @@
 #include "view/PageTextOverlay.h"
 #include "view/SelectionText.h"
 
-#include <QGuiApplication>
 
 #include <cmath>
 #include <cstdlib>
@@ -113,10 +112,7 @@ TextSearchRequest requestFor(const QString &query, uint8_t options)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    FuzzEngines::load();
-    FuzzInput::silenceConsoleLog();
+    FuzzEngines::startOffscreen(argc, argv);
     return 0;
 }
 
